@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+std::string_view LogLevelName(LogLevel level);
+
+// Receives every line the log writes. Sinks are called on the thread that logs.
+class LogSink {
+ public:
+  virtual ~LogSink() = default;
+  virtual void Write(LogLevel level, std::string_view message) = 0;
+};
+
+// The engine's one log: plain text lines at three levels, fanned out to sinks.
+// With no sink installed, lines go to the console.
+class Log {
+ public:
+  static void Info(std::string_view message) { Write(LogLevel::Info, message); }
+  static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
+  static void Error(std::string_view message) { Write(LogLevel::Error, message); }
+  static void Write(LogLevel level, std::string_view message);
+
+  static void AddSink(std::shared_ptr<LogSink> sink);
+  static void RemoveSink(const std::shared_ptr<LogSink>& sink);
+  // Whether lines also go to the console (on by default; tests turn it down).
+  static void SetConsoleEnabled(bool enabled);
+};
+
+// Writes "warning: text" style lines to standard error (information to standard output).
+class ConsoleLogSink final : public LogSink {
+ public:
+  void Write(LogLevel level, std::string_view message) override;
+};
+
+// Appends timestamped lines to a file, flushed line by line so a crash loses nothing.
+class FileLogSink final : public LogSink {
+ public:
+  // Opens (creating folders as needed) or reports why not through ok().
+  explicit FileLogSink(const std::filesystem::path& path);
+  ~FileLogSink() override;
+  FileLogSink(const FileLogSink&) = delete;
+  FileLogSink& operator=(const FileLogSink&) = delete;
+
+  [[nodiscard]] bool ok() const { return _file != nullptr; }
+  void Write(LogLevel level, std::string_view message) override;
+
+ private:
+  std::FILE* _file = nullptr;
+};
+
+struct LogLine {
+  LogLevel level;
+  std::string message;
+  bool operator==(const LogLine&) const = default;
+};
+
+// Keeps lines in memory; tests read them back.
+class MemoryLogSink final : public LogSink {
+ public:
+  void Write(LogLevel level, std::string_view message) override;
+  [[nodiscard]] std::vector<LogLine> Lines() const;
+  [[nodiscard]] bool Contains(LogLevel level, std::string_view message) const;
+  [[nodiscard]] bool ContainsSubstring(LogLevel level, std::string_view part) const;
+  [[nodiscard]] size_t Count(LogLevel level) const;
+  void Clear();
+
+ private:
+  mutable std::mutex _mutex;
+  std::vector<LogLine> _lines;
+};
+
+// Installs a memory sink for its lifetime and keeps the console quiet meanwhile.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  MemoryLogSink& Sink() { return *_sink; }
+  [[nodiscard]] std::vector<LogLine> Lines() const { return _sink->Lines(); }
+  [[nodiscard]] bool Contains(LogLevel level, std::string_view message) const {
+    return _sink->Contains(level, message);
+  }
+  [[nodiscard]] bool ContainsSubstring(LogLevel level, std::string_view part) const {
+    return _sink->ContainsSubstring(level, part);
+  }
+  [[nodiscard]] size_t Count(LogLevel level) const { return _sink->Count(level); }
+
+ private:
+  std::shared_ptr<MemoryLogSink> _sink;
+};
+
+}  // namespace engine

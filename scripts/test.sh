@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what the build needs, builds everything and runs every test.
+# WASHER_SANITIZE=1 builds and tests with AddressSanitizer and UBSan instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+
+build=build
+flags=(-DWASHER_WERROR=ON)
+if [ "${WASHER_SANITIZE:-0}" = 1 ]; then
+  build=build-asan
+  flags+=(-DWASHER_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+fi
+jobs=$(nproc)
+
+cmake -S . -B "$build" -G Ninja "${flags[@]}"
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
