@@ -1,0 +1,66 @@
+#include "engine/core/routine.h"
+
+#include <exception>
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
+#include "engine/core/routine_state.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+void Routine::promise_type::unhandled_exception() {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    Log::Error(fmt::format("Routine failed: {}", error.what()));
+  } catch (...) {
+    Log::Error("Routine failed: unknown exception");
+  }
+}
+
+void RoutineState::Wait(RoutineWait kind) {
+  wait = kind;
+  waitFrame = world->GetTime().FrameCount();
+  waitedInEndOfFramePass = world->_inEndOfFramePass;
+}
+
+bool Routine::await_suspend(std::coroutine_handle<promise_type> awaiter) {
+  RoutineState* parent = awaiter.promise().state;
+  World& world = *parent->world;
+  RoutineHandle child = world.StartRoutineState(*parent->owner, Release());
+  if (!world.IsRoutineRunning(child)) return false;  // ended (or never began): carry on at once
+  parent->Wait(RoutineWait::Routine);
+  parent->awaited = child;
+  return true;
+}
+
+void NextFrame::await_suspend(Routine::Handle awaiter) const {
+  awaiter.promise().state->Wait(RoutineWait::NextFrame);
+}
+
+void EndOfFrame::await_suspend(Routine::Handle awaiter) const {
+  awaiter.promise().state->Wait(RoutineWait::EndOfFrame);
+}
+
+void Seconds::await_suspend(Routine::Handle awaiter) const {
+  RoutineState* state = awaiter.promise().state;
+  state->Wait(RoutineWait::Seconds);
+  state->until = state->world->GetTime().ElapsedPrecise() + static_cast<double>(seconds);
+}
+
+void Until::await_suspend(Routine::Handle awaiter) {
+  RoutineState* state = awaiter.promise().state;
+  state->Wait(RoutineWait::Until);
+  state->condition = std::move(condition);
+}
+
+bool RoutineAwaiter::await_suspend(Routine::Handle awaiter) const {
+  RoutineState* state = awaiter.promise().state;
+  if (!state->world->IsRoutineRunning(handle)) return false;
+  state->Wait(RoutineWait::Routine);
+  state->awaited = handle;
+  return true;
+}
+
+}  // namespace engine
