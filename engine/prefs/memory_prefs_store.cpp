@@ -1,0 +1,46 @@
+#include "engine/prefs/memory_prefs_store.h"
+
+namespace engine {
+
+template <typename T>
+std::optional<T> MemoryPrefsStore::Find(std::string_view key) const {
+  auto it = _values.find(key);
+  if (it == _values.end()) return std::nullopt;
+  const T* value = std::get_if<T>(&it->second);
+  return value ? std::optional<T>(*value) : std::nullopt;
+}
+
+void MemoryPrefsStore::Store(std::string_view key, Value value) {
+  auto it = _values.find(key);
+  if (it == _values.end()) {
+    _values.emplace(std::string(key), std::move(value));
+  } else {
+    it->second = std::move(value);
+  }
+}
+
+void MemoryPrefsStore::SetInt(std::string_view key, int32_t value) { Store(key, value); }
+void MemoryPrefsStore::SetFloat(std::string_view key, float value) { Store(key, value); }
+void MemoryPrefsStore::SetString(std::string_view key, std::string_view value) {
+  Store(key, std::string(value));
+}
+
+bool MemoryPrefsStore::HasKey(std::string_view key) const { return _values.contains(key); }
+
+void MemoryPrefsStore::DeleteKey(std::string_view key) {
+  if (auto it = _values.find(key); it != _values.end()) _values.erase(it);
+}
+
+void MemoryPrefsStore::DeleteAll() { _values.clear(); }
+
+std::optional<int32_t> MemoryPrefsStore::FindInt(std::string_view key) const {
+  return Find<int32_t>(key);
+}
+std::optional<float> MemoryPrefsStore::FindFloat(std::string_view key) const {
+  return Find<float>(key);
+}
+std::optional<std::string> MemoryPrefsStore::FindString(std::string_view key) const {
+  return Find<std::string>(key);
+}
+
+}  // namespace engine
