@@ -19,19 +19,27 @@ void MemoryPrefsStore::Store(std::string_view key, Value value) {
   }
 }
 
-void MemoryPrefsStore::SetInt(std::string_view key, int32_t value) { Store(key, value); }
-void MemoryPrefsStore::SetFloat(std::string_view key, float value) { Store(key, value); }
+void MemoryPrefsStore::SetInt(std::string_view key, int32_t value) {
+  Store(key, value);
+}
+void MemoryPrefsStore::SetFloat(std::string_view key, float value) {
+  Store(key, value);
+}
 void MemoryPrefsStore::SetString(std::string_view key, std::string_view value) {
   Store(key, std::string(value));
 }
 
-bool MemoryPrefsStore::HasKey(std::string_view key) const { return _values.contains(key); }
+bool MemoryPrefsStore::HasKey(std::string_view key) const {
+  return _values.contains(key);
+}
 
 void MemoryPrefsStore::DeleteKey(std::string_view key) {
   if (auto it = _values.find(key); it != _values.end()) _values.erase(it);
 }
 
-void MemoryPrefsStore::DeleteAll() { _values.clear(); }
+void MemoryPrefsStore::DeleteAll() {
+  _values.clear();
+}
 
 std::optional<int32_t> MemoryPrefsStore::FindInt(std::string_view key) const {
   return Find<int32_t>(key);

@@ -12,7 +12,9 @@ std::unique_ptr<PrefsStore>& Current() {
 
 }  // namespace
 
-PrefsStore& Prefs() { return *Current(); }
+PrefsStore& Prefs() {
+  return *Current();
+}
 
 std::unique_ptr<PrefsStore> SetPrefsStore(std::unique_ptr<PrefsStore> store) {
   if (!store) store = std::make_unique<MemoryPrefsStore>();

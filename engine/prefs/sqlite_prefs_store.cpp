@@ -340,7 +340,9 @@ std::string MoveAside(const fs::path& path, const fs::path& aside) {
 
 }  // namespace
 
-fs::path SqlitePrefsStore::DefaultPath() { return DataDirectory() / "prefs.sqlite3"; }
+fs::path SqlitePrefsStore::DefaultPath() {
+  return DataDirectory() / "prefs.sqlite3";
+}
 
 PrefsOpenResult SqlitePrefsStore::Open(const fs::path& path) {
   auto inMemory = [&](std::string error, fs::path movedTo = {}) {
@@ -359,8 +361,8 @@ PrefsOpenResult SqlitePrefsStore::Open(const fs::path& path) {
   if (path.has_parent_path() && !fs::is_directory(path.parent_path(), ec)) {
     fs::create_directories(path.parent_path(), ec);
     if (ec) {
-      return inMemory("prefs: cannot create " + name + " (folder " + path.parent_path().string() +
-                      ": " + ec.message() + ")");
+      return inMemory("prefs: cannot create " + name + " (cannot make folder " +
+                      path.parent_path().string() + ": " + ec.message() + ")");
     }
   }
 
@@ -405,7 +407,9 @@ void SqlitePrefsStore::ReportFailure(std::string_view what, std::string_view key
              _path.string() + ": " + ErrorText(_db));
 }
 
-void SqlitePrefsStore::ReportSuccess(bool& failing) const { failing = false; }
+void SqlitePrefsStore::ReportSuccess(bool& failing) const {
+  failing = false;
+}
 
 void SqlitePrefsStore::RunWrite(sqlite3_stmt* statement, std::string_view what,
                                 std::string_view key) {

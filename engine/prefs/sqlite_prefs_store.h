@@ -21,8 +21,8 @@ enum class PrefsOpenOutcome {
 struct [[nodiscard]] PrefsOpenResult {
   std::unique_ptr<PrefsStore> store;  // never null
   PrefsOpenOutcome outcome = PrefsOpenOutcome::Opened;
-  std::string error;                  // the one error line logged; empty when Opened
-  std::filesystem::path movedTo;      // where an unusable file was put; empty if none was moved
+  std::string error;              // the one error line logged; empty when Opened
+  std::filesystem::path movedTo;  // where an unusable file was put; empty if none was moved
 };
 
 // The preferences kept in one SQLite file: one table, WAL journal, synchronous=NORMAL.
