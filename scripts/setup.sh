@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libepoxy-dev libglm-dev
   libbox2d-dev libbullet-dev
   nlohmann-json3-dev libsqlite3-dev libssl-dev libstb-dev libcli11-dev libfmt-dev
+  libtweeny-dev
   fonts-dejavu-core xvfb xauth
 )
 
