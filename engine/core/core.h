@@ -8,6 +8,7 @@
 #include "engine/core/node.h"
 #include "engine/core/paths.h"
 #include "engine/core/random.h"
+#include "engine/core/result.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/core/time.h"

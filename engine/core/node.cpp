@@ -136,6 +136,15 @@ Node& Node::AddChild(std::unique_ptr<Node> child) {
   return added;
 }
 
+std::unique_ptr<Node> Node::TakeChild(size_t index) {
+  assert(!_inWorld && "TakeChild is for stand-alone trees; nodes of a world move with SetParent");
+  assert(index < _children.size() && "TakeChild index out of range");
+  std::unique_ptr<Node> child = std::move(_children[index]);
+  _children.erase(_children.begin() + static_cast<std::ptrdiff_t>(index));
+  child->_parent = nullptr;
+  return child;
+}
+
 std::unique_ptr<Node> Node::DetachFromParent() {
   std::vector<std::unique_ptr<Node>>* siblings = nullptr;
   if (_parent) {

@@ -70,6 +70,8 @@ class Node final : public Object {
   [[nodiscard]] Node& Root();
   // Takes a stand-alone node (tree) as the last child; runs its callbacks if it becomes active.
   Node& AddChild(std::unique_ptr<Node> child);
+  // Hands a child of a stand-alone node back as a stand-alone tree.
+  std::unique_ptr<Node> TakeChild(size_t index);
 
   // Local transform.
   [[nodiscard]] const Vec3& LocalPosition() const { return _localPosition; }

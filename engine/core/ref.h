@@ -39,6 +39,12 @@ class Ref {
   [[nodiscard]] bool Expired() const { return Get() == nullptr; }
   [[nodiscard]] ObjectId Id() const { return _id; }
   void Reset() { _id = {}; }
+  // For loaders and copiers that carry handles as plain ids.
+  static Ref FromId(ObjectId id) {
+    Ref ref;
+    ref._id = id;
+    return ref;
+  }
 
   // Two handles are equal when they were made for the same object.
   bool operator==(const Ref& other) const { return _id == other._id; }

@@ -168,6 +168,19 @@ Node& World::Adopt(std::unique_ptr<Node> node, Node* parent) {
   return adopted;
 }
 
+void World::AdoptRoots(std::vector<std::unique_ptr<Node>> nodes) {
+  std::vector<Ref<Node>> adopted;
+  for (auto& node : nodes) {
+    assert(node && !node->_parent && !node->_inWorld && "AdoptRoots takes stand-alone root nodes");
+    node->SetWorldRecursive(this, true);
+    adopted.emplace_back(node.get());
+    _roots.push_back(std::move(node));
+  }
+  for (const Ref<Node>& node : adopted) {
+    if (Node* n = node.Get()) n->PropagateActivation();
+  }
+}
+
 std::vector<Node*> World::Roots() const {
   std::vector<Node*> roots;
   roots.reserve(_roots.size());

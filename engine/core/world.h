@@ -72,6 +72,9 @@ class World {
   Node& CreateNode(std::string name = "Node", Node* parent = nullptr);
   // Takes a stand-alone node tree into the world (roots, or under parent).
   Node& Adopt(std::unique_ptr<Node> node, Node* parent = nullptr);
+  // Takes several trees as roots; all are in place before any Awake runs,
+  // so the components of one may find the others.
+  void AdoptRoots(std::vector<std::unique_ptr<Node>> nodes);
 
   [[nodiscard]] size_t RootCount() const { return _roots.size(); }
   [[nodiscard]] Node* Root(size_t index) const { return _roots.at(index).get(); }

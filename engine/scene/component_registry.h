@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/component.h"
+
+namespace engine {
+
+// What the loaders know of a component type: its name in content files and
+// how to make a fresh one.
+struct ComponentType {
+  std::string name;
+  std::type_index type;
+  std::function<std::unique_ptr<Component>()> create;
+};
+
+// Component types by name. Each type registers itself from its own .cpp with
+// ENGINE_REGISTER_COMPONENT, so adding a type needs no edit anywhere else.
+class ComponentRegistry {
+ public:
+  template <class T>
+  static bool Add(std::string_view qualifiedName) {
+    return Add(qualifiedName, std::type_index(typeid(T)), [] { return std::make_unique<T>(); });
+  }
+  // The name is taken without namespaces ("game::Saw" registers "Saw").
+  static bool Add(std::string_view qualifiedName, std::type_index type,
+                  std::function<std::unique_ptr<Component>()> create);
+
+  [[nodiscard]] static const ComponentType* Find(std::string_view name);
+  [[nodiscard]] static const ComponentType* Find(std::type_index type);
+  [[nodiscard]] static const ComponentType* Find(const Component& component) {
+    return Find(std::type_index(typeid(component)));
+  }
+  // Every registered type, in order of registration.
+  [[nodiscard]] static std::vector<const ComponentType*> All();
+};
+
+}  // namespace engine
+
+#define ENGINE_REGISTER_CAT_(a, b) a##b
+#define ENGINE_REGISTER_CAT(a, b) ENGINE_REGISTER_CAT_(a, b)
+
+// Put once in the component's .cpp, at global or namespace scope.
+#define ENGINE_REGISTER_COMPONENT(Type)                                             \
+  namespace {                                                                        \
+  [[maybe_unused]] const bool ENGINE_REGISTER_CAT(kRegistered_, __COUNTER__) =      \
+      ::engine::ComponentRegistry::Add<Type>(#Type);                                 \
+  }

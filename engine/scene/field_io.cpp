@@ -1,0 +1,407 @@
+#include "engine/scene/field_io.h"
+
+#include <cmath>
+#include <fmt/format.h>
+#include <limits>
+#include <set>
+
+#include "engine/scene/component_registry.h"
+#include "engine/scene/template.h"
+
+namespace engine::detail {
+namespace {
+
+bool ParseHexByte(std::string_view text, float& channel) {
+  int value = 0;
+  for (char c : text) {
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return false;
+    }
+    value = value * 16 + digit;
+  }
+  channel = static_cast<float>(value) / 255.0f;
+  return true;
+}
+
+bool ReadColor(const Json& value, Color& color) {
+  if (value.is_string()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text.size() != 7 && text.size() != 9) return false;
+    if (text[0] != '#') return false;
+    Color parsed{1, 1, 1, 1};
+    std::string_view digits(text);
+    digits.remove_prefix(1);
+    if (!ParseHexByte(digits.substr(0, 2), parsed.r) || !ParseHexByte(digits.substr(2, 2), parsed.g) ||
+        !ParseHexByte(digits.substr(4, 2), parsed.b)) {
+      return false;
+    }
+    if (digits.size() == 8 && !ParseHexByte(digits.substr(6, 2), parsed.a)) return false;
+    color = parsed;
+    return true;
+  }
+  float channels[4];
+  if (!value.is_array() || value.size() != 4 || !ReadVec(value, channels, 4)) return false;
+  color = {channels[0], channels[1], channels[2], channels[3]};
+  return true;
+}
+
+std::string ColorText(const Color& color) {
+  return fmt::format("#{:02X}{:02X}{:02X}{:02X}", ChannelToByte(color.r), ChannelToByte(color.g),
+                     ChannelToByte(color.b), ChannelToByte(color.a));
+}
+
+std::string EnumChoices(const FieldType& type) {
+  std::string choices;
+  for (const EnumMember& member : type.members) {
+    if (!choices.empty()) choices += ", ";
+    choices += member.name;
+  }
+  return choices;
+}
+
+void ReadValue(const Json& value, void* field, const FieldType& type, const std::string& pointer,
+               LoadContext& context) {
+  auto expected = [&] {
+    context.Fail(pointer, fmt::format("expected {}, got {}", type.description, Describe(value)));
+  };
+  switch (type.kind) {
+    case FieldKind::Bool:
+      if (!value.is_boolean()) return expected();
+      *static_cast<bool*>(field) = value.get<bool>();
+      return;
+    case FieldKind::Int: {
+      if (!value.is_number_integer()) return expected();
+      if (value.is_number_unsigned() ? value.get<uint64_t>() > uint64_t{INT32_MAX}
+                                     : (value.get<int64_t>() < INT32_MIN || value.get<int64_t>() > INT32_MAX)) {
+        return context.Fail(pointer, fmt::format("{} does not fit a 32-bit integer", Describe(value)));
+      }
+      *static_cast<int*>(field) = static_cast<int>(value.get<int64_t>());
+      return;
+    }
+    case FieldKind::Float:
+      if (!value.is_number()) return expected();
+      *static_cast<float*>(field) = value.get<float>();
+      return;
+    case FieldKind::String:
+      if (!value.is_string()) return expected();
+      *static_cast<std::string*>(field) = value.get<std::string>();
+      return;
+    case FieldKind::Enum: {
+      if (value.is_string()) {
+        for (const EnumMember& member : type.members) {
+          if (member.name == value.get_ref<const std::string&>()) {
+            type.setEnum(field, member.value);
+            return;
+          }
+        }
+      }
+      return context.Fail(pointer, fmt::format("expected one of {}, got {}", EnumChoices(type),
+                                               Describe(value)));
+    }
+    case FieldKind::Vec2: {
+      float v[2];
+      if (!value.is_array() || value.size() != 2 || !ReadVec(value, v, 2)) return expected();
+      *static_cast<Vec2*>(field) = {v[0], v[1]};
+      return;
+    }
+    case FieldKind::Vec3: {
+      float v[3];
+      if (!value.is_array() || value.size() != 3 || !ReadVec(value, v, 3)) return expected();
+      *static_cast<Vec3*>(field) = {v[0], v[1], v[2]};
+      return;
+    }
+    case FieldKind::Quat: {
+      float v[3];
+      if (!value.is_array() || value.size() != 3 || !ReadVec(value, v, 3)) return expected();
+      *static_cast<Quat*>(field) = QuatFromEuler({v[0], v[1], v[2]});
+      return;
+    }
+    case FieldKind::Color:
+      if (!ReadColor(value, *static_cast<Color*>(field))) return expected();
+      return;
+    case FieldKind::NodeRef:
+    case FieldKind::ComponentRef:
+      if (value.is_null()) {
+        type.setId(field, {});
+        return;
+      }
+      if (!value.is_string()) return expected();
+      if (!context.allowRefs) {
+        return context.Fail(pointer, "references to nodes are only allowed in templates and scenes");
+      }
+      context.refs.push_back({field, &type, value.get<std::string>(), pointer});
+      return;
+    case FieldKind::TemplateRef: {
+      if (value.is_null()) {
+        *static_cast<TemplateRef*>(field) = {};
+        return;
+      }
+      if (!value.is_string()) return expected();
+      std::string name = value.get<std::string>();
+      auto loaded = Templates::Load(name);
+      if (!loaded) return context.Fail(pointer, fmt::format("template \"{}\": {}", name, loaded.error()));
+      *static_cast<TemplateRef*>(field) = TemplateRef(name, loaded.value());
+      return;
+    }
+    case FieldKind::List:
+    case FieldKind::Array: {
+      if (!value.is_array()) return expected();
+      if (type.kind == FieldKind::Array && value.size() != type.size(field)) {
+        return context.Fail(pointer, fmt::format("expected an array of {} elements, got {}",
+                                                 type.size(field), value.size()));
+      }
+      if (type.kind == FieldKind::List) type.resize(field, value.size());
+      for (size_t i = 0; i < value.size() && !context.failed(); ++i) {
+        ReadValue(value[i], type.at(field, i), *type.element, fmt::format("{}/{}", pointer, i), context);
+      }
+      return;
+    }
+    case FieldKind::Struct:
+      if (!value.is_object()) return expected();
+      ReadFields(value, field, type.reflect, pointer, context);
+      return;
+  }
+}
+
+class JsonReader final : public Fields {
+ public:
+  JsonReader(const Json& object, std::string pointer, LoadContext& context)
+      : _object(object), _pointer(std::move(pointer)), _context(context) {}
+
+  void Visit(std::string_view name, void* value, const FieldType& type) override {
+    if (_context.failed()) return;
+    _known.emplace(name);
+    auto found = _object.find(name);
+    if (found == _object.end()) return;  // absent fields keep their defaults
+    ReadValue(*found, value, type, _pointer + "/" + EscapePointer(name), _context);
+  }
+
+  void CheckUnknown() {
+    if (_context.failed()) return;
+    for (const auto& [key, unused] : _object.items()) {
+      if (!_known.contains(key)) {
+        return _context.Fail(_pointer + "/" + EscapePointer(key), fmt::format("unknown field \"{}\"", key));
+      }
+    }
+  }
+
+ private:
+  const Json& _object;
+  std::string _pointer;
+  LoadContext& _context;
+  std::set<std::string, std::less<>> _known;
+};
+
+std::string NodePath(const Node& node, const Node& root) {
+  std::string path;
+  for (const Node* n = &node; n && n != &root; n = n->Parent()) {
+    path = path.empty() ? n->Name() : n->Name() + "/" + path;
+  }
+  return path.empty() ? "." : path;
+}
+
+Json WriteValue(void* field, const FieldType& type, const Node* root) {
+  switch (type.kind) {
+    case FieldKind::Bool: return *static_cast<bool*>(field);
+    case FieldKind::Int: return *static_cast<int*>(field);
+    case FieldKind::Float: return *static_cast<float*>(field);
+    case FieldKind::String: return *static_cast<std::string*>(field);
+    case FieldKind::Enum: {
+      long long raw = type.getEnum(field);
+      for (const EnumMember& member : type.members) {
+        if (member.value == raw) return std::string(member.name);
+      }
+      return raw;  // a value without a name is written as its number
+    }
+    case FieldKind::Vec2: {
+      const Vec2& v = *static_cast<Vec2*>(field);
+      return Json::array({v.x, v.y});
+    }
+    case FieldKind::Vec3: {
+      const Vec3& v = *static_cast<Vec3*>(field);
+      return Json::array({v.x, v.y, v.z});
+    }
+    case FieldKind::Quat: {
+      Vec3 e = EulerFromQuat(*static_cast<Quat*>(field));
+      return Json::array({e.x, e.y, e.z});
+    }
+    case FieldKind::Color: return ColorText(*static_cast<Color*>(field));
+    case FieldKind::NodeRef:
+    case FieldKind::ComponentRef: {
+      Object* object = ResolveObject(type.getId(field));
+      if (!object || !root) return nullptr;
+      const Node* node = dynamic_cast<Node*>(object);
+      if (!node) {
+        if (auto* component = dynamic_cast<Component*>(object)) node = &component->GetNode();
+      }
+      if (!node || (node != root && !node->IsDescendantOf(*root))) return nullptr;
+      return NodePath(*node, *root);
+    }
+    case FieldKind::TemplateRef: {
+      const auto& ref = *static_cast<TemplateRef*>(field);
+      return ref ? Json(ref.Name()) : Json(nullptr);
+    }
+    case FieldKind::List:
+    case FieldKind::Array: {
+      Json array = Json::array();
+      size_t count = type.size(field);
+      for (size_t i = 0; i < count; ++i) array.push_back(WriteValue(type.at(field, i), *type.element, root));
+      return array;
+    }
+    case FieldKind::Struct: return WriteFields(field, type.reflect, root);
+  }
+  return nullptr;
+}
+
+class JsonWriter final : public Fields {
+ public:
+  JsonWriter(Json& out, const Node* root) : _out(out), _root(root) {}
+  void Visit(std::string_view name, void* value, const FieldType& type) override {
+    _out[std::string(name)] = WriteValue(value, type, _root);
+  }
+
+ private:
+  Json& _out;
+  const Node* _root;
+};
+
+void RemapValue(void* field, const FieldType& type, const CopyMap& map) {
+  switch (type.kind) {
+    case FieldKind::NodeRef:
+    case FieldKind::ComponentRef: {
+      ObjectId id = type.getId(field);
+      if (id.IsNone()) return;
+      auto found = map.find(CopyKey(id));
+      if (found != map.end()) type.setId(field, found->second->Id());
+      return;
+    }
+    case FieldKind::List:
+    case FieldKind::Array: {
+      const FieldKind element = type.element->kind;
+      if (element != FieldKind::NodeRef && element != FieldKind::ComponentRef &&
+          element != FieldKind::List && element != FieldKind::Array && element != FieldKind::Struct) {
+        return;
+      }
+      size_t count = type.size(field);
+      for (size_t i = 0; i < count; ++i) RemapValue(type.at(field, i), *type.element, map);
+      return;
+    }
+    case FieldKind::Struct: {
+      struct Remapper final : Fields {
+        const CopyMap& map;
+        explicit Remapper(const CopyMap& m) : map(m) {}
+        void Visit(std::string_view, void* value, const FieldType& t) override { RemapValue(value, t, map); }
+      } remapper(map);
+      type.reflect(field, remapper);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+}  // namespace
+
+void LoadContext::Fail(const std::string& pointer, const std::string& message) {
+  if (!error) error = fmt::format("{}: {}: {}", source, pointer.empty() ? "/" : pointer, message);
+}
+
+Result<Json> ParseJson(std::string_view text, std::string_view source) {
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& error) {
+    return Error{fmt::format("{}: malformed JSON: {}", source, error.what())};
+  }
+}
+
+std::string EscapePointer(std::string_view key) {
+  std::string escaped;
+  for (char c : key) {
+    if (c == '~') {
+      escaped += "~0";
+    } else if (c == '/') {
+      escaped += "~1";
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string Describe(const Json& value) {
+  std::string text = value.dump();
+  if (text.size() > 60) text = text.substr(0, 57) + "...";
+  return text;
+}
+
+bool ReadVec(const Json& value, float* out, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!value[static_cast<size_t>(i)].is_number()) return false;
+    out[i] = value[static_cast<size_t>(i)].get<float>();
+  }
+  return true;
+}
+
+void ReadFields(const Json& object, void* value, void (*reflect)(void*, Fields&),
+                const std::string& pointer, LoadContext& context) {
+  if (!object.is_object()) {
+    return context.Fail(pointer, fmt::format("expected an object of fields, got {}", Describe(object)));
+  }
+  JsonReader reader(object, pointer, context);
+  reflect(value, reader);
+  reader.CheckUnknown();
+}
+
+void ReadComponentFields(const Json& object, Component& component, const std::string& pointer,
+                         LoadContext& context) {
+  ReadFields(object, &component, [](void* c, Fields& f) { static_cast<Component*>(c)->Reflect(f); },
+             pointer, context);
+}
+
+void ResolveRefs(Node& root, LoadContext& context) {
+  for (const LoadContext::PendingRef& ref : context.refs) {
+    if (context.failed()) return;
+    Node* node = root.Find(ref.path);
+    if (!node) {
+      return context.Fail(ref.pointer, fmt::format("reference \"{}\" names no node", ref.path));
+    }
+    if (ref.type->kind == FieldKind::NodeRef) {
+      ref.type->setId(ref.field, node->Id());
+      continue;
+    }
+    Component* component = ref.type->pick(*node);
+    if (!component) {
+      return context.Fail(ref.pointer, fmt::format("node \"{}\" has no component of the referenced type",
+                                                   ref.path));
+    }
+    ref.type->setId(ref.field, component->Id());
+  }
+  context.refs.clear();
+}
+
+Json WriteFields(void* value, void (*reflect)(void*, Fields&), const Node* root) {
+  Json out = Json::object();
+  JsonWriter writer(out, root);
+  reflect(value, writer);
+  return out;
+}
+
+void RemapRefs(Component& component, const CopyMap& map) {
+  struct Remapper final : Fields {
+    const CopyMap& map;
+    explicit Remapper(const CopyMap& m) : map(m) {}
+    void Visit(std::string_view, void* value, const FieldType& type) override {
+      RemapValue(value, type, map);
+    }
+  } remapper(map);
+  component.Reflect(remapper);
+}
+
+}  // namespace engine::detail

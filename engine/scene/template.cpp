@@ -1,0 +1,468 @@
+#include "engine/scene/template.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
+#include "engine/core/world.h"
+#include "engine/scene/component_registry.h"
+#include "engine/scene/field_io.h"
+
+namespace engine {
+
+using detail::Json;
+using detail::LoadContext;
+
+// ---------------------------------------------------------------- copying
+
+namespace {
+
+// Collects the addresses of one component's fields, then writes them into
+// another component of the same type in the same order.
+class FieldGatherer final : public Fields {
+ public:
+  explicit FieldGatherer(std::vector<void*>& out) : _out(out) {}
+  void Visit(std::string_view, void* value, const FieldType&) override { _out.push_back(value); }
+
+ private:
+  std::vector<void*>& _out;
+};
+
+class FieldAssigner final : public Fields {
+ public:
+  explicit FieldAssigner(const std::vector<void*>& from) : _from(from) {}
+  void Visit(std::string_view, void* value, const FieldType& type) override {
+    assert(_next < _from.size() && "Reflect listed different fields for two objects of one type");
+    if (_next < _from.size()) type.copy(value, _from[_next++]);
+  }
+
+ private:
+  const std::vector<void*>& _from;
+  size_t _next = 0;
+};
+
+struct CloneState {
+  detail::CopyMap map;
+  std::vector<Component*> copies;
+  std::optional<std::string> error;
+};
+
+std::unique_ptr<Node> CloneNode(const Node& source, CloneState& state) {
+  auto copy = std::make_unique<Node>(source.Name());
+  copy->SetActive(source.ActiveSelf());
+  copy->SetLayer(source.Layer());
+  copy->SetTag(source.Tag());
+  copy->SetLocalPosition(source.LocalPosition());
+  copy->SetLocalRotation(source.LocalRotation());
+  copy->SetLocalScale(source.LocalScale());
+  state.map.emplace(detail::CopyKey(source.Id()), copy.get());
+  for (size_t i = 0; i < source.ComponentCount(); ++i) {
+    Component& original = *source.ComponentAt(i);
+    if (original.IsBeingDestroyed()) continue;
+    const ComponentType* type = ComponentRegistry::Find(original);
+    if (!type) {
+      state.error = fmt::format("cannot copy node \"{}\": component type {} is not registered",
+                                source.Name(), typeid(original).name());
+      return nullptr;
+    }
+    std::unique_ptr<Component> made = type->create();
+    CopyFields(original, *made);
+    made->SetEnabled(original.Enabled());
+    state.map.emplace(detail::CopyKey(original.Id()), made.get());
+    state.copies.push_back(made.get());
+    copy->AttachComponent(std::move(made));
+  }
+  for (size_t i = 0; i < source.ChildCount(); ++i) {
+    const Node& child = *source.Child(i);
+    if (child.IsBeingDestroyed()) continue;
+    std::unique_ptr<Node> childCopy = CloneNode(child, state);
+    if (!childCopy) return nullptr;
+    copy->AddChild(std::move(childCopy));
+  }
+  return copy;
+}
+
+}  // namespace
+
+void CopyFields(Component& from, Component& to) {
+  assert(typeid(from) == typeid(to) && "CopyFields needs two components of one type");
+  thread_local std::vector<void*> addresses;
+  size_t mark = addresses.size();  // re-entrant: a struct field may copy while we gather
+  {
+    std::vector<void*> local;
+    FieldGatherer gatherer(local);
+    from.Reflect(gatherer);
+    addresses.insert(addresses.end(), local.begin(), local.end());
+  }
+  std::vector<void*> mine(addresses.begin() + static_cast<std::ptrdiff_t>(mark), addresses.end());
+  addresses.resize(mark);
+  FieldAssigner assigner(mine);
+  to.Reflect(assigner);
+}
+
+Result<std::unique_ptr<Node>> CloneTree(const Node& source) {
+  CloneState state;
+  std::unique_ptr<Node> copy = CloneNode(source, state);
+  if (!copy) return Error{*state.error};
+  for (Component* component : state.copies) detail::RemapRefs(*component, state.map);
+  return copy;
+}
+
+namespace {
+
+void PlaceInWorld(Node& node, const Vec3& position, const Quat& rotation, Node* parent) {
+  if (parent) {
+    node.SetLocalPosition(parent->InverseTransformPoint(position));
+    node.SetLocalRotation(glm::inverse(parent->Rotation()) * rotation);
+  } else {
+    node.SetLocalPosition(position);
+    node.SetLocalRotation(rotation);
+  }
+}
+
+World& WorldOf(const Node& original, Node* parent) {
+  World* world = parent ? parent->GetWorld() : original.GetWorld();
+  assert(world && "Instantiate of a live node needs the node (or the parent) in a world");
+  return *world;
+}
+
+}  // namespace
+
+Node& Instantiate(World& world, const Template& source, Node* parent) {
+  auto copy = CloneTree(source.Prototype());
+  assert(copy && "a parsed template always copies");  // its types were all found when parsed
+  return world.Adopt(std::move(copy).value(), parent);
+}
+
+Node& Instantiate(World& world, const Template& source, const Vec3& position, const Quat& rotation,
+                  Node* parent) {
+  auto copy = CloneTree(source.Prototype());
+  assert(copy && "a parsed template always copies");
+  PlaceInWorld(*copy.value(), position, rotation, parent);
+  return world.Adopt(std::move(copy).value(), parent);
+}
+
+Node* Instantiate(const Node& original, Node* parent) {
+  auto copy = CloneTree(original);
+  if (!copy) {
+    Log::Error(copy.error());
+    return nullptr;
+  }
+  World& world = WorldOf(original, parent);
+  // Like a template copy: the original's local placement, now under the new parent.
+  return &world.Adopt(std::move(copy).value(), parent);
+}
+
+Node* Instantiate(const Node& original, const Vec3& position, const Quat& rotation, Node* parent) {
+  auto copy = CloneTree(original);
+  if (!copy) {
+    Log::Error(copy.error());
+    return nullptr;
+  }
+  World& world = WorldOf(original, parent);
+  PlaceInWorld(*copy.value(), position, rotation, parent);
+  return &world.Adopt(std::move(copy).value(), parent);
+}
+
+// ---------------------------------------------------------------- parsing
+
+namespace {
+
+// Names of the template files being loaded right now, to catch a template
+// that contains itself.
+std::vector<std::string>& LoadingStack() {
+  thread_local std::vector<std::string> stack;
+  return stack;
+}
+
+bool ReadTransformKey(const std::string& key, const Json& value, Node& node, const std::string& pointer,
+                      LoadContext& context) {
+  float v[3];
+  if (key == "position" || key == "rotation") {
+    if (!value.is_array() || value.size() != 3 || !detail::ReadVec(value, v, 3)) {
+      context.Fail(pointer, fmt::format("expected an array of 3 numbers, got {}", detail::Describe(value)));
+      return true;
+    }
+    if (key == "position") {
+      node.SetLocalPosition({v[0], v[1], v[2]});
+    } else {
+      node.SetLocalRotation(QuatFromEuler({v[0], v[1], v[2]}));
+    }
+    return true;
+  }
+  if (key == "scale") {
+    if (value.is_number()) {
+      node.SetLocalScale(Vec3(value.get<float>()));
+    } else if (value.is_array() && value.size() == 3 && detail::ReadVec(value, v, 3)) {
+      node.SetLocalScale({v[0], v[1], v[2]});
+    } else {
+      context.Fail(pointer, fmt::format("expected a number or an array of 3 numbers, got {}",
+                                        detail::Describe(value)));
+    }
+    return true;
+  }
+  return false;
+}
+
+bool ReadNodeKey(const std::string& key, const Json& value, Node& node, const std::string& pointer,
+                 LoadContext& context) {
+  auto expect = [&](bool ok, std::string_view what) {
+    if (!ok) context.Fail(pointer, fmt::format("expected {}, got {}", what, detail::Describe(value)));
+    return ok;
+  };
+  if (key == "name") {
+    if (expect(value.is_string(), "a string")) node.SetName(value.get<std::string>());
+  } else if (key == "active") {
+    if (expect(value.is_boolean(), "true or false")) node.SetActive(value.get<bool>());
+  } else if (key == "layer") {
+    if (expect(value.is_number_integer() && value.get<int64_t>() >= 0 && value.get<int64_t>() < Node::kLayerCount,
+               "a layer from 0 to 31")) {
+      node.SetLayer(value.get<int>());
+    }
+  } else if (key == "tag") {
+    if (expect(value.is_string(), "a string")) node.SetTag(value.get<std::string>());
+  } else {
+    return ReadTransformKey(key, value, node, pointer, context);
+  }
+  return true;
+}
+
+std::unique_ptr<Node> ParseNode(const Json& json, const std::string& pointer, LoadContext& context);
+
+void ParseChildren(const Json& children, Node& parent, const std::string& pointer, LoadContext& context) {
+  if (!children.is_array()) {
+    return context.Fail(pointer, fmt::format("expected an array of nodes, got {}", detail::Describe(children)));
+  }
+  for (size_t i = 0; i < children.size() && !context.failed(); ++i) {
+    std::unique_ptr<Node> child = ParseNode(children[i], fmt::format("{}/{}", pointer, i), context);
+    if (child) parent.AddChild(std::move(child));
+  }
+}
+
+void ParseComponents(const Json& components, Node& node, const std::string& pointer, LoadContext& context) {
+  if (!components.is_array()) {
+    return context.Fail(pointer, fmt::format("expected an array of components, got {}",
+                                             detail::Describe(components)));
+  }
+  for (size_t i = 0; i < components.size() && !context.failed(); ++i) {
+    const Json& entry = components[i];
+    std::string at = fmt::format("{}/{}", pointer, i);
+    if (!entry.is_object()) {
+      return context.Fail(at, fmt::format("expected a component object, got {}", detail::Describe(entry)));
+    }
+    auto typeName = entry.find("type");
+    if (typeName == entry.end() || !typeName->is_string()) {
+      return context.Fail(at + "/type", "expected the component's type name");
+    }
+    const ComponentType* type = ComponentRegistry::Find(typeName->get<std::string>());
+    if (!type) {
+      return context.Fail(at + "/type", fmt::format("unknown component type \"{}\"", typeName->get<std::string>()));
+    }
+    std::unique_ptr<Component> component = type->create();
+    for (const auto& [key, value] : entry.items()) {
+      if (key == "type") continue;
+      if (key == "fields") {
+        detail::ReadComponentFields(value, *component, at + "/fields", context);
+      } else if (key == "enabled") {
+        if (!value.is_boolean()) return context.Fail(at + "/enabled", "expected true or false");
+        component->SetEnabled(value.get<bool>());
+      } else {
+        return context.Fail(at + "/" + detail::EscapePointer(key), fmt::format("unknown key \"{}\"", key));
+      }
+    }
+    if (context.failed()) return;
+    node.AttachComponent(std::move(component));
+  }
+}
+
+// "components" of an instance: { "Type": {fields}, "Child/Path/Type": {fields} }.
+void ApplyOverrides(const Json& overrides, Node& instance, const std::string& pointer, LoadContext& context) {
+  if (!overrides.is_object()) {
+    return context.Fail(pointer, fmt::format("expected an object of component overrides, got {}",
+                                             detail::Describe(overrides)));
+  }
+  for (const auto& [key, fields] : overrides.items()) {
+    std::string at = pointer + "/" + detail::EscapePointer(key);
+    size_t slash = key.rfind('/');
+    std::string path = slash == std::string::npos ? "" : key.substr(0, slash);
+    std::string typeName = slash == std::string::npos ? key : key.substr(slash + 1);
+    Node* target = instance.Find(path);
+    if (!target) return context.Fail(at, fmt::format("the instance has no node \"{}\"", path));
+    Component* component = nullptr;
+    for (size_t i = 0; i < target->ComponentCount() && !component; ++i) {
+      const ComponentType* type = ComponentRegistry::Find(*target->ComponentAt(i));
+      if (type && type->name == typeName) component = target->ComponentAt(i);
+    }
+    if (!component) {
+      return context.Fail(at, fmt::format("node \"{}\" has no component \"{}\"", path.empty() ? "." : path, typeName));
+    }
+    detail::ReadComponentFields(fields, *component, at, context);
+    if (context.failed()) return;
+  }
+}
+
+std::unique_ptr<Node> ParseInstance(const Json& json, const std::string& pointer, LoadContext& context) {
+  const Json& nameValue = json["template"];
+  if (!nameValue.is_string()) {
+    context.Fail(pointer + "/template", "expected a template name");
+    return nullptr;
+  }
+  std::string name = nameValue.get<std::string>();
+  auto base = Templates::Load(name);
+  if (!base) {
+    context.Fail(pointer + "/template", fmt::format("template \"{}\": {}", name, base.error()));
+    return nullptr;
+  }
+  auto copy = CloneTree(base.value()->Prototype());
+  if (!copy) {
+    context.Fail(pointer + "/template", copy.error());
+    return nullptr;
+  }
+  std::unique_ptr<Node> instance = std::move(copy).value();
+  for (const auto& [key, value] : json.items()) {
+    if (context.failed()) break;
+    std::string at = pointer + "/" + detail::EscapePointer(key);
+    if (key == "template") continue;
+    if (key == "components") {
+      ApplyOverrides(value, *instance, at, context);
+    } else if (key == "children") {
+      ParseChildren(value, *instance, at, context);
+    } else if (!ReadNodeKey(key, value, *instance, at, context)) {
+      context.Fail(at, fmt::format("unknown key \"{}\"", key));
+    }
+  }
+  return context.failed() ? nullptr : std::move(instance);
+}
+
+std::unique_ptr<Node> ParseNode(const Json& json, const std::string& pointer, LoadContext& context) {
+  if (!json.is_object()) {
+    context.Fail(pointer, fmt::format("expected a node object, got {}", detail::Describe(json)));
+    return nullptr;
+  }
+  if (json.contains("template")) return ParseInstance(json, pointer, context);
+  auto node = std::make_unique<Node>("Node");
+  for (const auto& [key, value] : json.items()) {
+    if (context.failed()) break;
+    std::string at = pointer + "/" + detail::EscapePointer(key);
+    if (key == "components") {
+      ParseComponents(value, *node, at, context);
+    } else if (key == "children") {
+      ParseChildren(value, *node, at, context);
+    } else if (!ReadNodeKey(key, value, *node, at, context)) {
+      context.Fail(at, fmt::format("unknown key \"{}\"", key));
+    }
+  }
+  return context.failed() ? nullptr : std::move(node);
+}
+
+}  // namespace
+
+class TemplateBuilder {
+ public:
+  static std::shared_ptr<Template> Make() { return std::shared_ptr<Template>(new Template()); }
+};
+
+Template::~Template() = default;
+
+Result<std::shared_ptr<const Template>> Template::Parse(std::string_view json, std::string source,
+                                                        std::string name) {
+  LoadContext context;
+  context.source = source;
+  auto text = detail::ParseJson(json, source);
+  if (!text) return Error{text.error()};
+  const Json& parsed = text.value();
+  std::unique_ptr<Node> root;
+  try {
+    root = ParseNode(parsed, "", context);
+    if (root && !context.failed()) detail::ResolveRefs(*root, context);
+  } catch (const Json::exception& error) {
+    context.Fail("", error.what());
+  }
+  if (context.failed()) return Error{*context.error};
+  std::shared_ptr<Template> made = TemplateBuilder::Make();
+  made->_name = name.empty() ? root->Name() : std::move(name);
+  made->_source = std::move(source);
+  made->_root = std::move(root);
+  return std::shared_ptr<const Template>(std::move(made));
+}
+
+// ---------------------------------------------------------------- template files
+
+namespace {
+
+std::map<std::string, std::shared_ptr<const Template>, std::less<>>& Cache() {
+  static std::map<std::string, std::shared_ptr<const Template>, std::less<>> cache;
+  return cache;
+}
+
+}  // namespace
+
+std::filesystem::path Templates::PathOf(std::string_view name) {
+  std::filesystem::path relative = name.find('/') == std::string_view::npos
+                                       ? std::filesystem::path("templates") / name
+                                       : std::filesystem::path(name);
+  relative += ".json";
+  return AssetDirectory() / relative;
+}
+
+std::string Templates::DisplayPath(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::path root = AssetDirectory();
+  std::filesystem::path relative = std::filesystem::relative(path, root, ec);
+  if (ec || relative.empty() || *relative.begin() == "..") return path.string();
+  return (root.filename() / relative).string();
+}
+
+Result<std::shared_ptr<const Template>> Templates::Load(std::string_view name) {
+  if (auto found = Cache().find(name); found != Cache().end()) return found->second;
+  std::filesystem::path path = PathOf(name);
+  std::string display = DisplayPath(path);
+
+  auto& stack = LoadingStack();
+  if (std::find(stack.begin(), stack.end(), name) != stack.end()) {
+    std::string chain;
+    for (const std::string& entry : stack) chain += entry + " -> ";
+    return Error{fmt::format("{}: cyclic template nesting: {}{}", display, chain, name)};
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return Error{fmt::format("{}: no such template file", display)};
+  std::stringstream text;
+  text << file.rdbuf();
+
+  stack.emplace_back(name);
+  auto parsed = Template::Parse(text.str(), display, std::string(name));
+  stack.pop_back();
+  if (parsed) Cache().emplace(std::string(name), parsed.value());
+  return parsed;
+}
+
+void Templates::ClearCache() { Cache().clear(); }
+
+// ---------------------------------------------------------------- reflected objects and JSON
+
+Result<void> ReadFieldsFromJson(std::string_view json, void* object, void (*reflect)(void*, Fields&),
+                                std::string_view source) {
+  LoadContext context;
+  context.source = std::string(source);
+  context.allowRefs = false;
+  auto text = detail::ParseJson(json, source);
+  if (!text) return Error{text.error()};
+  const Json& parsed = text.value();
+  try {
+    detail::ReadFields(parsed, object, reflect, "", context);
+  } catch (const Json::exception& error) {
+    context.Fail("", error.what());
+  }
+  if (context.failed()) return Error{*context.error};
+  return {};
+}
+
+std::string WriteFieldsToJson(void* object, void (*reflect)(void*, Fields&), const Node* root, bool pretty) {
+  return detail::WriteFields(object, reflect, root).dump(pretty ? 2 : -1);
+}
+
+}  // namespace engine
