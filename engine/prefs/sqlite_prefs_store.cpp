@@ -74,8 +74,14 @@ int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
 }
 
 std::string ErrorText(sqlite3* db) {
-  std::string text = db ? sqlite3_errmsg(db) : "out of memory";
-  if (int error = db ? sqlite3_system_errno(db) : 0; error != 0) {
+  if (!db) return "out of memory";
+  std::string text = sqlite3_errmsg(db);
+  // The system's reason ("Is a directory", "No space left on device") says more, but only
+  // file-level failures set it; for others it may be left over from an earlier call.
+  const int code = sqlite3_errcode(db) & 0xff;
+  const bool fromSystem = code == SQLITE_CANTOPEN || code == SQLITE_IOERR || code == SQLITE_FULL ||
+                          code == SQLITE_PERM || code == SQLITE_READONLY;
+  if (int error = fromSystem ? sqlite3_system_errno(db) : 0; error != 0) {
     text += ": ";
     text += std::strerror(error);
   }
@@ -258,37 +264,44 @@ void CloseWithoutCheckpoint(sqlite3* db) {
   sqlite3_close_v2(db);
 }
 
+// Checks a freshly opened file, sets it up for use and prepares the statements.
+Failure MakeReady(sqlite3* db, SqlitePrefsStatements& statements) {
+  if (sqlite3_db_readonly(db, "main") == 1) return Failure{"the file is read-only"};
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  bool blank = false;
+  if (Failure f = QuickCheck(db)) return f;
+  if (Failure f = CheckSchema(db, blank)) return f;
+  if (Failure f = Configure(db)) return f;
+  if (blank) {
+    if (Failure f = Initialise(db)) return f;
+  }
+  const std::pair<const char*, Statement*> kinds[] = {{kUpsertInt, &statements.upsertInt},
+                                                      {kUpsertFloat, &statements.upsertFloat},
+                                                      {kUpsertString, &statements.upsertString},
+                                                      {kSelect, &statements.select},
+                                                      {kHas, &statements.has},
+                                                      {kDelete, &statements.remove},
+                                                      {kDeleteAll, &statements.removeAll}};
+  for (const auto& [sql, statement] : kinds) {
+    if (Failure f = Prepare(db, sql, *statement)) return f;
+  }
+  return {};
+}
+
 // Opens `path` as a store, making it when missing; on failure nothing stays open.
 Attempt TryOpen(const fs::path& path) {
   Attempt attempt;
-  int rc = sqlite3_open_v2(path.c_str(), &attempt.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
-  Failure& failure = attempt.failure;
-  if (rc != SQLITE_OK) {
-    failure = FailureFrom(attempt.db, rc, "opening");
-  } else if (sqlite3_db_readonly(attempt.db, "main") == 1) {
-    failure = Failure{"the file is read-only"};
-  } else {
-    sqlite3_busy_timeout(attempt.db, kBusyTimeoutMs);
-    bool blank = false;
-    if (!(failure = QuickCheck(attempt.db)) && !(failure = CheckSchema(attempt.db, blank)) &&
-        !(failure = Configure(attempt.db)) && (!blank || !(failure = Initialise(attempt.db)))) {
-      auto statements = std::make_unique<SqlitePrefsStatements>();
-      if (!(failure = Prepare(attempt.db, kUpsertInt, statements->upsertInt)) &&
-          !(failure = Prepare(attempt.db, kUpsertFloat, statements->upsertFloat)) &&
-          !(failure = Prepare(attempt.db, kUpsertString, statements->upsertString)) &&
-          !(failure = Prepare(attempt.db, kSelect, statements->select)) &&
-          !(failure = Prepare(attempt.db, kHas, statements->has)) &&
-          !(failure = Prepare(attempt.db, kDelete, statements->remove)) &&
-          !(failure = Prepare(attempt.db, kDeleteAll, statements->removeAll))) {
-        attempt.statements = std::move(statements);
-      }
-    }
-  }
-  if (failure) {
-    attempt.statements.reset();
+  auto statements = std::make_unique<SqlitePrefsStatements>();
+  const int rc = sqlite3_open_v2(path.c_str(), &attempt.db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  attempt.failure =
+      rc != SQLITE_OK ? FailureFrom(attempt.db, rc, "opening") : MakeReady(attempt.db, *statements);
+  if (attempt.failure) {
+    statements.reset();
     CloseWithoutCheckpoint(attempt.db);
     attempt.db = nullptr;
+  } else {
+    attempt.statements = std::move(statements);
   }
   return attempt;
 }
@@ -407,17 +420,13 @@ void SqlitePrefsStore::ReportFailure(std::string_view what, std::string_view key
              _path.string() + ": " + ErrorText(_db));
 }
 
-void SqlitePrefsStore::ReportSuccess(bool& failing) const {
-  failing = false;
-}
-
 void SqlitePrefsStore::RunWrite(sqlite3_stmt* statement, std::string_view what,
                                 std::string_view key) {
   ResetOnExit reset(statement);
   if (BindText(statement, 1, key) != SQLITE_OK || sqlite3_step(statement) != SQLITE_DONE) {
     ReportFailure(what, key, _writeFailing);
   } else {
-    ReportSuccess(_writeFailing);
+    _writeFailing = false;
   }
 }
 
@@ -453,7 +462,7 @@ void SqlitePrefsStore::DeleteAll() {
   if (sqlite3_step(statement) != SQLITE_DONE) {
     ReportFailure("delete", "*", _writeFailing);
   } else {
-    ReportSuccess(_writeFailing);
+    _writeFailing = false;
   }
 }
 
@@ -468,7 +477,7 @@ bool SqlitePrefsStore::SelectRow(std::string_view key) const {
     ReportFailure("read", key, _readFailing);
     return false;
   }
-  ReportSuccess(_readFailing);
+  _readFailing = false;
   return rc == SQLITE_ROW;
 }
 
@@ -493,7 +502,7 @@ bool SqlitePrefsStore::HasKey(std::string_view key) const {
     ReportFailure("read", key, _readFailing);
     return false;
   }
-  ReportSuccess(_readFailing);
+  _readFailing = false;
   return rc == SQLITE_ROW;
 }
 

@@ -70,7 +70,6 @@ class SqlitePrefsStore final : public PrefsStore {
   // Steps the select for `key`; true with the row current when the key is present.
   [[nodiscard]] bool SelectRow(std::string_view key) const;
   void ReportFailure(std::string_view what, std::string_view key, bool& failing) const;
-  void ReportSuccess(bool& failing) const;
 
   std::filesystem::path _path;
   sqlite3* _db = nullptr;

@@ -135,6 +135,28 @@ TEST_F(SqlitePrefsStoreTest, EveryWriteIsInTheFileWhenTheCallReturns) {
   EXPECT_FALSE(reader->HasKey("Name"));
 }
 
+// A store whose writes fail (here another program holds the write lock) says so once, not once
+// per frame, keeps serving reads, and picks up again when writing works.
+TEST_F(SqlitePrefsStoreTest, FailingWritesAreLoggedOnceUntilWritingWorksAgain) {
+  auto store = OpenExpectingSuccess();
+  store->SetInt("GemsCount", 1);
+  {
+    RawDb other(PrefsPath());
+    other.Exec("BEGIN IMMEDIATE");
+    store->SetInt("GemsCount", 2);
+    store->SetFloat("MusicVolume", 0.5f);
+    EXPECT_EQ(_log.Count(LogLevel::Error), 1u);
+    const std::string line = _log.Lines().back().message;
+    EXPECT_NE(line.find(PrefsPath().string()), std::string::npos) << line;
+    EXPECT_NE(line.find("GemsCount"), std::string::npos) << line;
+    EXPECT_EQ(store->GetInt("GemsCount"), 1);
+    other.Exec("ROLLBACK");
+  }
+  store->SetInt("GemsCount", 3);
+  EXPECT_EQ(store->GetInt("GemsCount"), 3);
+  EXPECT_EQ(_log.Count(LogLevel::Error), 1u);
+}
+
 // Values are kept as SQL integers, reals and texts, so floats never pass through decimal text.
 TEST_F(SqlitePrefsStoreTest, FileHoldsTypedValuesInOneTableWithAWalJournal) {
   {
