@@ -35,22 +35,24 @@ Quat QuatFromEuler(const Vec3& degrees) {
 }
 
 Vec3 EulerFromQuat(const Quat& rotation) {
-  // R = Ry * Rx * Rz; m[col][row] in glm's column-major storage.
-  glm::mat3 m = glm::mat3_cast(glm::normalize(rotation));
+  // R = Ry * Rx * Rz; m[col][row] in glm's column-major storage. Worked in double and with
+  // cos x taken from the matrix, so rotations close to straight up or down keep their y and z.
+  glm::dmat3 m = glm::mat3_cast(glm::normalize(glm::dquat(rotation)));
   auto at = [&](int row, int col) { return m[col][row]; };
-  float sinX = std::clamp(-at(1, 2), -1.0f, 1.0f);
-  float x = std::asin(sinX);
-  float y = 0.0f;
-  float z = 0.0f;
-  if (std::abs(sinX) < 0.9999f) {
+  double sinX = std::clamp(-at(1, 2), -1.0, 1.0);
+  double cosX = std::sqrt(at(0, 2) * at(0, 2) + at(2, 2) * at(2, 2));
+  double x = std::atan2(sinX, cosX);
+  double y = 0.0;
+  double z = 0.0;
+  if (cosX > 1e-5) {
     y = std::atan2(at(0, 2), at(2, 2));
     z = std::atan2(at(1, 0), at(1, 1));
   } else {
     // Gimbal lock: only y + z (or y - z) is defined; put it all in y.
     y = std::atan2(-at(2, 0), at(0, 0));
   }
-  Vec3 degrees = glm::degrees(Vec3(x, y, z));
-  return {Wrap360(degrees.x), Wrap360(degrees.y), Wrap360(degrees.z)};
+  auto degrees = [](double radians) { return Wrap360(static_cast<float>(glm::degrees(radians))); };
+  return {degrees(x), degrees(y), degrees(z)};
 }
 
 Quat QuatFromZ(float degrees) { return glm::angleAxis(glm::radians(degrees), Vec3(0, 0, 1)); }
