@@ -416,11 +416,16 @@ void World::FinishRoutine(RoutineState& state) {
   --state.owner->_routineCount;
   coroutine.destroy();  // may run destructors of the routine's locals
 
-  // Whoever awaited this routine carries on at once.
+  // Whoever awaited this routine carries on at once, unless its node is going inactive
+  // or away in the same change (it is about to be stopped and must not run again).
   for (size_t i = 0; i < _routines.size(); ++i) {
     RoutineState* waiter = _routines[i].get();
     if (waiter && waiter->Alive() && !waiter->running && !waiter->stopRequested &&
         waiter->wait == RoutineWait::Routine && waiter->awaited == finished) {
+      const Component& owner = *waiter->owner;
+      if (owner._destroying || !owner._node->_activeInHierarchy || owner._node->_destroying) {
+        continue;
+      }
       ResumeRoutine(*waiter);
     }
   }
