@@ -1,0 +1,246 @@
+// Moving tweens and sequences through time: cycles, callbacks and the timeline.
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
+#include "engine/tween/tween_slot.h"
+#include "engine/tween/tween_system.h"
+
+namespace engine {
+
+using detail::kNoSlot;
+using detail::kTimeEpsilon;
+using detail::TweenSlot;
+using detail::ValueKind;
+
+bool TweenSystem::Startup(uint32_t index, bool runCallback) {
+  TweenSlot& slot = At(index);
+  slot.started = true;
+  if (!ReadStart(slot)) {
+    Kill(index);  // the target went away before the tween began
+    return false;
+  }
+  if (runCallback) Invoke(index, detail::kOnStart);
+  return slot.alive;
+}
+
+float TweenSystem::Playhead(const TweenSlot& slot) const {
+  const float d = slot.duration;
+  if (d <= 0.0f) return 0.0f;
+  int cycle = slot.complete ? std::max(slot.loops, 1) - 1 : slot.completedLoops;
+  bool backward = slot.loopType == LoopType::Yoyo && (cycle & 1) != 0;
+  float raw = backward ? d - slot.position : slot.position;
+  if (slot.ease == Ease::Linear) return std::clamp(raw, 0.0f, d);  // exact: child starts land on time
+  return std::clamp(d * EaseValue(slot.ease, raw, d, slot.overshoot, slot.period), 0.0f, d);
+}
+
+void TweenSystem::FinishStep(uint32_t index, int crossed, bool nowComplete, bool full) {
+  TweenSlot& slot = At(index);
+  Invoke(index, detail::kOnUpdate);
+  if (!slot.alive) return;
+  if (full) {
+    for (int i = 0; i < crossed; ++i) {
+      Invoke(index, detail::kAction);
+      if (!slot.alive) return;
+      Invoke(index, detail::kOnStepComplete);
+      if (!slot.alive) return;
+    }
+  } else if (nowComplete) {
+    Invoke(index, detail::kAction);  // a delayed call completed by hand still acts once
+    if (!slot.alive) return;
+  }
+  if (nowComplete && slot.complete && !slot.completeNotified) {
+    slot.completeNotified = true;
+    Invoke(index, detail::kOnComplete);
+  }
+}
+
+void TweenSystem::Step(uint32_t index, float delta, bool full) {
+  TweenSlot& slot = At(index);
+  if (slot.kind == ValueKind::Sequence) {
+    StepSequence(index, delta, full);
+    return;
+  }
+  int crossed = 0;
+  bool nowComplete = false;
+  if (slot.duration <= 0.0f) {
+    crossed = slot.Infinite() ? 1 : slot.loops - slot.completedLoops;
+    nowComplete = !slot.Infinite();
+  } else {
+    float position = slot.position + delta;
+    if (position + kTimeEpsilon >= slot.duration) {
+      auto cycles = static_cast<int64_t>(std::floor((position + kTimeEpsilon) / slot.duration));
+      int64_t left = slot.Infinite() ? INT64_MAX : slot.loops - slot.completedLoops;
+      if (cycles >= left) {
+        crossed = static_cast<int>(left);
+        nowComplete = true;
+      } else {
+        crossed = static_cast<int>(cycles);
+        slot.completedLoops += crossed;
+        position = std::max(position - static_cast<float>(cycles) * slot.duration, 0.0f);
+      }
+    }
+    slot.position = position;
+  }
+  if (nowComplete) {
+    slot.completedLoops = slot.loops;
+    slot.position = slot.duration;
+    slot.complete = true;
+  }
+  Apply(slot);
+  FinishStep(index, crossed, nowComplete, full);
+}
+
+void TweenSystem::StepSequence(uint32_t index, float delta, bool full) {
+  TweenSlot& slot = At(index);
+  const float d = slot.duration;
+  float position = slot.position + delta;
+  for (;;) {
+    bool endOfCycle = position + kTimeEpsilon >= d;
+    slot.position = endOfCycle ? d : position;
+    float head = Playhead(slot);
+    MoveTimeline(index, slot.start[0], head, full);
+    if (!slot.alive) return;
+    slot.start[0] = head;
+    if (!endOfCycle) {
+      FinishStep(index, 0, false, full);
+      return;
+    }
+    if (!slot.Infinite() && slot.completedLoops + 1 >= slot.loops) {
+      slot.completedLoops = slot.loops;
+      slot.complete = true;
+      FinishStep(index, 1, true, full);
+      return;
+    }
+    if (full) {
+      Invoke(index, detail::kOnStepComplete);
+      if (!slot.alive) return;
+    }
+    ++slot.completedLoops;
+    position = std::max(position - d, 0.0f);
+    slot.position = 0.0f;
+    if (slot.loopType == LoopType::Yoyo) {
+      slot.start[0] = head;  // the next cycle turns round where this one ended
+    } else {
+      RewindChildren(index);
+      slot.start[0] = -1.0f;
+    }
+    if (d <= 0.0f) {  // a zero-length timeline plays one cycle per update
+      FinishStep(index, 0, false, full);
+      return;
+    }
+  }
+}
+
+void TweenSystem::RewindChildren(uint32_t index) {
+  TweenSlot& slot = At(index);
+  bool incremental = slot.loopType == LoopType::Incremental;
+  for (const detail::SequenceItem& item : slot.extra->items) {
+    if (item.child == kNoSlot) continue;
+    TweenSlot& child = At(item.child);
+    if (!child.alive) continue;
+    if (incremental && child.started) ShiftForNextCycle(child);
+    child.completedLoops = 0;
+    child.position = 0.0f;
+    child.complete = false;
+    child.completeNotified = false;
+    if (child.kind == ValueKind::Sequence) {
+      child.start[0] = -1.0f;
+      RewindChildren(item.child);
+    }
+  }
+}
+
+void TweenSystem::MoveTimeline(uint32_t index, float from, float to, bool full) {
+  TweenSlot& slot = At(index);
+  auto& items = slot.extra->items;
+  auto fire = [&](detail::SequenceItem& item) {
+    if (!full || !item.callback) return;
+    try {
+      item.callback();
+    } catch (const std::exception& error) {
+      Log::Error(fmt::format("A sequence callback failed: {}", error.what()));
+    } catch (...) {
+      Log::Error("A sequence callback failed with an unknown exception");
+    }
+  };
+  if (to >= from) {
+    for (size_t i = 0; i < items.size(); ++i) {
+      detail::SequenceItem& item = items[i];
+      if (item.child == kNoSlot) {
+        if (item.time > from + kTimeEpsilon && item.time <= to + kTimeEpsilon) fire(item);
+        if (!slot.alive) return;
+        continue;
+      }
+      if (to + kTimeEpsilon < item.time) continue;  // not reached yet
+      TweenSlot& child = At(item.child);
+      if (!child.alive) continue;
+      float local = std::max(to - item.time, 0.0f);
+      if (child.complete && local + kTimeEpsilon >= child.TotalDuration()) continue;
+      Seek(item.child, local, full);
+      if (!slot.alive) return;
+    }
+  } else {
+    for (size_t i = items.size(); i-- > 0;) {
+      detail::SequenceItem& item = items[i];
+      if (item.child == kNoSlot) {
+        if (item.time + kTimeEpsilon >= to && item.time + kTimeEpsilon < from) fire(item);
+        if (!slot.alive) return;
+        continue;
+      }
+      if (from + kTimeEpsilon < item.time) continue;  // never reached in this cycle
+      TweenSlot& child = At(item.child);
+      if (!child.alive || !child.started) continue;
+      Seek(item.child, std::max(to - item.time, 0.0f), full);
+      if (!slot.alive) return;
+    }
+  }
+}
+
+void TweenSystem::Seek(uint32_t index, float time, bool full) {
+  TweenSlot& slot = At(index);
+  if (TargetLost(index)) return;
+  if (!slot.started && !Startup(index, true)) return;
+  const float total = slot.TotalDuration();
+  time = std::clamp(time, 0.0f, total);
+  float now = slot.complete ? total : static_cast<float>(slot.completedLoops) * slot.duration + slot.position;
+  if (slot.kind == ValueKind::Sequence) {
+    if (time >= now) {
+      StepSequence(index, time - now, full);
+    } else {
+      // Backwards (a yoyo or an overshooting ease above): set the cycle, move the playhead.
+      slot.complete = false;
+      slot.completeNotified = false;
+      int cycle = slot.duration > 0.0f ? static_cast<int>(time / slot.duration) : 0;
+      slot.completedLoops = std::min(cycle, std::max(slot.loops, 1) - 1);
+      slot.position = time - static_cast<float>(slot.completedLoops) * slot.duration;
+      float head = Playhead(slot);
+      MoveTimeline(index, slot.start[0], head, full);
+      if (slot.alive) slot.start[0] = head;
+    }
+    return;
+  }
+  bool nowComplete = time + kTimeEpsilon >= total;
+  int doneBefore = slot.complete ? slot.loops : slot.completedLoops;
+  int done = 0;
+  float position = 0.0f;
+  if (nowComplete) {
+    done = slot.loops;
+    position = slot.duration;
+  } else if (slot.duration > 0.0f) {
+    done = std::min(static_cast<int>((time + kTimeEpsilon) / slot.duration), slot.loops - 1);
+    position = std::max(time - static_cast<float>(done) * slot.duration, 0.0f);
+  }
+  int crossed = time >= now ? std::max(done - doneBefore, 0) : 0;
+  if (time < now && slot.complete) slot.completeNotified = false;
+  slot.completedLoops = done;
+  slot.position = position;
+  slot.complete = nowComplete;
+  Apply(slot);
+  FinishStep(index, crossed, nowComplete, full);
+}
+
+}  // namespace engine

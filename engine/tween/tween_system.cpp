@@ -1,0 +1,380 @@
+#include "engine/tween/tween_system.h"
+
+#include <algorithm>
+#include <cassert>
+#include <exception>
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
+#include "engine/tween/tween_slot.h"
+
+namespace engine {
+
+using detail::kNoSlot;
+using detail::TweenSlot;
+using detail::ValueKind;
+
+struct TweenSystem::Chunk {
+  TweenSlot slots[kChunkSize];
+};
+
+namespace {
+
+// Handles name their system by a slot in this table, so a handle that outlives
+// its world reads as inactive instead of pointing at freed memory.
+struct SystemTable {
+  std::vector<TweenSystem*> systems{nullptr};
+  std::vector<uint16_t> generations{0};
+  std::vector<uint16_t> free;
+  TweenSystem* current = nullptr;
+};
+
+SystemTable& Table() {
+  static SystemTable table;
+  return table;
+}
+
+}  // namespace
+
+namespace detail {
+TweenSystem* ResolveTweenSystem(uint16_t slot, uint16_t generation) {
+  SystemTable& table = Table();
+  if (slot == 0 || slot >= table.systems.size() || table.generations[slot] != generation) return nullptr;
+  return table.systems[slot];
+}
+}  // namespace detail
+
+// ---------------------------------------------------------------- system
+
+TweenSystem::TweenSystem(World& world) : WorldSystem(world) {
+  SystemTable& table = Table();
+  if (!table.free.empty()) {
+    _registrySlot = table.free.back();
+    table.free.pop_back();
+  } else {
+    _registrySlot = static_cast<uint16_t>(table.systems.size());
+    table.systems.push_back(nullptr);
+    table.generations.push_back(0);
+  }
+  table.systems[_registrySlot] = this;
+  _registryGeneration = ++table.generations[_registrySlot];
+  table.current = this;
+}
+
+TweenSystem::~TweenSystem() {
+  SystemTable& table = Table();
+  table.systems[_registrySlot] = nullptr;
+  ++table.generations[_registrySlot];
+  table.free.push_back(_registrySlot);
+  if (table.current == this) table.current = nullptr;
+}
+
+TweenSystem* TweenSystem::Current() { return Table().current; }
+
+void TweenSystem::MakeCurrent() { Table().current = this; }
+
+void TweenSystem::OnPhase(FramePhase phase) {
+  const Time& time = GetWorld().GetTime();
+  switch (phase) {
+    case FramePhase::FrameStart:
+      MakeCurrent();
+      break;
+    case FramePhase::FixedTweens:
+      // Fixed steps run only while scaled time moves; each is one fixed delta long.
+      RunPass(UpdateKind::Fixed, time.FixedDelta(), time.FixedDelta());
+      break;
+    case FramePhase::Tweens:
+      RunPass(UpdateKind::Normal, time.Delta(), time.UnscaledDelta());
+      break;
+    case FramePhase::LateTweens:
+      RunPass(UpdateKind::Late, time.Delta(), time.UnscaledDelta());
+      break;
+    default:
+      break;
+  }
+}
+
+void TweenSystem::KillAll(bool complete) {
+  Enter();
+  const uint32_t count = static_cast<uint32_t>(Capacity());
+  for (uint32_t i = 0; i < count; ++i) {
+    TweenSlot& slot = At(i);
+    if (!slot.alive || slot.parent != kNoSlot) continue;
+    if (complete) Complete(i, false);
+    Kill(i);
+  }
+  Leave();
+}
+
+// ---------------------------------------------------------------- pool
+
+TweenSlot& TweenSystem::At(uint32_t index) const {
+  return _chunks[index >> kChunkShift]->slots[index & (kChunkSize - 1)];
+}
+
+TweenSlot* TweenSystem::Resolve(uint32_t index, uint32_t generation) const {
+  if (index >= Capacity()) return nullptr;
+  TweenSlot& slot = At(index);
+  return (slot.alive && slot.generation == generation) ? &slot : nullptr;
+}
+
+uint32_t TweenSystem::IndexOf(const TweenSlot& slot) const {
+  for (size_t c = 0; c < _chunks.size(); ++c) {
+    const TweenSlot* first = _chunks[c]->slots;
+    if (&slot >= first && &slot < first + kChunkSize) {
+      return static_cast<uint32_t>(c * kChunkSize + static_cast<size_t>(&slot - first));
+    }
+  }
+  assert(false && "slot does not belong to this tween system");
+  return kNoSlot;
+}
+
+TweenHandle TweenSystem::MakeHandle(uint32_t index) const {
+  TweenHandle handle;
+  handle._index = index;
+  handle._generation = At(index).generation;
+  handle._system = _registrySlot;
+  handle._systemGeneration = _registryGeneration;
+  return handle;
+}
+
+uint32_t TweenSystem::Create(ValueKind kind, float duration) {
+  if (_free.empty()) {
+    auto base = static_cast<uint32_t>(Capacity());
+    _chunks.push_back(std::make_unique<Chunk>());
+    // Lowest index on top, so the pool fills in order.
+    for (uint32_t i = kChunkSize; i-- > 0;) _free.push_back(base + i);
+  }
+  uint32_t index = _free.back();
+  _free.pop_back();
+  TweenSlot& slot = At(index);
+  slot.parent = kNoSlot;
+  slot.runPos = kNoSlot;
+  slot.kind = kind;
+  bool sequence = kind == ValueKind::Sequence;
+  slot.ease = sequence ? Ease::Linear : Ease::OutQuad;
+  slot.loopType = LoopType::Restart;
+  slot.updateKind = UpdateKind::Normal;
+  slot.rotateMode = RotateMode::Fast;
+  slot.callbacks = 0;
+  slot.alive = true;
+  slot.started = false;
+  slot.complete = false;
+  slot.completeNotified = false;
+  slot.paused = false;
+  slot.autoKill = true;
+  slot.ignoreTimeScale = false;
+  slot.relative = false;
+  slot.snapping = false;
+  slot.clamp01 = false;
+  slot.pending = true;
+  slot.loops = 1;
+  slot.completedLoops = 0;
+  slot.duration = std::max(duration, 0.0f);
+  slot.position = 0.0f;
+  slot.delay = 0.0f;
+  slot.overshoot = kDefaultOvershoot;
+  slot.period = kDefaultPeriod;
+  for (int i = 0; i < 4; ++i) slot.start[i] = slot.end[i] = slot.change[i] = 0.0f;
+  // A sequence keeps its last playhead in start[0] (-1: before the start) and the
+  // start of its last placed item in end[0].
+  if (sequence) slot.start[0] = -1.0f;
+  slot.target = {};
+  _pending.push_back(index);
+  ++_activeCount;
+  return index;
+}
+
+void TweenSystem::Kill(uint32_t index) {
+  TweenSlot& slot = At(index);
+  if (!slot.alive) return;
+  Enter();
+  slot.alive = false;
+  if (++slot.generation == 0) slot.generation = 1;
+  --_activeCount;
+  RemoveFromRunList(slot);
+  if (slot.kind == ValueKind::Sequence && slot.extra) {
+    for (const detail::SequenceItem& item : slot.extra->items) {
+      if (item.child != kNoSlot) Kill(item.child);
+    }
+  }
+  Invoke(index, detail::kOnKill);
+  _graveyard.push_back(index);
+  Leave();
+}
+
+void TweenSystem::Leave() {
+  assert(_depth > 0 && "TweenSystem::Leave without Enter");
+  if (--_depth == 0) Reclaim();
+}
+
+void TweenSystem::Reclaim() {
+  // Clearing may destroy captured objects, which may kill more tweens: loop until quiet.
+  ++_depth;
+  for (size_t i = 0; i < _graveyard.size(); ++i) {
+    TweenSlot& slot = At(_graveyard[i]);
+    slot.access = std::monostate{};
+    slot.onStart = nullptr;
+    slot.onUpdate = nullptr;
+    slot.onStepComplete = nullptr;
+    slot.onComplete = nullptr;
+    slot.onKill = nullptr;
+    slot.action = nullptr;
+    slot.callbacks = 0;
+    if (slot.extra) slot.extra->Clear();
+    slot.parent = kNoSlot;
+    _free.push_back(_graveyard[i]);
+  }
+  _graveyard.clear();
+  --_depth;
+}
+
+void TweenSystem::Invoke(uint32_t index, uint8_t bit) {
+  TweenSlot& slot = At(index);
+  if (!(slot.callbacks & bit)) return;
+  std::function<void()>* callback = nullptr;
+  switch (bit) {
+    case detail::kOnStart: callback = &slot.onStart; break;
+    case detail::kOnUpdate: callback = &slot.onUpdate; break;
+    case detail::kOnStepComplete: callback = &slot.onStepComplete; break;
+    case detail::kOnComplete: callback = &slot.onComplete; break;
+    case detail::kOnKill: callback = &slot.onKill; break;
+    default: callback = &slot.action; break;
+  }
+  try {
+    (*callback)();
+  } catch (const std::exception& error) {
+    Log::Error(fmt::format("A tween callback failed: {}", error.what()));
+  } catch (...) {
+    Log::Error("A tween callback failed with an unknown exception");
+  }
+}
+
+// ---------------------------------------------------------------- passes
+
+void TweenSystem::Distribute() {
+  for (uint32_t index : _pending) {
+    TweenSlot& slot = At(index);
+    if (!slot.alive || !slot.pending) continue;
+    slot.pending = false;
+    if (slot.parent != kNoSlot) continue;
+    auto& list = _run[static_cast<int>(slot.updateKind)];
+    slot.runPos = static_cast<uint32_t>(list.size());
+    list.push_back(index);
+  }
+  _pending.clear();
+}
+
+void TweenSystem::RemoveFromRunList(TweenSlot& slot) {
+  slot.pending = false;
+  if (slot.runPos == kNoSlot) return;
+  int kind = static_cast<int>(slot.updateKind);
+  _run[kind][slot.runPos] = kNoSlot;
+  _runDirty[kind] = true;
+  slot.runPos = kNoSlot;
+}
+
+void TweenSystem::ChangeUpdateKind(uint32_t index, UpdateKind kind) {
+  TweenSlot& slot = At(index);
+  if (slot.updateKind == kind) return;
+  bool listed = slot.runPos != kNoSlot;
+  if (listed) {
+    RemoveFromRunList(slot);
+    slot.pending = true;
+    _pending.push_back(index);
+  }
+  slot.updateKind = kind;
+}
+
+void TweenSystem::RunPass(UpdateKind kind, float scaledDelta, float unscaledDelta) {
+  Enter();
+  Distribute();
+  const int k = static_cast<int>(kind);
+  // Only what was listed when the pass began: tweens made now wait for the next pass.
+  const size_t count = _run[k].size();
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t index = _run[k][i];
+    if (index == kNoSlot) continue;
+    UpdateTop(index, At(index).ignoreTimeScale ? unscaledDelta : scaledDelta);
+  }
+  for (size_t i = 0; i < _autoKills.size(); ++i) Kill(_autoKills[i]);
+  _autoKills.clear();
+  if (_runDirty[k]) {
+    auto& list = _run[k];
+    size_t kept = 0;
+    for (uint32_t index : list) {
+      if (index == kNoSlot) continue;
+      At(index).runPos = static_cast<uint32_t>(kept);
+      list[kept++] = index;
+    }
+    list.resize(kept);
+    _runDirty[k] = false;
+  }
+  Leave();
+}
+
+void TweenSystem::UpdateTop(uint32_t index, float delta) {
+  TweenSlot& slot = At(index);
+  if (!slot.alive || slot.paused || slot.complete) return;
+  if (TargetLost(index)) return;
+  if (slot.kind == ValueKind::Sequence && slot.duration <= 0.0f &&
+      (!slot.extra || slot.extra->items.empty())) {
+    Kill(index);  // nothing was ever added
+    return;
+  }
+  if (slot.delay > 0.0f) {
+    slot.delay -= delta;
+    if (slot.delay > detail::kTimeEpsilon) return;
+    delta = std::max(-slot.delay, 0.0f);  // what is left of this frame after the delay
+    slot.delay = 0.0f;
+  }
+  if (!slot.started && !Startup(index, true)) return;
+  Step(index, delta, true);
+  if (slot.alive && slot.complete && slot.autoKill) _autoKills.push_back(index);
+}
+
+bool TweenSystem::TargetLost(uint32_t index) {
+  TweenSlot& slot = At(index);
+  if (slot.target.IsNone() || detail::ResolveObject(slot.target)) return false;
+  Kill(index);
+  return true;
+}
+
+// ---------------------------------------------------------------- control
+
+void TweenSystem::Complete(uint32_t index, bool withCallbacks) {
+  TweenSlot& slot = At(index);
+  if (!slot.alive || slot.complete || slot.Infinite()) return;
+  Enter();
+  if (!slot.started) {
+    slot.delay = 0.0f;
+    if (!TargetLost(index)) Startup(index, false);
+  }
+  if (slot.alive && !slot.complete) {
+    if (withCallbacks) {
+      float done = static_cast<float>(slot.completedLoops) * slot.duration + slot.position;
+      Step(index, std::max(slot.TotalDuration() - done, 0.0f) + 2.0f * detail::kTimeEpsilon, true);
+    } else if (slot.kind == ValueKind::Sequence) {
+      slot.completedLoops = slot.loops - 1;
+      slot.position = slot.duration;
+      float head = Playhead(slot);
+      MoveTimeline(index, slot.start[0], head, false);
+      if (slot.alive) {
+        slot.start[0] = head;
+        slot.completedLoops = slot.loops;
+        slot.complete = true;
+        FinishStep(index, 0, true, false);
+      }
+    } else {
+      slot.completedLoops = slot.loops;
+      slot.position = slot.duration;
+      slot.complete = true;
+      Apply(slot);
+      FinishStep(index, 0, true, false);
+    }
+  }
+  if (slot.alive && slot.complete && slot.autoKill) Kill(index);
+  Leave();
+}
+
+}  // namespace engine

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/tween/tween_handle.h"
+
+namespace engine {
+
+namespace detail {
+struct TweenSlot;
+enum class ValueKind : uint8_t;
+}  // namespace detail
+
+// Runs the tweens of one world: fixed-update tweens inside each fixed step,
+// normal ones after Update, late ones after LateUpdate. Tweens and sequences
+// live in a pool; a finished tween's slot is reused, so a steady game makes
+// no heap allocations here once the pool has grown to its working size.
+class TweenSystem final : public WorldSystem {
+ public:
+  explicit TweenSystem(World& world);
+  ~TweenSystem() override;
+
+  void OnPhase(FramePhase phase) override;
+
+  // Where Tweens puts tweens that have no node to name a world: the world that
+  // is stepping now, else the one that stepped (or made its tween system) last.
+  [[nodiscard]] static TweenSystem* Current();
+  void MakeCurrent();
+
+  // Tweens not yet killed (sequence children included).
+  [[nodiscard]] size_t ActiveCount() const { return _activeCount; }
+  // Slots made so far (the pool's size).
+  [[nodiscard]] size_t Capacity() const { return _chunks.size() * kChunkSize; }
+  // Kills every tween, optionally completing each first.
+  void KillAll(bool complete = false);
+
+ private:
+  friend class TweenHandle;
+  friend class TweenSequence;
+  friend class Tweens;
+  friend struct TweenMaker;
+
+  static constexpr uint32_t kChunkShift = 10;
+  static constexpr uint32_t kChunkSize = 1u << kChunkShift;
+  struct Chunk;
+
+  // Handles.
+  [[nodiscard]] detail::TweenSlot* Resolve(uint32_t index, uint32_t generation) const;
+  [[nodiscard]] detail::TweenSlot& At(uint32_t index) const;
+  [[nodiscard]] TweenHandle MakeHandle(uint32_t index) const;
+  [[nodiscard]] uint32_t IndexOf(const detail::TweenSlot& slot) const;
+
+  // Creation.
+  uint32_t Create(detail::ValueKind kind, float duration);
+  void Adopt(uint32_t sequence, uint32_t child, float time, bool extendsLast);
+  void ChangeUpdateKind(uint32_t index, UpdateKind kind);
+
+  // Control (also from callbacks).
+  void Kill(uint32_t index);
+  void Complete(uint32_t index, bool withCallbacks);
+
+  // The frame passes.
+  void RunPass(UpdateKind kind, float scaledDelta, float unscaledDelta);
+  void Distribute();
+  void UpdateTop(uint32_t index, float delta);
+  void RemoveFromRunList(detail::TweenSlot& slot);
+  void Reclaim();
+  void Enter() { ++_depth; }
+  void Leave();
+
+  // Time.
+  bool Startup(uint32_t index, bool runCallback);
+  void Step(uint32_t index, float delta, bool full);
+  void StepSequence(uint32_t index, float delta, bool full);
+  void Seek(uint32_t index, float time, bool full);
+  void MoveTimeline(uint32_t index, float from, float to, bool full);
+  void RewindChildren(uint32_t index);
+  void FinishStep(uint32_t index, int crossed, bool nowComplete, bool full);
+  bool TargetLost(uint32_t index);
+  void Invoke(uint32_t index, uint8_t bit);
+  [[nodiscard]] float Playhead(const detail::TweenSlot& slot) const;
+
+  // Values (tween_values.cpp).
+  bool ReadStart(detail::TweenSlot& slot);
+  void Apply(detail::TweenSlot& slot);
+  void ShiftForNextCycle(detail::TweenSlot& slot);
+
+  std::vector<std::unique_ptr<Chunk>> _chunks;
+  std::vector<uint32_t> _free;
+  std::vector<uint32_t> _pending;      // made since the last pass began
+  std::vector<uint32_t> _run[3];       // by UpdateKind; kNoSlot where one left
+  std::vector<uint32_t> _autoKills;    // finished in this pass
+  std::vector<uint32_t> _graveyard;    // killed, reclaimed when nothing runs
+  size_t _activeCount = 0;
+  int _depth = 0;
+  bool _runDirty[3] = {false, false, false};
+  uint16_t _registrySlot = 0;
+  uint16_t _registryGeneration = 0;
+};
+
+}  // namespace engine

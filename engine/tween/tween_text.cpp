@@ -1,0 +1,120 @@
+#include "engine/tween/tween_text.h"
+
+#include <cctype>
+
+namespace engine::detail {
+namespace {
+
+struct Tag {
+  size_t end = 0;        // index of '>'
+  size_t nameStart = 0;
+  size_t nameLength = 0;
+  bool closing = false;
+};
+
+// A tag starting at text[at] == '<': <name>, <name=value> or </name>.
+bool ReadTag(const std::string& text, size_t at, Tag& tag) {
+  if (at >= text.size() || text[at] != '<') return false;
+  size_t i = at + 1;
+  tag.closing = i < text.size() && text[i] == '/';
+  if (tag.closing) ++i;
+  tag.nameStart = i;
+  while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '-' || text[i] == '_')) ++i;
+  tag.nameLength = i - tag.nameStart;
+  if (tag.nameLength == 0 || !std::isalpha(static_cast<unsigned char>(text[tag.nameStart]))) return false;
+  while (i < text.size() && text[i] != '>' && text[i] != '<') ++i;
+  if (i >= text.size() || text[i] != '>') return false;
+  tag.end = i;
+  return true;
+}
+
+// Bytes of the UTF-8 character starting with this byte.
+size_t CharBytes(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead >> 5) == 0x6) return 2;
+  if ((lead >> 4) == 0xe) return 3;
+  if ((lead >> 3) == 0x1e) return 4;
+  return 1;
+}
+
+}  // namespace
+
+void FormatCounter(std::string& out, int64_t value, bool thousands) {
+  char digits[32];
+  int count = 0;
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  do {
+    if (thousands && count > 0 && count % 4 == 3) digits[count++] = ',';
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  out.clear();
+  if (value < 0) out.push_back('-');
+  while (count > 0) out.push_back(digits[--count]);
+}
+
+int VisibleLength(const std::string& text, bool richText) {
+  int visible = 0;
+  Tag tag;
+  for (size_t i = 0; i < text.size();) {
+    if (richText && ReadTag(text, i, tag)) {
+      i = tag.end + 1;
+      continue;
+    }
+    i += CharBytes(static_cast<unsigned char>(text[i]));
+    ++visible;
+  }
+  return visible;
+}
+
+void ComposeTyping(std::string& out, const std::string& endText, const std::string& oldText,
+                   int visible, bool richText) {
+  constexpr int kMaxOpen = 16;
+  Tag open[kMaxOpen];
+  int depth = 0;
+  out.clear();
+  int shown = 0;
+  Tag tag;
+  for (size_t i = 0; i < endText.size() && shown < visible;) {
+    if (richText && ReadTag(endText, i, tag)) {
+      out.append(endText, i, tag.end + 1 - i);
+      if (!tag.closing) {
+        if (depth < kMaxOpen) open[depth++] = tag;
+      } else {
+        // Close the innermost open tag of that name (and anything opened inside it).
+        for (int d = depth - 1; d >= 0; --d) {
+          if (endText.compare(open[d].nameStart, open[d].nameLength, endText, tag.nameStart,
+                              tag.nameLength) == 0) {
+            depth = d;
+            break;
+          }
+        }
+      }
+      i = tag.end + 1;
+      continue;
+    }
+    size_t bytes = CharBytes(static_cast<unsigned char>(endText[i]));
+    out.append(endText, i, bytes);
+    i += bytes;
+    ++shown;
+  }
+  while (depth > 0) {
+    const Tag& last = open[--depth];
+    out.append("</");
+    out.append(endText, last.nameStart, last.nameLength);
+    out.push_back('>');
+  }
+  // The old text shows behind, past as many characters as were revealed.
+  size_t i = 0;
+  for (int skipped = 0; i < oldText.size() && skipped < shown;) {
+    if (richText && ReadTag(oldText, i, tag)) {
+      i = tag.end + 1;
+      continue;
+    }
+    i += CharBytes(static_cast<unsigned char>(oldText[i]));
+    ++skipped;
+  }
+  if (i < oldText.size()) out.append(oldText, i, std::string::npos);
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,295 @@
+// Reading start values and writing eased values, per kind of tween.
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/tween/tween_path.h"
+#include "engine/tween/tween_slot.h"
+#include "engine/tween/tween_system.h"
+#include "engine/tween/tween_text.h"
+
+namespace engine {
+
+using detail::NodeAccess;
+using detail::NodeProperty;
+using detail::TweenSlot;
+using detail::ValueKind;
+
+namespace {
+
+Vec3 GetVec3(const Node& node, NodeProperty property) {
+  switch (property) {
+    case NodeProperty::Position: return node.Position();
+    case NodeProperty::LocalPosition: return node.LocalPosition();
+    case NodeProperty::LocalScale: return node.LocalScale();
+    case NodeProperty::Rotation: return node.EulerAngles();
+    case NodeProperty::LocalRotation: return node.LocalEulerAngles();
+    default: return Vec3(0.0f);
+  }
+}
+
+void SetVec3(Node& node, NodeProperty property, const Vec3& value) {
+  switch (property) {
+    case NodeProperty::Position: node.SetPosition(value); break;
+    case NodeProperty::LocalPosition: node.SetLocalPosition(value); break;
+    case NodeProperty::LocalScale: node.SetLocalScale(value); break;
+    case NodeProperty::Rotation: node.SetRotation(QuatFromEuler(value)); break;
+    case NodeProperty::LocalRotation: node.SetLocalRotation(QuatFromEuler(value)); break;
+    default: break;
+  }
+}
+
+float GetAxis(const Node& node, NodeProperty property) {
+  switch (property) {
+    case NodeProperty::PositionX: return node.Position().x;
+    case NodeProperty::PositionY: return node.Position().y;
+    case NodeProperty::PositionZ: return node.Position().z;
+    case NodeProperty::LocalPositionX: return node.LocalPosition().x;
+    case NodeProperty::LocalPositionY: return node.LocalPosition().y;
+    default: return node.LocalPosition().z;
+  }
+}
+
+void SetAxis(Node& node, NodeProperty property, float value) {
+  bool local = property >= NodeProperty::LocalPositionX;
+  int axis = static_cast<int>(property) -
+             static_cast<int>(local ? NodeProperty::LocalPositionX : NodeProperty::PositionX);
+  Vec3 position = local ? node.LocalPosition() : node.Position();
+  position[axis] = value;
+  if (local) {
+    node.SetLocalPosition(position);
+  } else {
+    node.SetPosition(position);
+  }
+}
+
+int Components(ValueKind kind) {
+  switch (kind) {
+    case ValueKind::Vec2: return 2;
+    case ValueKind::Vec3:
+    case ValueKind::Euler:
+    case ValueKind::Path: return 3;
+    case ValueKind::Color:
+    case ValueKind::Quat: return 4;
+    default: return 1;
+  }
+}
+
+template <class T>
+void Store(float* out, const T& value, int count) {
+  for (int i = 0; i < count; ++i) out[i] = value[i];
+}
+
+void StoreColor(float* out, const Color& c) {
+  out[0] = c.r;
+  out[1] = c.g;
+  out[2] = c.b;
+  out[3] = c.a;
+}
+
+float ShortestChange(float from, float to) {
+  float change = std::fmod(to, 360.0f) - from;
+  // A half turn is kept as given, whatever rounding did to it.
+  while (change > 180.0f + 1e-3f) change -= 360.0f;
+  while (change < -180.0f - 1e-3f) change += 360.0f;
+  return change;
+}
+
+}  // namespace
+
+bool TweenSystem::ReadStart(TweenSlot& slot) {
+  auto* node = std::get_if<NodeAccess>(&slot.access);
+  Node* target = node ? node->node.Get() : nullptr;
+  if (node && !target) return false;
+  switch (slot.kind) {
+    case ValueKind::Empty:
+    case ValueKind::Sequence:
+    case ValueKind::Counter:
+      break;
+    case ValueKind::Float:
+      if (target) {
+        slot.start[0] = GetAxis(*target, node->property);
+      } else if (auto* a = std::get_if<detail::Access<float>>(&slot.access)) {
+        slot.start[0] = a->get();
+      }
+      break;
+    case ValueKind::Int:
+      if (auto* a = std::get_if<detail::Access<int>>(&slot.access)) slot.start[0] = static_cast<float>(a->get());
+      break;
+    case ValueKind::Vec2:
+      if (auto* a = std::get_if<detail::Access<Vec2>>(&slot.access)) Store(slot.start, a->get(), 2);
+      break;
+    case ValueKind::Vec3:
+    case ValueKind::Euler:
+      if (target) {
+        Store(slot.start, GetVec3(*target, node->property), 3);
+      } else if (auto* a = std::get_if<detail::Access<Vec3>>(&slot.access)) {
+        Store(slot.start, a->get(), 3);
+      }
+      break;
+    case ValueKind::Color:
+      if (auto* a = std::get_if<detail::Access<Color>>(&slot.access)) StoreColor(slot.start, a->get());
+      break;
+    case ValueKind::Alpha:
+      if (auto* a = std::get_if<detail::Access<Color>>(&slot.access)) slot.start[0] = a->get().a;
+      break;
+    case ValueKind::Quat: {
+      Quat q = kIdentity;
+      if (target) {
+        q = node->property == NodeProperty::Rotation ? target->Rotation() : target->LocalRotation();
+      } else if (auto* a = std::get_if<detail::Access<Quat>>(&slot.access)) {
+        q = a->get();
+      }
+      slot.start[0] = q.w;
+      slot.start[1] = q.x;
+      slot.start[2] = q.y;
+      slot.start[3] = q.z;
+      break;
+    }
+    case ValueKind::Path: {
+      Vec3 current = GetVec3(*target, node->property);
+      detail::PreparePath(slot.Extra(), current);
+      return true;
+    }
+    case ValueKind::Typing:
+      if (auto* a = std::get_if<detail::TextAccess>(&slot.access); a && a->get) {
+        slot.Extra().oldText = a->get();
+      }
+      return true;
+  }
+  if (slot.kind == ValueKind::Quat) return true;
+  const int count = Components(slot.kind);
+  for (int i = 0; i < count; ++i) {
+    if (slot.relative) slot.end[i] += slot.start[i];
+    slot.change[i] = slot.end[i] - slot.start[i];
+    if (slot.kind == ValueKind::Euler && slot.rotateMode == RotateMode::Fast && !slot.relative) {
+      slot.change[i] = ShortestChange(slot.start[i], slot.end[i]);
+      slot.end[i] = slot.start[i] + slot.change[i];
+    }
+  }
+  return true;
+}
+
+void TweenSystem::ShiftForNextCycle(TweenSlot& slot) {
+  switch (slot.kind) {
+    case ValueKind::Quat:
+    case ValueKind::Path:
+    case ValueKind::Typing:
+    case ValueKind::Empty:
+    case ValueKind::Sequence:
+      return;
+    default:
+      break;
+  }
+  float cycles = 1.0f;
+  if (slot.loopType == LoopType::Incremental) cycles = static_cast<float>(slot.loops);
+  if (slot.loopType == LoopType::Yoyo) cycles = static_cast<float>(slot.loops % 2);
+  for (int i = 0; i < Components(slot.kind); ++i) {
+    float shift = slot.change[i] * cycles;
+    slot.start[i] += shift;
+    slot.end[i] += shift;
+  }
+}
+
+void TweenSystem::Apply(TweenSlot& slot) {
+  if (slot.kind == ValueKind::Empty || slot.kind == ValueKind::Sequence) return;
+  int cycle = slot.complete ? std::max(slot.loops, 1) - 1 : slot.completedLoops;
+  bool backward = slot.loopType == LoopType::Yoyo && (cycle & 1) != 0;
+  float eased;
+  if (slot.duration <= 0.0f) {
+    eased = backward ? 0.0f : 1.0f;
+  } else {
+    float time = backward ? slot.duration - slot.position : slot.position;
+    eased = EaseValue(slot.ease, time, slot.duration, slot.overshoot, slot.period);
+  }
+  const float k = (slot.loopType == LoopType::Incremental ? static_cast<float>(cycle) : 0.0f) + eased;
+  auto value = [&](int i) {
+    float v = slot.start[i] + slot.change[i] * k;
+    if (slot.clamp01) v = std::clamp(v, 0.0f, 1.0f);
+    if (slot.snapping) v = std::nearbyint(v);  // default rounding: halves to even
+    return v;
+  };
+  auto* node = std::get_if<NodeAccess>(&slot.access);
+  Node* target = node ? node->node.Get() : nullptr;
+  if (node && !target) return;
+  switch (slot.kind) {
+    case ValueKind::Float:
+      if (target) {
+        SetAxis(*target, node->property, value(0));
+      } else if (auto* a = std::get_if<detail::Access<float>>(&slot.access)) {
+        a->set(value(0));
+      }
+      break;
+    case ValueKind::Int:
+      if (auto* a = std::get_if<detail::Access<int>>(&slot.access)) {
+        a->set(static_cast<int>(std::nearbyint(slot.start[0] + slot.change[0] * k)));
+      }
+      break;
+    case ValueKind::Vec2:
+      if (auto* a = std::get_if<detail::Access<Vec2>>(&slot.access)) a->set(Vec2(value(0), value(1)));
+      break;
+    case ValueKind::Vec3:
+    case ValueKind::Euler: {
+      Vec3 v(value(0), value(1), value(2));
+      if (target) {
+        SetVec3(*target, node->property, v);
+      } else if (auto* a = std::get_if<detail::Access<Vec3>>(&slot.access)) {
+        a->set(v);
+      }
+      break;
+    }
+    case ValueKind::Color:
+      if (auto* a = std::get_if<detail::Access<Color>>(&slot.access)) {
+        a->set(Color{value(0), value(1), value(2), value(3)});
+      }
+      break;
+    case ValueKind::Alpha:
+      if (auto* a = std::get_if<detail::Access<Color>>(&slot.access)) {
+        Color c = a->get();
+        c.a = value(0);
+        a->set(c);
+      }
+      break;
+    case ValueKind::Quat: {
+      Quat from(slot.start[0], slot.start[1], slot.start[2], slot.start[3]);
+      Quat to(slot.end[0], slot.end[1], slot.end[2], slot.end[3]);
+      Quat q = glm::normalize(glm::slerp(from, to, eased));
+      if (target) {
+        if (node->property == NodeProperty::Rotation) {
+          target->SetRotation(q);
+        } else {
+          target->SetLocalRotation(q);
+        }
+      } else if (auto* a = std::get_if<detail::Access<Quat>>(&slot.access)) {
+        a->set(q);
+      }
+      break;
+    }
+    case ValueKind::Path: {
+      Vec3 point = detail::PathPointAt(*slot.extra, eased);
+      if (target) SetVec3(*target, node->property, point);
+      break;
+    }
+    case ValueKind::Counter:
+      if (auto* a = std::get_if<detail::TextAccess>(&slot.access)) {
+        auto number = static_cast<int64_t>(std::nearbyint(slot.start[0] + slot.change[0] * k));
+        detail::FormatCounter(slot.extra->scratch, number, slot.extra->thousands);
+        a->set(slot.extra->scratch);
+      }
+      break;
+    case ValueKind::Typing:
+      if (auto* a = std::get_if<detail::TextAccess>(&slot.access)) {
+        detail::TweenExtra& text = *slot.extra;
+        int visible = detail::VisibleLength(text.endText, text.richText);
+        int shown = std::clamp(static_cast<int>(std::nearbyint(static_cast<float>(visible) * eased)), 0, visible);
+        detail::ComposeTyping(text.scratch, text.endText, text.oldText, shown, text.richText);
+        a->set(text.scratch);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace engine

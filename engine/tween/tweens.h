@@ -1,0 +1,99 @@
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "engine/core/math.h"
+#include "engine/core/node.h"
+#include "engine/tween/tween_handle.h"
+
+namespace engine {
+
+// Making tweens. Every tween starts playing at once (with the default ease
+// out-quad, auto-kill on, one cycle, normal update, scaled time), takes its start
+// value at its first update and moves from the next tween pass on. Node tweens go
+// to the node's world and stop quietly when the node is destroyed; the others go
+// to TweenSystem::Current().
+//
+// Callbacks and accessors are std::function: a lambda capturing up to 16 bytes of
+// plain data (two pointers, a Ref and a float, ...) is stored without a heap allocation.
+class Tweens {
+ public:
+  // Nodes.
+  static Tween Move(Node& node, const Vec3& to, float duration);
+  static Tween LocalMove(Node& node, const Vec3& to, float duration);
+  static Tween MoveX(Node& node, float to, float duration);
+  static Tween MoveY(Node& node, float to, float duration);
+  static Tween MoveZ(Node& node, float to, float duration);
+  static Tween LocalMoveX(Node& node, float to, float duration);
+  static Tween LocalMoveY(Node& node, float to, float duration);
+  static Tween LocalMoveZ(Node& node, float to, float duration);
+  static Tween Scale(Node& node, const Vec3& to, float duration);
+  static Tween Scale(Node& node, float to, float duration);
+  // Euler angles in degrees (see RotateMode); start angles are read in 0..360.
+  static Tween Rotate(Node& node, const Vec3& to, float duration, RotateMode mode = RotateMode::Fast);
+  static Tween LocalRotate(Node& node, const Vec3& to, float duration, RotateMode mode = RotateMode::Fast);
+  static Tween RotateQuaternion(Node& node, const Quat& to, float duration);
+  static Tween LocalRotateQuaternion(Node& node, const Quat& to, float duration);
+  // Through points at even speed; the node's position at start-up comes first when it
+  // differs from points[0]. resolution: curve samples per point for the length table.
+  static Tween Path(Node& node, std::span<const Vec3> points, float duration,
+                    PathKind kind = PathKind::CatmullRom, int resolution = 10);
+  static Tween LocalPath(Node& node, std::span<const Vec3> points, float duration,
+                         PathKind kind = PathKind::CatmullRom, int resolution = 10);
+
+  // Any float, int, Vec2, Vec3, Color or Quat through a getter and a setter; the
+  // getter's type decides the kind.
+  template <class Get, class Set, class End>
+  static Tween To(Get&& getter, Set&& setter, const End& end, float duration) {
+    using T = std::decay_t<std::invoke_result_t<Get&>>;
+    static_assert(std::is_same_v<T, float> || std::is_same_v<T, int> || std::is_same_v<T, Vec2> ||
+                      std::is_same_v<T, Vec3> || std::is_same_v<T, Color> || std::is_same_v<T, Quat>,
+                  "Tweens::To animates float, int, Vec2, Vec3, Color or Quat getters");
+    return ToValue(std::function<T()>(std::forward<Get>(getter)),
+                   std::function<void(T)>(std::forward<Set>(setter)), static_cast<T>(end), duration);
+  }
+  // A float from a to b, handed to setter on every update.
+  static Tween Value(float from, float to, float duration, std::function<void(float)> setter);
+
+  // A 2D body's rotation in degrees, through its move-rotation; no wrapping.
+  static Tween Rotation2D(std::function<float()> getDegrees, std::function<void(float)> moveRotation,
+                          float to, float duration);
+  // One anchored axis of a rectangle; snapping rounds to whole units, halves to even.
+  static Tween Anchored(std::function<float()> getAxis, std::function<void(float)> setAxis, float to,
+                        float duration, bool snapping = false);
+  // A fill amount, kept within 0..1.
+  static Tween Fill(std::function<float()> getFill, std::function<void(float)> setFill, float to,
+                    float duration);
+  // The alpha of a colour; the other channels are read back on every update.
+  static Tween Alpha(std::function<Color()> getColor, std::function<void(Color)> setColor, float to,
+                     float duration);
+  // An integer counting from a to b written as text: 1234567 reads "1,234,567" (no
+  // separator when thousands is off); values round half to even.
+  static Tween Counter(std::function<void(const std::string&)> setText, int from, int to,
+                       float duration, bool thousands = true);
+  // The text at start-up gives way to endText character by character; rich-text tags
+  // are copied whole, never counted, and closed while open.
+  static Tween Typing(std::function<std::string()> getText,
+                      std::function<void(const std::string&)> setText, std::string endText,
+                      float duration, bool richText = true);
+
+  // An empty timeline to fill with Append, Join, Insert and callbacks.
+  static TweenSequence Sequence();
+  // An empty tween of the given length whose end runs action (at the end of every
+  // cycle when looped), in scaled game time.
+  static Tween DelayedCall(float seconds, std::function<void()> action);
+
+ private:
+  static Tween ToValue(std::function<float()> get, std::function<void(float)> set, float end, float duration);
+  static Tween ToValue(std::function<int()> get, std::function<void(int)> set, int end, float duration);
+  static Tween ToValue(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end, float duration);
+  static Tween ToValue(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end, float duration);
+  static Tween ToValue(std::function<Color()> get, std::function<void(Color)> set, Color end, float duration);
+  static Tween ToValue(std::function<Quat()> get, std::function<void(Quat)> set, Quat end, float duration);
+};
+
+}  // namespace engine
