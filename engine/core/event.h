@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -28,8 +29,13 @@ class Event {
   // A handler that can only be removed through the returned subscription.
   Subscription Add(Handler handler) { return Insert(std::move(handler), Key{}); }
 
-  // A free function; Remove(function) takes it away again.
-  Subscription Add(void (*function)(Args...)) { return Insert(Handler(function), KeyOf(function)); }
+  // A free function; Remove(function) takes it away again. A template, so that a lambda
+  // (which also converts to a function pointer) picks the Handler overload unambiguously.
+  template <class F>
+    requires std::same_as<F, void (*)(Args...)>
+  Subscription Add(F function) {
+    return Insert(Handler(function), KeyOf(function));
+  }
 
   // A member function of an object; Remove(object, method) takes it away again.
   template <class C>
