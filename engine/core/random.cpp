@@ -1,5 +1,7 @@
 #include "engine/core/random.h"
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 
@@ -68,6 +70,10 @@ float Random::Value() {
   return static_cast<float>(NextBits() >> 8) / static_cast<float>((1u << 24) - 1);
 }
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+  // Rounding can carry min + (max - min) past max (say -1 and a tiny max at a draw of 1).
+  float value = min + (max - min) * Value();
+  return min <= max ? std::min(value, max) : std::max(value, max);
+}
 
 }  // namespace engine
