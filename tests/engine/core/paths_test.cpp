@@ -1,0 +1,71 @@
+// Where the game keeps its data and finds its content.
+
+#include "engine/core/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace engine {
+namespace {
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : _name(name) {
+    if (const char* old = std::getenv(name)) _old = old;
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (_old) {
+      ::setenv(_name, _old->c_str(), 1);
+    } else {
+      ::unsetenv(_name);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* _name;
+  std::optional<std::string> _old;
+};
+
+TEST(PathsTest, DataDirectoryFollowsXdgThenHome) {
+  ScopedEnv home("HOME", "/home/player");
+  {
+    ScopedEnv xdg("XDG_DATA_HOME", "/data/xdg");
+    EXPECT_EQ(DataDirectory(), std::filesystem::path("/data/xdg/washer"));
+  }
+  {
+    ScopedEnv xdg("XDG_DATA_HOME", "");
+    EXPECT_EQ(DataDirectory(), std::filesystem::path("/home/player/.local/share/washer"));
+  }
+}
+
+// The overrides below cannot be undone, so they come after the tests of the defaults.
+TEST(PathsTest, ExplicitDataDirectoryWins) {
+  ScopedEnv xdg("XDG_DATA_HOME", "/data/xdg");
+  SetDataDirectory("/tmp/washer-data");
+  EXPECT_EQ(DataDirectory(), std::filesystem::path("/tmp/washer-data"));
+}
+
+TEST(PathsTest, AssetDirectoryDefaultsToTheBuildsContentAndCanBeOverridden) {
+  {
+    ScopedEnv env("WASHER_ASSETS", nullptr);
+    EXPECT_EQ(AssetDirectory(), std::filesystem::path(WASHER_ASSET_DIR));
+    ScopedEnv set("WASHER_ASSETS", "/opt/washer/assets");
+    EXPECT_EQ(AssetDirectory(), std::filesystem::path("/opt/washer/assets"));
+  }
+  SetAssetDirectory("/elsewhere");
+  EXPECT_EQ(AssetDirectory(), std::filesystem::path("/elsewhere"));
+}
+
+}  // namespace
+}  // namespace engine
