@@ -52,7 +52,7 @@ struct FieldType {
   void (*copy)(void* to, const void* from);
 
   // Enum
-  std::span<const EnumMember> members;
+  std::span<const EnumMember> members = {};
   long long (*getEnum)(const void* value) = nullptr;
   void (*setEnum)(void* value, long long raw) = nullptr;
 
