@@ -87,8 +87,9 @@ Result<std::unique_ptr<Node>> CloneTree(const Node& source);
 // Copies every field of one component into another of the same type.
 void CopyFields(Component& from, Component& to);
 
-// Reads the fields of any reflectable object from a JSON object text; the
-// object is left untouched when the text is wrong. source names it in errors.
+// Reads the fields of any reflectable object from a JSON object text. This
+// form writes fields as it reads them; the typed form below leaves the object
+// untouched when the text is wrong. source names it in errors.
 Result<void> ReadFieldsFromJson(std::string_view json, void* object,
                                 void (*reflect)(void*, Fields&), std::string_view source);
 // Writes the fields as a JSON object text (references as paths from root, or null).
@@ -103,6 +104,13 @@ Result<void> ReadFieldsFromJson(std::string_view json, T& object, std::string_vi
     Result<void> read = ReadFieldsFromJson(json, &scratch, reflect, source);
     if (read) object = std::move(scratch);
     return read;
+  } else if constexpr (std::is_default_constructible_v<T>) {
+    // Not copyable (a component): try the text on a fresh object first, so
+    // a wrong value late in the text cannot leave earlier ones half-applied.
+    T scratch;
+    Result<void> check = ReadFieldsFromJson(json, &scratch, reflect, source);
+    if (!check) return check;
+    return ReadFieldsFromJson(json, &object, reflect, source);
   } else {
     return ReadFieldsFromJson(json, &object, reflect, source);
   }
