@@ -411,7 +411,10 @@ std::filesystem::path Templates::PathOf(std::string_view name) {
 
 std::string Templates::DisplayPath(const std::filesystem::path& path) {
   std::error_code ec;
-  std::filesystem::path root = AssetDirectory();
+  // "assets/" or "." would name the folder "" or "."; the folder's real name is wanted.
+  std::filesystem::path root = std::filesystem::absolute(AssetDirectory(), ec).lexically_normal();
+  if (ec) root = AssetDirectory();
+  if (!root.has_filename()) root = root.parent_path();
   std::filesystem::path relative = std::filesystem::relative(path, root, ec);
   if (ec || relative.empty() || *relative.begin() == "..") return path.string();
   return (root.filename() / relative).string();
