@@ -1,6 +1,8 @@
 #include "engine/scene/template.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <fmt/format.h>
 #include <fstream>
 #include <map>
@@ -45,6 +47,14 @@ class FieldAssigner final : public Fields {
   size_t _next = 0;
 };
 
+// The C++ name of a type ("game::Saw"), for errors about unregistered components.
+std::string TypeName(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                              std::free);
+  return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
+
 struct CloneState {
   detail::CopyMap map;
   std::vector<Component*> copies;
@@ -66,7 +76,7 @@ std::unique_ptr<Node> CloneNode(const Node& source, CloneState& state) {
     const ComponentType* type = ComponentRegistry::Find(original);
     if (!type) {
       state.error = fmt::format("cannot copy node \"{}\": component type {} is not registered",
-                                source.Name(), typeid(original).name());
+                                source.Name(), TypeName(typeid(original)));
       return nullptr;
     }
     std::unique_ptr<Component> made = type->create();
