@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace engine {
+
+// The scene's directional light: it shines along its node's forward axis.
+// Only the first active light counts; ambient light comes with it. A scene
+// without one gets a soft light from the upper left.
+class Light final : public Component {
+ public:
+  Color color{1.0f, 0.96f, 0.9f, 1.0f};
+  float intensity = 1.0f;
+  Color ambientColor{0.45f, 0.47f, 0.52f, 1.0f};
+
+  void Reflect(Fields& f) override;
+  void Awake() override;
+  void OnDestroy() override;
+};
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+#include "engine/render/mesh_renderer.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/world.h"
+#include "engine/render/render_system.h"
+#include "engine/scene/component_registry.h"
+#include "engine/scene/fields.h"
+
+ENGINE_REGISTER_COMPONENT(engine::MeshRenderer)
+
+namespace engine {
+
+void MeshRenderer::Reflect(Fields& f) {
+  f("mesh", _mesh);
+  f("material", _materialName);
+}
+
+void MeshRenderer::Awake() { sharedMaterial(); }
+
+void MeshRenderer::OnEnable() { RenderSystem::Of(GetWorld()).AddDrawable(*this); }
+
+void MeshRenderer::OnDisable() {
+  if (auto* system = GetWorld().FindSystem<RenderSystem>()) system->RemoveDrawable(*this);
+}
+
+void MeshRenderer::SetShape(MeshShape shape) {
+  _mesh = shape;
+  _meshData = nullptr;
+}
+
+std::shared_ptr<Material> MeshRenderer::sharedMaterial() {
+  if (_sharedMaterial) return _sharedMaterial;
+  if (_materialName.empty()) {
+    _sharedMaterial = Materials::Default();
+  } else if (auto loaded = Materials::Load(_materialName); loaded) {
+    _sharedMaterial = loaded.value();
+  } else {
+    Log::Error(fmt::format("MeshRenderer on \"{}\": {}", GetNode().Name(), loaded.error()));
+    _sharedMaterial = Materials::Default();
+  }
+  return _sharedMaterial;
+}
+
+void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material) {
+  _sharedMaterial = material ? std::move(material) : Materials::Default();
+  _ownMaterial = nullptr;
+}
+
+std::shared_ptr<Material> MeshRenderer::material() {
+  if (!_ownMaterial) _ownMaterial = std::make_shared<Material>(*sharedMaterial());
+  return _ownMaterial;
+}
+
+void MeshRenderer::CollectDraws(const DrawContext& /*context*/, std::vector<DrawInstance>& out) {
+  if (!_meshData) _meshData = PrimitiveMesh(_mesh);
+  const Material& used = _ownMaterial ? *_ownMaterial : *sharedMaterial();
+  out.push_back({_meshData.get(), used.Id(), GetNode().LocalToWorld(), used.GetColor(), used.Emission()});
+}
+
+}  // namespace engine

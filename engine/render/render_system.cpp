@@ -1,0 +1,115 @@
+#include "engine/render/render_system.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/node.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh.h"
+#include "engine/render/null_backend.h"
+
+namespace engine {
+
+RenderSystem::RenderSystem(World& world) : WorldSystem(world), _backend(std::make_shared<NullBackend>()) {}
+
+RenderSystem::~RenderSystem() = default;
+
+void RenderSystem::SetBackend(std::shared_ptr<RenderBackend> backend) {
+  _backend = backend ? std::move(backend) : std::make_shared<NullBackend>();
+}
+
+void RenderSystem::SetViewportSize(int width, int height) {
+  _width = std::max(width, 1);
+  _height = std::max(height, 1);
+}
+
+Camera* RenderSystem::MainCamera() const {
+  Camera* first = nullptr;
+  for (Camera* camera : _cameras) {
+    if (!camera->IsActiveAndEnabled()) continue;
+    if (camera->GetNode().CompareTag("MainCamera")) return camera;
+    if (!first) first = camera;
+  }
+  return first;
+}
+
+Lighting RenderSystem::CurrentLighting() const {
+  Lighting lighting;
+  for (Light* light : _lights) {
+    if (!light->IsActiveAndEnabled()) continue;
+    lighting.direction = glm::normalize(light->GetNode().Forward());
+    lighting.light = {light->color.r * light->intensity, light->color.g * light->intensity,
+                      light->color.b * light->intensity, 1.0f};
+    lighting.ambient = light->ambientColor;
+    return lighting;
+  }
+  lighting.direction = glm::normalize(lighting.direction);
+  return lighting;
+}
+
+void RenderSystem::OnPhase(FramePhase phase) {
+  if (phase == FramePhase::Draw) Render();
+}
+
+void RenderSystem::Render() {
+  Camera* camera = MainCamera();
+  _backend->BeginFrame(_width, _height, camera ? camera->backgroundColor : Color::Black());
+  if (!camera) return;
+
+  DrawContext context{camera->GetNode().Position(), camera->GetNode().Rotation()};
+  _collected.clear();
+  for (size_t i = 0; i < _drawables.size(); ++i) _drawables[i]->CollectDraws(context, _collected);
+
+  // Sort small keys, not the instances: mesh, then material, then arrival order.
+  _keys.clear();
+  for (size_t i = 0; i < _collected.size(); ++i) {
+    const DrawInstance& d = _collected[i];
+    _keys.push_back((uint64_t{d.mesh->Id() & 0xFFFFF} << 44) | (uint64_t{d.materialId & 0xFFFFF} << 24) |
+                    (i & 0xFFFFFF));
+  }
+  std::sort(_keys.begin(), _keys.end());
+  _sorted.clear();
+  _batches.clear();
+  for (uint64_t key : _keys) {
+    const DrawInstance& d = _collected[key & 0xFFFFFF];
+    if (_batches.empty() || _batches.back().mesh != d.mesh) {
+      _batches.push_back({d.mesh, static_cast<uint32_t>(_sorted.size()), 0});
+    }
+    ++_batches.back().count;
+    _sorted.push_back(d);
+  }
+  if (_sorted.empty()) return;
+  _backend->DrawMeshes(camera->ViewProjection(), CurrentLighting(), _sorted, _batches);
+}
+
+void RenderSystem::AddDrawable(Drawable& drawable) {
+  if (drawable._drawIndex >= 0) return;
+  drawable._drawIndex = static_cast<int>(_drawables.size());
+  _drawables.push_back(&drawable);
+}
+
+void RenderSystem::RemoveDrawable(Drawable& drawable) {
+  if (drawable._drawIndex < 0) return;
+  auto index = static_cast<size_t>(drawable._drawIndex);
+  assert(index < _drawables.size() && _drawables[index] == &drawable && "drawable list out of step");
+  // Order matters only for the sort's last tie-break, so swap-and-pop keeps removal O(1).
+  _drawables[index] = _drawables.back();
+  _drawables[index]->_drawIndex = static_cast<int>(index);
+  _drawables.pop_back();
+  drawable._drawIndex = -1;
+}
+
+void RenderSystem::AddCamera(Camera& camera) {
+  if (std::find(_cameras.begin(), _cameras.end(), &camera) == _cameras.end()) _cameras.push_back(&camera);
+}
+
+void RenderSystem::RemoveCamera(Camera& camera) { std::erase(_cameras, &camera); }
+
+void RenderSystem::AddLight(Light& light) {
+  if (std::find(_lights.begin(), _lights.end(), &light) == _lights.end()) _lights.push_back(&light);
+}
+
+void RenderSystem::RemoveLight(Light& light) { std::erase(_lights, &light); }
+
+}  // namespace engine
