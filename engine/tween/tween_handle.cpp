@@ -211,7 +211,7 @@ TweenSequence& TweenSequence::InsertCallback(float time, std::function<void()> c
   TweenSlot* slot = Buildable(Slot());
   if (!slot) return *this;
   time = std::max(time, 0.0f);
-  auto& items = slot->Extra().items;
+  auto& items = System()->ExtraOf(*slot).items;
   auto at = std::upper_bound(items.begin(), items.end(), time,
                              [](float t, const detail::SequenceItem& item) { return t < item.time; });
   detail::SequenceItem& item = *items.insert(at, detail::SequenceItem{});
@@ -230,7 +230,7 @@ void TweenSystem::Adopt(uint32_t sequence, uint32_t child, float time, bool /*ex
   if (slot.Infinite()) slot.loops = 1;  // an endless child plays one cycle
   float at = time + slot.delay;         // its own delay becomes an offset
   slot.delay = 0.0f;
-  auto& items = owner.Extra().items;
+  auto& items = ExtraOf(owner).items;
   auto position = std::upper_bound(items.begin(), items.end(), at,
                                    [](float t, const detail::SequenceItem& item) { return t < item.time; });
   detail::SequenceItem& item = *items.insert(position, detail::SequenceItem{});

@@ -69,8 +69,8 @@ struct SequenceItem {
   std::function<void()> callback;
 };
 
-// What only some kinds need; made on first need and kept with the slot, so a
-// reused slot grows no new buffers.
+// What only some kinds need. The system pools these apart from the slots and
+// hands them out again with their buffers grown, so steady use allocates nothing.
 struct TweenExtra {
   std::vector<Vec3> points;
   std::vector<float> lengths;  // cumulative, one per sample
@@ -134,12 +134,8 @@ struct TweenSlot {
   std::function<void()> onComplete;
   std::function<void()> onKill;
   std::function<void()> action;  // a delayed call's action, run at the end of every cycle
-  std::unique_ptr<TweenExtra> extra;
+  TweenExtra* extra = nullptr;  // from the system's pool, when the kind needs one
 
-  TweenExtra& Extra() {
-    if (!extra) extra = std::make_unique<TweenExtra>();
-    return *extra;
-  }
   [[nodiscard]] bool Infinite() const { return loops < 0; }
   // The whole play time (one cycle when the loops are infinite).
   [[nodiscard]] float TotalDuration() const { return duration * static_cast<float>(Infinite() ? 1 : loops); }

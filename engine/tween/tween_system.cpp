@@ -221,12 +221,27 @@ void TweenSystem::Reclaim() {
     slot.onKill = nullptr;
     slot.action = nullptr;
     slot.callbacks = 0;
-    if (slot.extra) slot.extra->Clear();
+    if (slot.extra) {
+      slot.extra->Clear();
+      _freeExtras.push_back(slot.extra);
+      slot.extra = nullptr;
+    }
     slot.parent = kNoSlot;
     _free.push_back(_graveyard[i]);
   }
   _graveyard.clear();
   --_depth;
+}
+
+detail::TweenExtra& TweenSystem::ExtraOf(TweenSlot& slot) {
+  if (slot.extra) return *slot.extra;
+  if (_freeExtras.empty()) {
+    _extras.push_back(std::make_unique<detail::TweenExtra>());
+    _freeExtras.push_back(_extras.back().get());
+  }
+  slot.extra = _freeExtras.back();
+  _freeExtras.pop_back();
+  return *slot.extra;
 }
 
 void TweenSystem::Invoke(uint32_t index, uint8_t bit) {

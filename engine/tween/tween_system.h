@@ -13,6 +13,7 @@ namespace engine {
 
 namespace detail {
 struct TweenSlot;
+struct TweenExtra;
 enum class ValueKind : uint8_t;
 }  // namespace detail
 
@@ -85,6 +86,9 @@ class TweenSystem final : public WorldSystem {
   void Invoke(uint32_t index, uint8_t bit);
   [[nodiscard]] float Playhead(const detail::TweenSlot& slot) const;
 
+  // The slot's extra state, taken from the pool on first need.
+  detail::TweenExtra& ExtraOf(detail::TweenSlot& slot);
+
   // Values (tween_values.cpp).
   bool ReadStart(detail::TweenSlot& slot);
   void Apply(detail::TweenSlot& slot);
@@ -92,6 +96,8 @@ class TweenSystem final : public WorldSystem {
 
   std::vector<std::unique_ptr<Chunk>> _chunks;
   std::vector<uint32_t> _free;
+  std::vector<std::unique_ptr<detail::TweenExtra>> _extras;
+  std::vector<detail::TweenExtra*> _freeExtras;
   std::vector<uint32_t> _pending;      // made since the last pass began
   std::vector<uint32_t> _run[3];       // by UpdateKind; kNoSlot where one left
   std::vector<uint32_t> _autoKills;    // finished in this pass

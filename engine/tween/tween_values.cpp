@@ -149,12 +149,12 @@ bool TweenSystem::ReadStart(TweenSlot& slot) {
     }
     case ValueKind::Path: {
       Vec3 current = GetVec3(*target, node->property);
-      detail::PreparePath(slot.Extra(), current);
+      detail::PreparePath(ExtraOf(slot), current);
       return true;
     }
     case ValueKind::Typing:
       if (auto* a = std::get_if<detail::TextAccess>(&slot.access); a && a->get) {
-        slot.Extra().oldText = a->get();
+        ExtraOf(slot).oldText = a->get();
       }
       return true;
   }

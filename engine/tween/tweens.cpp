@@ -48,7 +48,6 @@ struct TweenMaker {
     if (system) index = system->Create(kind, duration);
   }
   explicit operator bool() const { return system != nullptr; }
-  static TweenSlot* SlotOf(const TweenHandle& handle) { return handle.Slot(); }
   TweenSlot& Slot() const { return system->At(index); }
   [[nodiscard]] TweenHandle Handle() const { return system ? system->MakeHandle(index) : TweenHandle(); }
 
@@ -61,6 +60,20 @@ struct TweenMaker {
     slot.target = node.Id();
     for (int i = 0; i < count; ++i) slot.end[i] = end[i];
     return made.Handle();
+  }
+
+  static TweenHandle PathOnNode(Node& node, NodeProperty property, std::span<const Vec3> points,
+                                float duration, PathKind kind, int resolution) {
+    TweenHandle made = OnNode(node, ValueKind::Path, property, duration, nullptr, 0);
+    if (TweenSlot* slot = made.Slot()) {
+      detail::TweenExtra& path = made.System()->ExtraOf(*slot);
+      path.points.reserve(points.size() + 1);  // room for the start point
+      path.points.assign(points.begin(), points.end());
+      path.pathKind = kind;
+      path.resolution = std::max(resolution, 1);
+      if (!points.empty()) SetEnd(*slot, points.back());
+    }
+    return made;
   }
 };
 
@@ -113,30 +126,13 @@ Tween Tweens::LocalRotateQuaternion(Node& node, const Quat& to, float duration) 
   return TweenMaker::OnNode(node, ValueKind::Quat, NodeProperty::LocalRotation, duration, end, 4);
 }
 
-namespace {
-
-Tween MakePath(Node& node, NodeProperty property, std::span<const Vec3> points, float duration,
-               PathKind kind, int resolution) {
-  Tween made = TweenMaker::OnNode(node, ValueKind::Path, property, duration, nullptr, 0);
-  if (TweenSlot* slot = TweenMaker::SlotOf(made)) {
-    detail::TweenExtra& path = slot->Extra();
-    path.points.reserve(points.size() + 1);  // room for the start point
-    path.points.assign(points.begin(), points.end());
-    path.pathKind = kind;
-    path.resolution = std::max(resolution, 1);
-    if (!points.empty()) SetEnd(*slot, points.back());
-  }
-  return made;
-}
-
-}  // namespace
 
 Tween Tweens::Path(Node& node, std::span<const Vec3> points, float duration, PathKind kind, int resolution) {
-  return MakePath(node, NodeProperty::Position, points, duration, kind, resolution);
+  return TweenMaker::PathOnNode(node, NodeProperty::Position, points, duration, kind, resolution);
 }
 Tween Tweens::LocalPath(Node& node, std::span<const Vec3> points, float duration, PathKind kind,
                         int resolution) {
-  return MakePath(node, NodeProperty::LocalPosition, points, duration, kind, resolution);
+  return TweenMaker::PathOnNode(node, NodeProperty::LocalPosition, points, duration, kind, resolution);
 }
 
 namespace {
@@ -210,7 +206,7 @@ Tween Tweens::Counter(std::function<void(const std::string&)> setText, int from,
   slot.access.emplace<detail::TextAccess>(detail::TextAccess{nullptr, std::move(setText)});
   slot.start[0] = static_cast<float>(from);
   slot.end[0] = static_cast<float>(to);
-  detail::TweenExtra& extra = slot.Extra();
+  detail::TweenExtra& extra = made.system->ExtraOf(slot);
   extra.thousands = thousands;
   extra.scratch.reserve(32);
   return made.Handle();
@@ -222,7 +218,7 @@ Tween Tweens::Typing(std::function<std::string()> getText, std::function<void(co
   if (!made) return {};
   TweenSlot& slot = made.Slot();
   slot.access.emplace<detail::TextAccess>(detail::TextAccess{std::move(getText), std::move(setText)});
-  detail::TweenExtra& extra = slot.Extra();
+  detail::TweenExtra& extra = made.system->ExtraOf(slot);
   extra.endText = std::move(endText);
   extra.richText = richText;
   return made.Handle();
@@ -230,7 +226,7 @@ Tween Tweens::Typing(std::function<std::string()> getText, std::function<void(co
 
 TweenSequence Tweens::Sequence() {
   TweenMaker made(CurrentSystem(), ValueKind::Sequence, 0.0f);
-  if (made) made.Slot().Extra();
+  if (made) made.system->ExtraOf(made.Slot());
   return TweenSequence(made.Handle());
 }
 

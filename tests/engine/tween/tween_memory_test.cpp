@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "tween_fixture.h"
+
+// Every heap allocation of this test program goes through here, so a test can
+// count what a stretch of frames allocated.
+namespace {
+std::atomic<long> gAllocations{0};
+}
+
+void* operator new(std::size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace engine::testing {
+namespace {
+
+class TweenMemory : public TweenTest {
+ protected:
+  static constexpr int kCount = 300;
+  std::vector<Box> boxes = std::vector<Box>(kCount);
+  std::vector<Node*> nodes;
+  std::string label = std::string(64, ' ');
+  int calls = 0;
+
+  void SetUp() override {
+    for (int i = 0; i < kCount; ++i) nodes.push_back(&world.CreateNode("Node"));
+    log.reserve(16);
+  }
+
+  // One round of the kinds a game makes all the time, played to the end.
+  void Round() {
+    for (int i = 0; i < kCount; ++i) {
+      Box& box = boxes[static_cast<size_t>(i)];
+      Node& node = *nodes[static_cast<size_t>(i)];
+      switch (i % 6) {
+        case 0:
+          Tweens::To(box.Get(), box.Set(), 1.0f, 0.1f).SetEase(Ease::OutBack).OnComplete([this] { ++calls; });
+          break;
+        case 1:
+          Tweens::Move(node, Vec3(1, 2, 3), 0.1f).SetLoops(2, LoopType::Yoyo);
+          break;
+        case 2:
+          Tweens::DelayedCall(0.05f, [this] { ++calls; }).SetLoops(2);
+          break;
+        case 3:
+          Tweens::Sequence()
+              .Append(Tweens::Move(node, Vec3(1, 0, 0), 0.05f))
+              .Append(Tweens::Scale(node, 2.0f, 0.05f))
+              .AppendCallback([this] { ++calls; });
+          break;
+        case 4:
+          Tweens::Counter([this](const std::string& text) { label.assign(text); }, 0, 123456, 0.1f);
+          break;
+        default: {
+          const Vec3 points[] = {Vec3(1, 1, 0), Vec3(2, 0, 0)};
+          Tweens::LocalPath(node, points, 0.1f);
+          break;
+        }
+      }
+    }
+    Frames(12, 0.02f);
+  }
+};
+
+TEST_F(TweenMemory, SteadyCreatingAndFinishingAllocatesNothingAfterWarmUp) {
+  long start = gAllocations.load();
+  for (int i = 0; i < 3; ++i) Round();
+  ASSERT_GT(gAllocations.load(), start) << "the pools grow while warming up: the counter must see it";
+  ASSERT_EQ(system.ActiveCount(), 0u);
+  long before = gAllocations.load();
+  for (int i = 0; i < 5; ++i) Round();
+  long allocated = gAllocations.load() - before;
+  EXPECT_EQ(allocated, 0);
+  EXPECT_EQ(system.ActiveCount(), 0u);
+  EXPECT_GT(calls, 0);
+}
+
+TEST_F(TweenMemory, PoolDoesNotGrowWhileTheNumberOfLiveTweensStaysTheSame) {
+  Round();
+  size_t capacity = system.Capacity();
+  for (int i = 0; i < 5; ++i) Round();
+  EXPECT_EQ(system.Capacity(), capacity);
+}
+
+}  // namespace
+}  // namespace engine::testing
