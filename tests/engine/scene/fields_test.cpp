@@ -79,6 +79,12 @@ const FieldCase kFieldCases[] = {
        EXPECT_TRUE(VecNear(Forward(p.turn), Forward(QuatFromEuler({30, 45, 60}))));
        EXPECT_TRUE(VecNear(Up(p.turn), Up(QuatFromEuler({30, 45, 60}))));
      }},
+    // At x = 90 only y - z is defined; the writer folds it into y.
+    {"QuatAtGimbalLockFoldsIntoY", "turn", "[90, 0, 30]", "[90.0, 330.0, 0.0]",
+     [](const Probe& p) {
+       EXPECT_TRUE(VecNear(Forward(p.turn), Forward(QuatFromEuler({90, 0, 30}))));
+       EXPECT_TRUE(VecNear(Up(p.turn), Up(QuatFromEuler({90, 0, 30}))));
+     }},
     {"QuatNegativeAnglesWriteInZeroTo360", "turn", "[-30, 0, 0]", "[330.0, 0.0, 0.0]",
      [](const Probe& p) { EXPECT_TRUE(VecNear(Up(p.turn), Up(QuatFromEuler({-30, 0, 0})))); }},
     {"ColorRgba", "tint", R"("#FF000080")", R"("#FF000080")",
