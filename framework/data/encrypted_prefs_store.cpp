@@ -1,0 +1,129 @@
+#include "framework/data/encrypted_prefs_store.h"
+
+#include <utility>
+
+#include "engine/core/random.h"
+#include "engine/prefs/prefs.h"
+#include "framework/data/md5.h"
+#include "framework/data/prefs_value_text.h"
+#include "framework/util/type_utility.h"
+
+PLINTH_REGISTER_TYPE(Plinth::EncryptedPrefsStore)
+
+namespace Plinth {
+namespace {
+
+constexpr std::string_view kIntType = "int";
+constexpr std::string_view kFloatType = "float";
+constexpr std::string_view kStringType = "string";
+
+}  // namespace
+
+EncryptedPrefsStore::EncryptedPrefsStore(std::shared_ptr<IJsonConverter> jsonConverter)
+    : _jsonConverter(std::move(jsonConverter)) {}
+
+std::string EncryptedPrefsStore::Md5(std::string_view strToEncrypt) const {
+  // Without a digest the check entry is left empty, which no read accepts.
+  return Md5Hex(strToEncrypt).value_or("");
+}
+
+std::string EncryptedPrefsStore::DigestOf(std::string_view type, size_t index, std::string_view value) const {
+  std::string input;
+  input.reserve(type.size() + _privateKey.size() + kKeys[index].size() + value.size() + 3);
+  input.append(type).append("_").append(_privateKey).append("_").append(kKeys[index]).append("_").append(value);
+  return Md5(input);
+}
+
+void EncryptedPrefsStore::SaveEncryption(const std::string& key, std::string_view type, std::string_view value) {
+  const int index = engine::Random::Range(0, static_cast<int>(kKeys.size()));
+  std::string digest = DigestOf(type, static_cast<size_t>(index), value);
+  engine::Prefs().SetString(key + std::string(kCheckSuffix), digest);
+  engine::Prefs().SetInt(key + std::string(kUsedKeySuffix), index);
+}
+
+bool EncryptedPrefsStore::CheckEncryption(const std::string& key, std::string_view type,
+                                          std::string_view value) const {
+  const int32_t index = engine::Prefs().GetInt(key + std::string(kUsedKeySuffix), 0);
+  if (index < 0 || static_cast<size_t>(index) >= kKeys.size()) return false;
+  const std::string checkKey = key + std::string(kCheckSuffix);
+  if (!engine::Prefs().HasKey(checkKey)) return false;
+  std::string expected = DigestOf(type, static_cast<size_t>(index), value);
+  return !expected.empty() && engine::Prefs().GetString(checkKey) == expected;
+}
+
+int32_t EncryptedPrefsStore::GetInt(PrefsKey prefsKey, int32_t defaultValue) const {
+  const std::string name = PrefsKeyName(prefsKey);
+  const int32_t value = engine::Prefs().GetInt(name);
+  return CheckEncryption(name, kIntType, IntText(value)) ? value : defaultValue;
+}
+
+void EncryptedPrefsStore::SetInt(PrefsKey prefsKey, int32_t value) {
+  const std::string name = PrefsKeyName(prefsKey);
+  engine::Prefs().SetInt(name, value);
+  SaveEncryption(name, kIntType, IntText(value));
+}
+
+float EncryptedPrefsStore::GetFloat(PrefsKey prefsKey, float defaultValue) const {
+  const std::string name = PrefsKeyName(prefsKey);
+  const float value = engine::Prefs().GetFloat(name);
+  return CheckEncryption(name, kFloatType, FloatText(value)) ? value : defaultValue;
+}
+
+void EncryptedPrefsStore::SetFloat(PrefsKey prefsKey, float value) {
+  const std::string name = PrefsKeyName(prefsKey);
+  engine::Prefs().SetFloat(name, value);
+  SaveEncryption(name, kFloatType, FloatText(value));
+}
+
+std::string EncryptedPrefsStore::GetString(PrefsKey prefsKey, std::string_view defaultValue) const {
+  const std::string name = PrefsKeyName(prefsKey);
+  std::string value = engine::Prefs().GetString(name);
+  if (CheckEncryption(name, kStringType, value)) return value;
+  return std::string(defaultValue);
+}
+
+void EncryptedPrefsStore::SetString(PrefsKey prefsKey, std::string_view value) {
+  const std::string name = PrefsKeyName(prefsKey);
+  engine::Prefs().SetString(name, value);
+  SaveEncryption(name, kStringType, value);
+}
+
+bool EncryptedPrefsStore::HasKey(PrefsKey prefsKey) const { return engine::Prefs().HasKey(PrefsKeyName(prefsKey)); }
+
+void EncryptedPrefsStore::DeleteKey(PrefsKey prefsKey) {
+  const std::string name = PrefsKeyName(prefsKey);
+  engine::Prefs().DeleteKey(name);
+  engine::Prefs().DeleteKey(name + std::string(kCheckSuffix));
+  engine::Prefs().DeleteKey(name + std::string(kUsedKeySuffix));
+}
+
+void EncryptedPrefsStore::Clear() { engine::Prefs().DeleteAll(); }
+
+void EncryptedPrefsStore::OnJsonError(const std::string& /*message*/) const {}
+
+}  // namespace Plinth
+
+namespace Plinth {
+namespace {
+
+constexpr bool IsLetterOrDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+constexpr bool IsKeyText(std::string_view text, size_t length) {
+  if (text.size() != length) return false;
+  for (char c : text) {
+    if (!IsLetterOrDigit(c)) return false;
+  }
+  return true;
+}
+constexpr bool TableIsWellFormed() {
+  for (std::string_view key : EncryptedPrefsStore::kKeys) {
+    if (!IsKeyText(key, 8)) return false;
+  }
+  return true;
+}
+static_assert(IsKeyText(EncryptedPrefsStore::kPrivateKey, 20), "the private key is 20 letters and digits");
+static_assert(TableIsWellFormed(), "each table key is 8 letters and digits");
+
+}  // namespace
+}  // namespace Plinth

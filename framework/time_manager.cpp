@@ -1,0 +1,48 @@
+#include "framework/time_manager.h"
+
+#include "engine/core/node.h"
+#include "engine/core/ref.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/scene/component_registry.h"
+
+ENGINE_REGISTER_COMPONENT(Plinth::TimeManager)
+
+namespace Plinth {
+namespace {
+
+engine::Ref<TimeManager>& Held() {
+  static engine::Ref<TimeManager> held;
+  return held;
+}
+
+}  // namespace
+
+ITimeManager* TimeManager::Instance() { return Held().Get(); }
+
+void TimeManager::Awake() {
+  if (TimeManager* existing = Held().Get(); existing && existing != this) {
+    GetWorld().DestroyImmediate(GetNode());
+    return;
+  }
+  Held() = this;
+  GetNode().SetSurvivesSceneLoad(true);
+  _lastTimeScale = GetTime().Scale();
+  _isPaused = GetTime().Scale() == 0.0f;
+}
+
+float TimeManager::Timescale() const { return GetTime().Scale(); }
+
+void TimeManager::SetTimescale(float value) {
+  if (!_isPaused) GetTime().SetScale(value);
+  _lastTimeScale = value;
+  _onTimescaleChanged.Fire(value);
+}
+
+void TimeManager::SetIsPaused(bool paused) {
+  _isPaused = paused;
+  GetTime().SetScale(paused ? 0.0f : _lastTimeScale);
+  _onPause.Fire(paused);
+}
+
+}  // namespace Plinth
