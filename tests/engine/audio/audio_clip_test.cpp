@@ -1,0 +1,82 @@
+// Clips made in code and the registry that finds them by name.
+
+#include "engine/audio/audio_clip.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace engine {
+namespace {
+
+struct BuiltInCase {
+  std::string_view name;
+  double seconds;
+};
+
+class BuiltInClipTest : public ::testing::TestWithParam<BuiltInCase> {};
+
+TEST_P(BuiltInClipTest, IsRegisteredWithItsLengthAndAudibleSamplesInRange) {
+  auto clip = AudioClips::Find(GetParam().name);
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->Name(), GetParam().name);
+  EXPECT_DOUBLE_EQ(clip->LengthPrecise(), GetParam().seconds);
+  EXPECT_EQ(clip->SampleCount(),
+            static_cast<size_t>(std::lround(GetParam().seconds * clip->SampleRate())));
+  float peak = 0.0f;
+  for (float sample : clip->Samples()) {
+    ASSERT_TRUE(std::isfinite(sample));
+    ASSERT_LE(std::fabs(sample), 1.0f);
+    peak = std::max(peak, std::fabs(sample));
+  }
+  EXPECT_GT(peak, 0.1f) << "a built-in clip should be heard";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sounds, BuiltInClipTest,
+                         ::testing::Values(BuiltInCase{AudioClips::kClick, 0.02},
+                                           BuiltInCase{AudioClips::kPop, 0.08},
+                                           BuiltInCase{AudioClips::kWhoosh, 0.4},
+                                           BuiltInCase{AudioClips::kChime, 0.8}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AudioClipsTest, LookupsShareOneClipAndUnknownNamesFindNothing) {
+  EXPECT_EQ(AudioClips::Find("chime"), AudioClips::Find("chime"));
+  EXPECT_EQ(AudioClips::Find("no such clip"), nullptr);
+  EXPECT_EQ(AudioClips::Find("Chime"), nullptr) << "names are case-sensitive";
+}
+
+TEST(AudioClipsTest, AddingUnderATakenNameReplacesItForLaterLookupsOnly) {
+  auto first = AudioClips::AddSilence("clips-test-replace", 0.5);
+  auto second = AudioClips::AddSilence("clips-test-replace", 1.5);
+  EXPECT_EQ(AudioClips::Find("clips-test-replace"), second);
+  EXPECT_DOUBLE_EQ(first->LengthPrecise(), 0.5) << "a holder keeps the clip it had";
+  auto names = AudioClips::Names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "clips-test-replace"), 1);
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+}
+
+TEST(AudioClipsTest, SamplesAreClampedAndBrokenOnesSilenced) {
+  auto clip = AudioClips::Add("clips-test-clamp",
+                              {2.0f, -3.0f, 0.25f, std::numeric_limits<float>::quiet_NaN(),
+                               std::numeric_limits<float>::infinity()},
+                              10);
+  ASSERT_EQ(clip->SampleCount(), 5u);
+  auto samples = clip->Samples();
+  EXPECT_EQ(samples[0], 1.0f);
+  EXPECT_EQ(samples[1], -1.0f);
+  EXPECT_EQ(samples[2], 0.25f);
+  EXPECT_EQ(samples[3], 0.0f);
+  EXPECT_EQ(samples[4], 0.0f);
+  EXPECT_DOUBLE_EQ(clip->LengthPrecise(), 0.5);
+}
+
+TEST(AudioClipsTest, SilenceIsRoundedToWholeMillisecondsAndNeverNegative) {
+  EXPECT_DOUBLE_EQ(AudioClips::AddSilence("clips-test-short", 0.0104)->LengthPrecise(), 0.010);
+  EXPECT_DOUBLE_EQ(AudioClips::AddSilence("clips-test-negative", -1.0)->LengthPrecise(), 0.0);
+}
+
+}  // namespace
+}  // namespace engine
