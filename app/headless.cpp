@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include "engine/core/core.h"
+#include "engine/prefs/prefs.h"
 #include "engine/scene/scene.h"
+#include "framework/plinth.h"
 
 namespace washer {
 namespace {
@@ -14,6 +16,38 @@ size_t CountNodes(const engine::Node& node) {
   size_t count = 1;
   for (size_t i = 0; i < node.ChildCount(); ++i) count += CountNodes(*node.Child(i));
   return count;
+}
+
+// Goes to the console and to the log file.
+void Report(const std::string& line) { engine::Log::Info(line); }
+
+// Boots the game the way the window does: InitScene brings up the framework and asks for Game.
+bool Boot(engine::World& world) {
+  engine::PrefsOpenResult prefs = engine::SqlitePrefsStore::Open();
+  engine::SetPrefsStore(std::move(prefs.store));
+
+  engine::SceneLoader& scenes = engine::SceneLoader::Of(world);
+  scenes.OnSceneOpened.Add([&world](const std::string& name) {
+    Report(fmt::format("washer: frame {}: scene {} opened", world.GetTime().FrameCount(), name));
+  });
+  auto opened = scenes.OpenNow("InitScene");
+  if (!opened) {
+    engine::Log::Error(opened.error());
+    return false;
+  }
+  for (engine::Node* root : world.Roots()) {
+    if (root->SurvivesSceneLoad()) Report(fmt::format("washer: service {} created", root->Name()));
+  }
+  if (Plinth::ISceneManager* manager = Plinth::SceneManager::Instance()) {
+    manager->OnSceneLoadEndedEvent().Add([&world](Plinth::LoadSceneResult result, Plinth::SceneName name) {
+      Report(fmt::format("washer: frame {}: loading {} ended: {}", world.GetTime().FrameCount(),
+                         engine::EnumName(name), engine::EnumName(result)));
+    });
+    if (auto current = manager->CurrentScene()) {
+      Report(fmt::format("washer: scene manager reports {}", engine::EnumName(current.value())));
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -27,14 +61,17 @@ int RunHeadless(const Options& options) {
       return 1;
     }
     fmt::print("washer: opened scene {}\n", options.scene);
+  } else if (!Boot(world)) {
+    return 1;
   }
   for (int frame = 0; frame < options.frames; ++frame) world.Step(kFrameStep);
 
   size_t nodes = 0;
   for (engine::Node* root : world.Roots()) nodes += CountNodes(*root);
   const engine::Time& time = world.GetTime();
-  fmt::print("washer: stepped {} frames, {:.3f} s of game time, {} nodes in {} roots\n",
-             time.FrameCount(), time.Elapsed(), nodes, world.RootCount());
+  fmt::print("washer: stepped {} frames, {:.3f} s of game time, {} nodes in {} roots, scene {}\n",
+             time.FrameCount(), time.Elapsed(), nodes, world.RootCount(),
+             engine::SceneLoader::Of(world).ActiveSceneName());
   return 0;
 }
 
