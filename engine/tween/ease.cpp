@@ -108,17 +108,7 @@ float FlashValue(Ease ease, float t, float d, float overshoot, float period) {
 
 float EaseValue(Ease ease, float time, float duration, float overshoot, float period) {
   if (duration <= 0.0f) return EaseValue(ease, 1.0f, 1.0f, overshoot, period);
-  switch (ease) {
-    case Ease::InElastic: return InElastic(time, duration, overshoot, period);
-    case Ease::OutElastic: return OutElastic(time, duration, overshoot, period);
-    case Ease::InOutElastic: return InOutElastic(time, duration, overshoot, period);
-    case Ease::Flash:
-    case Ease::InFlash:
-    case Ease::OutFlash:
-    case Ease::InOutFlash: return FlashValue(ease, time, duration, overshoot, period);
-    default: break;
-  }
-  float t = std::clamp(time / duration, 0.0f, 1.0f);
+  const float t = std::clamp(time / duration, 0.0f, 1.0f);
   const float s = overshoot;
   switch (ease) {
     case Ease::Linear: return t;
@@ -177,8 +167,15 @@ float EaseValue(Ease ease, float time, float duration, float overshoot, float pe
     case Ease::InOutBounce:
       if (t < 0.5f) return 0.5f * (1.0f - OutBounce(1.0f - 2.0f * t));
       return 0.5f * OutBounce(2.0f * t - 1.0f) + 0.5f;
-    default: return t;
+    case Ease::InElastic: return InElastic(time, duration, overshoot, period);
+    case Ease::OutElastic: return OutElastic(time, duration, overshoot, period);
+    case Ease::InOutElastic: return InOutElastic(time, duration, overshoot, period);
+    case Ease::Flash:
+    case Ease::InFlash:
+    case Ease::OutFlash:
+    case Ease::InOutFlash: return FlashValue(ease, time, duration, overshoot, period);
   }
+  return t;
 }
 
 }  // namespace engine

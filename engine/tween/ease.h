@@ -32,4 +32,22 @@ inline constexpr float kDefaultPeriod = 0.0f;
                               float overshootOrAmplitude = kDefaultOvershoot,
                               float period = kDefaultPeriod);
 
+namespace detail {
+// EaseValue with the commonest eases worked out in place (the per-tween hot path).
+[[nodiscard]] inline float QuickEase(Ease ease, float time, float duration, float overshoot, float period) {
+  if (duration > 0.0f) {
+    float t = time / duration;
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    switch (ease) {
+      case Ease::Linear: return t;
+      case Ease::OutQuad: return t * (2.0f - t);
+      case Ease::InQuad: return t * t;
+      case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : -1.0f + (4.0f - 2.0f * t) * t;
+      default: break;
+    }
+  }
+  return EaseValue(ease, time, duration, overshoot, period);
+}
+}  // namespace detail
+
 }  // namespace engine

@@ -2,11 +2,12 @@
 
 // The pooled state of one tween or sequence. Private to engine/tween.
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <variant>
+#include <new>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -14,6 +15,7 @@
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
 #include "engine/tween/ease.h"
+#include "engine/tween/tween_system.h"
 #include "engine/tween/tween_types.h"
 
 namespace engine::detail {
@@ -42,22 +44,63 @@ enum class NodeProperty : uint8_t {
   PositionX, PositionY, PositionZ, LocalPositionX, LocalPositionY, LocalPositionZ,
 };
 
+// Setters first: an update reads only the setter, so it shares a cache line with the timing.
 template <class T>
 struct Access {
-  std::function<T()> get;
   std::function<void(T)> set;
+  std::function<T()> get;
 };
 struct TextAccess {
-  std::function<std::string()> get;
   std::function<void(const std::string&)> set;
+  std::function<std::string()> get;
 };
 struct NodeAccess {
   Ref<Node> node;
   NodeProperty property = NodeProperty::Position;
 };
 
-using Accessor = std::variant<std::monostate, Access<float>, Access<int>, Access<Vec2>, Access<Vec3>,
-                              Access<Color>, Access<Quat>, TextAccess, NodeAccess>;
+template <class T>
+inline constexpr uint8_t kAccessorType = 0;
+template <> inline constexpr uint8_t kAccessorType<Access<float>> = 1;
+template <> inline constexpr uint8_t kAccessorType<Access<int>> = 2;
+template <> inline constexpr uint8_t kAccessorType<Access<Vec2>> = 3;
+template <> inline constexpr uint8_t kAccessorType<Access<Vec3>> = 4;
+template <> inline constexpr uint8_t kAccessorType<Access<Color>> = 5;
+template <> inline constexpr uint8_t kAccessorType<Access<Quat>> = 6;
+template <> inline constexpr uint8_t kAccessorType<TextAccess> = 7;
+template <> inline constexpr uint8_t kAccessorType<NodeAccess> = 8;
+
+// One accessor of any of the kinds above, held in place.
+class Accessor {
+ public:
+  Accessor() = default;
+  ~Accessor() { Reset(); }
+  Accessor(const Accessor&) = delete;
+  Accessor& operator=(const Accessor&) = delete;
+
+  template <class T>
+  [[nodiscard]] T* Get() {
+    return _type == kAccessorType<T> ? std::launder(reinterpret_cast<T*>(_storage)) : nullptr;
+  }
+  template <class T>
+  void Emplace(T value) {
+    static_assert(kAccessorType<T> != 0 && sizeof(T) <= sizeof(_storage), "not an accessor kind");
+    Reset();
+    new (_storage) T(std::move(value));
+    _type = kAccessorType<T>;
+    _destroy = [](void* p) { static_cast<T*>(p)->~T(); };
+  }
+  void Reset() {
+    if (_destroy) _destroy(_storage);
+    _destroy = nullptr;
+    _type = 0;
+  }
+
+ private:
+  uint8_t _type = 0;
+  alignas(8) unsigned char _storage[64];
+  void (*_destroy)(void*) = nullptr;
+};
 
 enum CallbackBit : uint8_t {
   kOnStart = 1, kOnUpdate = 2, kOnStepComplete = 4, kOnComplete = 8, kOnKill = 16, kAction = 32,
@@ -93,7 +136,9 @@ struct TweenExtra {
   }
 };
 
-struct TweenSlot {
+// Laid out so that a running float tween's update reads two cache lines: the
+// timing and values in the first, the change and the setter in the second.
+struct alignas(64) TweenSlot {
   // Read on every update.
   uint32_t generation = 1;
   uint32_t parent = kNoSlot;  // the owning sequence
@@ -104,17 +149,17 @@ struct TweenSlot {
   UpdateKind updateKind = UpdateKind::Normal;
   RotateMode rotateMode = RotateMode::Fast;
   uint8_t callbacks = 0;
-  bool alive = false;
-  bool started = false;
-  bool complete = false;
-  bool completeNotified = false;
-  bool paused = false;
-  bool autoKill = true;
-  bool ignoreTimeScale = false;
-  bool relative = false;
-  bool snapping = false;
-  bool clamp01 = false;
-  bool pending = false;
+  bool alive : 1 = false;
+  bool started : 1 = false;
+  bool complete : 1 = false;
+  bool completeNotified : 1 = false;
+  bool paused : 1 = false;
+  bool autoKill : 1 = true;
+  bool ignoreTimeScale : 1 = false;
+  bool relative : 1 = false;
+  bool snapping : 1 = false;
+  bool clamp01 : 1 = false;
+  bool pending : 1 = false;
   int loops = 1;  // -1: forever
   int completedLoops = 0;
   float duration = 0.0f;
@@ -122,12 +167,12 @@ struct TweenSlot {
   float delay = 0.0f;     // left to wait
   float overshoot = kDefaultOvershoot;
   float period = kDefaultPeriod;
-  float start[4] = {0, 0, 0, 0};
-  float end[4] = {0, 0, 0, 0};
-  float change[4] = {0, 0, 0, 0};
   ObjectId target;
+  float start[4] = {0, 0, 0, 0};
+  float change[4] = {0, 0, 0, 0};
   Accessor access;
-  // Read when set.
+  // Read at start-up or when set.
+  float end[4] = {0, 0, 0, 0};
   std::function<void()> onStart;
   std::function<void()> onUpdate;
   std::function<void()> onStepComplete;
@@ -142,3 +187,41 @@ struct TweenSlot {
 };
 
 }  // namespace engine::detail
+
+namespace engine {
+
+inline detail::TweenSlot& TweenSystem::At(uint32_t index) const {
+  return _bases[index >> kChunkShift][index & (kChunkSize - 1)];
+}
+
+namespace detail {
+
+// The cycle being played (the last one once complete).
+inline int CurrentCycle(const TweenSlot& slot) {
+  return slot.complete ? (slot.loops > 1 ? slot.loops : 1) - 1 : slot.completedLoops;
+}
+
+// The eased fraction of the current cycle, played backwards on the odd cycles of a yoyo.
+inline float EasedFraction(const TweenSlot& slot) {
+  bool backward = slot.loopType == LoopType::Yoyo && (CurrentCycle(slot) & 1) != 0;
+  if (slot.duration <= 0.0f) return backward ? 0.0f : 1.0f;
+  float time = backward ? slot.duration - slot.position : slot.position;
+  return QuickEase(slot.ease, time, slot.duration, slot.overshoot, slot.period);
+}
+
+// How far along its change a tween is: completed increments plus the eased fraction.
+inline float Progress(const TweenSlot& slot) {
+  float base = slot.loopType == LoopType::Incremental ? static_cast<float>(CurrentCycle(slot)) : 0.0f;
+  return base + EasedFraction(slot);
+}
+
+// A numeric component at progress k, clamped and snapped as the tween asks.
+inline float ValueAt(const TweenSlot& slot, int component, float k) {
+  float v = slot.start[component] + slot.change[component] * k;
+  if (slot.clamp01) v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+  if (slot.snapping) v = std::nearbyint(v);  // default rounding: halves to even
+  return v;
+}
+
+}  // namespace detail
+}  // namespace engine

@@ -16,54 +16,8 @@ using detail::kTimeEpsilon;
 using detail::TweenSlot;
 using detail::ValueKind;
 
-bool TweenSystem::Startup(uint32_t index, bool runCallback) {
-  TweenSlot& slot = At(index);
-  slot.started = true;
-  if (!ReadStart(slot)) {
-    Kill(index);  // the target went away before the tween began
-    return false;
-  }
-  if (runCallback) Invoke(index, detail::kOnStart);
-  return slot.alive;
-}
-
-float TweenSystem::Playhead(const TweenSlot& slot) const {
-  const float d = slot.duration;
-  if (d <= 0.0f) return 0.0f;
-  int cycle = slot.complete ? std::max(slot.loops, 1) - 1 : slot.completedLoops;
-  bool backward = slot.loopType == LoopType::Yoyo && (cycle & 1) != 0;
-  float raw = backward ? d - slot.position : slot.position;
-  if (slot.ease == Ease::Linear) return std::clamp(raw, 0.0f, d);  // exact: child starts land on time
-  return std::clamp(d * EaseValue(slot.ease, raw, d, slot.overshoot, slot.period), 0.0f, d);
-}
-
-void TweenSystem::FinishStep(uint32_t index, int crossed, bool nowComplete, bool full) {
-  TweenSlot& slot = At(index);
-  Invoke(index, detail::kOnUpdate);
-  if (!slot.alive) return;
-  if (full) {
-    for (int i = 0; i < crossed; ++i) {
-      Invoke(index, detail::kAction);
-      if (!slot.alive) return;
-      Invoke(index, detail::kOnStepComplete);
-      if (!slot.alive) return;
-    }
-  } else if (nowComplete) {
-    Invoke(index, detail::kAction);  // a delayed call completed by hand still acts once
-    if (!slot.alive) return;
-  }
-  if (nowComplete && slot.complete && !slot.completeNotified) {
-    slot.completeNotified = true;
-    Invoke(index, detail::kOnComplete);
-  }
-}
-
-void TweenSystem::Step(uint32_t index, float delta, bool full) {
-  TweenSlot& slot = At(index);
-  if (slot.kind == ValueKind::Sequence) {
-    StepSequence(index, delta, full);
-    return;
-  }
+// The hot path: every running top-level tween, once per pass.
+[[gnu::always_inline]] inline void TweenSystem::StepTween(uint32_t index, TweenSlot& slot, float delta, bool full) {
   int crossed = 0;
   bool nowComplete = false;
   if (slot.duration <= 0.0f) {
@@ -90,9 +44,119 @@ void TweenSystem::Step(uint32_t index, float delta, bool full) {
     slot.position = slot.duration;
     slot.complete = true;
   }
-  Apply(slot);
-  FinishStep(index, crossed, nowComplete, full);
+  auto* floatAccess = slot.kind == ValueKind::Float ? slot.access.Get<detail::Access<float>>() : nullptr;
+  if (floatAccess) {
+    floatAccess->set(detail::ValueAt(slot, 0, detail::Progress(slot)));  // the commonest kind, inline
+  } else {
+    Apply(slot);
+  }
+  if (slot.callbacks != 0 || nowComplete) FinishStep(index, crossed, nowComplete, full);
 }
+
+[[gnu::always_inline]] inline void TweenSystem::UpdateTop(uint32_t index, TweenSlot& slot, float delta) {
+  if (!slot.alive || slot.paused || slot.complete) return;
+  if (!slot.target.IsNone() && TargetLost(index)) return;
+  if (slot.kind == ValueKind::Sequence && slot.duration <= 0.0f &&
+      (!slot.extra || slot.extra->items.empty())) {
+    Kill(index);  // nothing was ever added
+    return;
+  }
+  if (slot.delay > 0.0f) {
+    slot.delay -= delta;
+    if (slot.delay > detail::kTimeEpsilon) return;
+    delta = std::max(-slot.delay, 0.0f);  // what is left of this frame after the delay
+    slot.delay = 0.0f;
+  }
+  if (!slot.started && !Startup(index, true)) return;
+  if (slot.kind == ValueKind::Sequence) {
+    StepSequence(index, delta, true);
+  } else {
+    StepTween(index, slot, delta, true);
+  }
+  if (slot.alive && slot.complete && slot.autoKill) _autoKills.push_back(index);
+}
+
+void TweenSystem::RunPass(UpdateKind kind, float scaledDelta, float unscaledDelta) {
+  Enter();
+  Distribute();
+  const int k = static_cast<int>(kind);
+  // Only what was listed when the pass began: tweens made now wait for the next pass.
+  const size_t count = _run[k].size();
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t index = _run[k][i];
+    if (index == kNoSlot) continue;
+    TweenSlot& slot = At(index);
+    UpdateTop(index, slot, slot.ignoreTimeScale ? unscaledDelta : scaledDelta);
+  }
+  for (size_t i = 0; i < _autoKills.size(); ++i) Kill(_autoKills[i]);
+  _autoKills.clear();
+  if (_runDirty[k]) {
+    auto& list = _run[k];
+    size_t kept = 0;
+    for (uint32_t index : list) {
+      if (index == kNoSlot) continue;
+      At(index).runPos = static_cast<uint32_t>(kept);
+      list[kept++] = index;
+    }
+    list.resize(kept);
+    _runDirty[k] = false;
+  }
+  Leave();
+}
+
+
+void TweenSystem::Step(uint32_t index, float delta, bool full) {
+  TweenSlot& slot = At(index);
+  if (slot.kind == ValueKind::Sequence) {
+    StepSequence(index, delta, full);
+  } else {
+    StepTween(index, slot, delta, full);
+  }
+}
+
+bool TweenSystem::Startup(uint32_t index, bool runCallback) {
+  TweenSlot& slot = At(index);
+  slot.started = true;
+  if (!ReadStart(slot)) {
+    Kill(index);  // the target went away before the tween began
+    return false;
+  }
+  if (runCallback) Invoke(index, detail::kOnStart);
+  return slot.alive;
+}
+
+float TweenSystem::Playhead(const TweenSlot& slot) const {
+  const float d = slot.duration;
+  if (d <= 0.0f) return 0.0f;
+  int cycle = slot.complete ? std::max(slot.loops, 1) - 1 : slot.completedLoops;
+  bool backward = slot.loopType == LoopType::Yoyo && (cycle & 1) != 0;
+  float raw = backward ? d - slot.position : slot.position;
+  if (slot.ease == Ease::Linear) return std::clamp(raw, 0.0f, d);  // exact: child starts land on time
+  return std::clamp(d * EaseValue(slot.ease, raw, d, slot.overshoot, slot.period), 0.0f, d);
+}
+
+void TweenSystem::FinishStep(uint32_t index, int crossed, bool nowComplete, bool full) {
+  TweenSlot& slot = At(index);
+  if (slot.callbacks == 0 && !nowComplete) return;
+  Invoke(index, detail::kOnUpdate);
+  if (!slot.alive) return;
+  if (full) {
+    for (int i = 0; i < crossed; ++i) {
+      Invoke(index, detail::kAction);
+      if (!slot.alive) return;
+      Invoke(index, detail::kOnStepComplete);
+      if (!slot.alive) return;
+    }
+  } else if (nowComplete) {
+    Invoke(index, detail::kAction);  // a delayed call completed by hand still acts once
+    if (!slot.alive) return;
+  }
+  if (nowComplete && slot.complete && !slot.completeNotified) {
+    slot.completeNotified = true;
+    Invoke(index, detail::kOnComplete);
+  }
+}
+
 
 void TweenSystem::StepSequence(uint32_t index, float delta, bool full) {
   TweenSlot& slot = At(index);

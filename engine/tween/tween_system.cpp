@@ -108,10 +108,6 @@ void TweenSystem::KillAll(bool complete) {
 
 // ---------------------------------------------------------------- pool
 
-TweenSlot& TweenSystem::At(uint32_t index) const {
-  return _chunks[index >> kChunkShift]->slots[index & (kChunkSize - 1)];
-}
-
 TweenSlot* TweenSystem::Resolve(uint32_t index, uint32_t generation) const {
   if (index >= Capacity()) return nullptr;
   TweenSlot& slot = At(index);
@@ -142,6 +138,7 @@ uint32_t TweenSystem::Create(ValueKind kind, float duration) {
   if (_free.empty()) {
     auto base = static_cast<uint32_t>(Capacity());
     _chunks.push_back(std::make_unique<Chunk>());
+    _bases.push_back(_chunks.back()->slots);
     // Lowest index on top, so the pool fills in order.
     for (uint32_t i = kChunkSize; i-- > 0;) _free.push_back(base + i);
   }
@@ -213,7 +210,7 @@ void TweenSystem::Reclaim() {
   ++_depth;
   for (size_t i = 0; i < _graveyard.size(); ++i) {
     TweenSlot& slot = At(_graveyard[i]);
-    slot.access = std::monostate{};
+    slot.access.Reset();
     slot.onStart = nullptr;
     slot.onUpdate = nullptr;
     slot.onStepComplete = nullptr;
@@ -228,6 +225,10 @@ void TweenSystem::Reclaim() {
     }
     slot.parent = kNoSlot;
     _free.push_back(_graveyard[i]);
+  }
+  // Tweens killed before their first pass leave their index behind in the pending list.
+  if (!_graveyard.empty() && !_pending.empty()) {
+    std::erase_if(_pending, [this](uint32_t index) { return !At(index).pending; });
   }
   _graveyard.clear();
   --_depth;
@@ -299,53 +300,6 @@ void TweenSystem::ChangeUpdateKind(uint32_t index, UpdateKind kind) {
     _pending.push_back(index);
   }
   slot.updateKind = kind;
-}
-
-void TweenSystem::RunPass(UpdateKind kind, float scaledDelta, float unscaledDelta) {
-  Enter();
-  Distribute();
-  const int k = static_cast<int>(kind);
-  // Only what was listed when the pass began: tweens made now wait for the next pass.
-  const size_t count = _run[k].size();
-  for (size_t i = 0; i < count; ++i) {
-    uint32_t index = _run[k][i];
-    if (index == kNoSlot) continue;
-    UpdateTop(index, At(index).ignoreTimeScale ? unscaledDelta : scaledDelta);
-  }
-  for (size_t i = 0; i < _autoKills.size(); ++i) Kill(_autoKills[i]);
-  _autoKills.clear();
-  if (_runDirty[k]) {
-    auto& list = _run[k];
-    size_t kept = 0;
-    for (uint32_t index : list) {
-      if (index == kNoSlot) continue;
-      At(index).runPos = static_cast<uint32_t>(kept);
-      list[kept++] = index;
-    }
-    list.resize(kept);
-    _runDirty[k] = false;
-  }
-  Leave();
-}
-
-void TweenSystem::UpdateTop(uint32_t index, float delta) {
-  TweenSlot& slot = At(index);
-  if (!slot.alive || slot.paused || slot.complete) return;
-  if (TargetLost(index)) return;
-  if (slot.kind == ValueKind::Sequence && slot.duration <= 0.0f &&
-      (!slot.extra || slot.extra->items.empty())) {
-    Kill(index);  // nothing was ever added
-    return;
-  }
-  if (slot.delay > 0.0f) {
-    slot.delay -= delta;
-    if (slot.delay > detail::kTimeEpsilon) return;
-    delta = std::max(-slot.delay, 0.0f);  // what is left of this frame after the delay
-    slot.delay = 0.0f;
-  }
-  if (!slot.started && !Startup(index, true)) return;
-  Step(index, delta, true);
-  if (slot.alive && slot.complete && slot.autoKill) _autoKills.push_back(index);
 }
 
 bool TweenSystem::TargetLost(uint32_t index) {

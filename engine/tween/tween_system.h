@@ -52,7 +52,7 @@ class TweenSystem final : public WorldSystem {
 
   // Handles.
   [[nodiscard]] detail::TweenSlot* Resolve(uint32_t index, uint32_t generation) const;
-  [[nodiscard]] detail::TweenSlot& At(uint32_t index) const;
+  [[nodiscard]] inline detail::TweenSlot& At(uint32_t index) const;  // in tween_slot.h
   [[nodiscard]] TweenHandle MakeHandle(uint32_t index) const;
   [[nodiscard]] uint32_t IndexOf(const detail::TweenSlot& slot) const;
 
@@ -68,7 +68,7 @@ class TweenSystem final : public WorldSystem {
   // The frame passes.
   void RunPass(UpdateKind kind, float scaledDelta, float unscaledDelta);
   void Distribute();
-  void UpdateTop(uint32_t index, float delta);
+  void UpdateTop(uint32_t index, detail::TweenSlot& slot, float delta);
   void RemoveFromRunList(detail::TweenSlot& slot);
   void Reclaim();
   void Enter() { ++_depth; }
@@ -77,6 +77,7 @@ class TweenSystem final : public WorldSystem {
   // Time.
   bool Startup(uint32_t index, bool runCallback);
   void Step(uint32_t index, float delta, bool full);
+  void StepTween(uint32_t index, detail::TweenSlot& slot, float delta, bool full);
   void StepSequence(uint32_t index, float delta, bool full);
   void Seek(uint32_t index, float time, bool full);
   void MoveTimeline(uint32_t index, float from, float to, bool full);
@@ -95,6 +96,7 @@ class TweenSystem final : public WorldSystem {
   void ShiftForNextCycle(detail::TweenSlot& slot);
 
   std::vector<std::unique_ptr<Chunk>> _chunks;
+  std::vector<detail::TweenSlot*> _bases;  // the first slot of each chunk
   std::vector<uint32_t> _free;
   std::vector<std::unique_ptr<detail::TweenExtra>> _extras;
   std::vector<detail::TweenExtra*> _freeExtras;

@@ -99,7 +99,7 @@ float ShortestChange(float from, float to) {
 }  // namespace
 
 bool TweenSystem::ReadStart(TweenSlot& slot) {
-  auto* node = std::get_if<NodeAccess>(&slot.access);
+  auto* node = slot.access.Get<NodeAccess>();
   Node* target = node ? node->node.Get() : nullptr;
   if (node && !target) return false;
   switch (slot.kind) {
@@ -110,35 +110,35 @@ bool TweenSystem::ReadStart(TweenSlot& slot) {
     case ValueKind::Float:
       if (target) {
         slot.start[0] = GetAxis(*target, node->property);
-      } else if (auto* a = std::get_if<detail::Access<float>>(&slot.access)) {
+      } else if (auto* a = slot.access.Get<detail::Access<float>>()) {
         slot.start[0] = a->get();
       }
       break;
     case ValueKind::Int:
-      if (auto* a = std::get_if<detail::Access<int>>(&slot.access)) slot.start[0] = static_cast<float>(a->get());
+      if (auto* a = slot.access.Get<detail::Access<int>>()) slot.start[0] = static_cast<float>(a->get());
       break;
     case ValueKind::Vec2:
-      if (auto* a = std::get_if<detail::Access<Vec2>>(&slot.access)) Store(slot.start, a->get(), 2);
+      if (auto* a = slot.access.Get<detail::Access<Vec2>>()) Store(slot.start, a->get(), 2);
       break;
     case ValueKind::Vec3:
     case ValueKind::Euler:
       if (target) {
         Store(slot.start, GetVec3(*target, node->property), 3);
-      } else if (auto* a = std::get_if<detail::Access<Vec3>>(&slot.access)) {
+      } else if (auto* a = slot.access.Get<detail::Access<Vec3>>()) {
         Store(slot.start, a->get(), 3);
       }
       break;
     case ValueKind::Color:
-      if (auto* a = std::get_if<detail::Access<Color>>(&slot.access)) StoreColor(slot.start, a->get());
+      if (auto* a = slot.access.Get<detail::Access<Color>>()) StoreColor(slot.start, a->get());
       break;
     case ValueKind::Alpha:
-      if (auto* a = std::get_if<detail::Access<Color>>(&slot.access)) slot.start[0] = a->get().a;
+      if (auto* a = slot.access.Get<detail::Access<Color>>()) slot.start[0] = a->get().a;
       break;
     case ValueKind::Quat: {
       Quat q = kIdentity;
       if (target) {
         q = node->property == NodeProperty::Rotation ? target->Rotation() : target->LocalRotation();
-      } else if (auto* a = std::get_if<detail::Access<Quat>>(&slot.access)) {
+      } else if (auto* a = slot.access.Get<detail::Access<Quat>>()) {
         q = a->get();
       }
       slot.start[0] = q.w;
@@ -153,7 +153,7 @@ bool TweenSystem::ReadStart(TweenSlot& slot) {
       return true;
     }
     case ValueKind::Typing:
-      if (auto* a = std::get_if<detail::TextAccess>(&slot.access); a && a->get) {
+      if (auto* a = slot.access.Get<detail::TextAccess>(); a && a->get) {
         ExtraOf(slot).oldText = a->get();
       }
       return true;
@@ -194,58 +194,45 @@ void TweenSystem::ShiftForNextCycle(TweenSlot& slot) {
 
 void TweenSystem::Apply(TweenSlot& slot) {
   if (slot.kind == ValueKind::Empty || slot.kind == ValueKind::Sequence) return;
-  int cycle = slot.complete ? std::max(slot.loops, 1) - 1 : slot.completedLoops;
-  bool backward = slot.loopType == LoopType::Yoyo && (cycle & 1) != 0;
-  float eased;
-  if (slot.duration <= 0.0f) {
-    eased = backward ? 0.0f : 1.0f;
-  } else {
-    float time = backward ? slot.duration - slot.position : slot.position;
-    eased = EaseValue(slot.ease, time, slot.duration, slot.overshoot, slot.period);
-  }
-  const float k = (slot.loopType == LoopType::Incremental ? static_cast<float>(cycle) : 0.0f) + eased;
-  auto value = [&](int i) {
-    float v = slot.start[i] + slot.change[i] * k;
-    if (slot.clamp01) v = std::clamp(v, 0.0f, 1.0f);
-    if (slot.snapping) v = std::nearbyint(v);  // default rounding: halves to even
-    return v;
-  };
-  auto* node = std::get_if<NodeAccess>(&slot.access);
+  const float eased = detail::EasedFraction(slot);  // quaternions, paths and text
+  const float k = detail::Progress(slot);
+  auto value = [&](int i) { return detail::ValueAt(slot, i, k); };
+  auto* node = slot.access.Get<NodeAccess>();
   Node* target = node ? node->node.Get() : nullptr;
   if (node && !target) return;
   switch (slot.kind) {
     case ValueKind::Float:
       if (target) {
         SetAxis(*target, node->property, value(0));
-      } else if (auto* a = std::get_if<detail::Access<float>>(&slot.access)) {
+      } else if (auto* a = slot.access.Get<detail::Access<float>>()) {
         a->set(value(0));
       }
       break;
     case ValueKind::Int:
-      if (auto* a = std::get_if<detail::Access<int>>(&slot.access)) {
+      if (auto* a = slot.access.Get<detail::Access<int>>()) {
         a->set(static_cast<int>(std::nearbyint(slot.start[0] + slot.change[0] * k)));
       }
       break;
     case ValueKind::Vec2:
-      if (auto* a = std::get_if<detail::Access<Vec2>>(&slot.access)) a->set(Vec2(value(0), value(1)));
+      if (auto* a = slot.access.Get<detail::Access<Vec2>>()) a->set(Vec2(value(0), value(1)));
       break;
     case ValueKind::Vec3:
     case ValueKind::Euler: {
       Vec3 v(value(0), value(1), value(2));
       if (target) {
         SetVec3(*target, node->property, v);
-      } else if (auto* a = std::get_if<detail::Access<Vec3>>(&slot.access)) {
+      } else if (auto* a = slot.access.Get<detail::Access<Vec3>>()) {
         a->set(v);
       }
       break;
     }
     case ValueKind::Color:
-      if (auto* a = std::get_if<detail::Access<Color>>(&slot.access)) {
+      if (auto* a = slot.access.Get<detail::Access<Color>>()) {
         a->set(Color{value(0), value(1), value(2), value(3)});
       }
       break;
     case ValueKind::Alpha:
-      if (auto* a = std::get_if<detail::Access<Color>>(&slot.access)) {
+      if (auto* a = slot.access.Get<detail::Access<Color>>()) {
         Color c = a->get();
         c.a = value(0);
         a->set(c);
@@ -261,7 +248,7 @@ void TweenSystem::Apply(TweenSlot& slot) {
         } else {
           target->SetLocalRotation(q);
         }
-      } else if (auto* a = std::get_if<detail::Access<Quat>>(&slot.access)) {
+      } else if (auto* a = slot.access.Get<detail::Access<Quat>>()) {
         a->set(q);
       }
       break;
@@ -272,14 +259,14 @@ void TweenSystem::Apply(TweenSlot& slot) {
       break;
     }
     case ValueKind::Counter:
-      if (auto* a = std::get_if<detail::TextAccess>(&slot.access)) {
+      if (auto* a = slot.access.Get<detail::TextAccess>()) {
         auto number = static_cast<int64_t>(std::nearbyint(slot.start[0] + slot.change[0] * k));
         detail::FormatCounter(slot.extra->scratch, number, slot.extra->thousands);
         a->set(slot.extra->scratch);
       }
       break;
     case ValueKind::Typing:
-      if (auto* a = std::get_if<detail::TextAccess>(&slot.access)) {
+      if (auto* a = slot.access.Get<detail::TextAccess>()) {
         detail::TweenExtra& text = *slot.extra;
         int visible = detail::VisibleLength(text.endText, text.richText);
         int shown = std::clamp(static_cast<int>(std::nearbyint(static_cast<float>(visible) * eased)), 0, visible);

@@ -56,7 +56,7 @@ struct TweenMaker {
     TweenMaker made(SystemOf(node), kind, duration);
     if (!made) return {};
     TweenSlot& slot = made.Slot();
-    slot.access.emplace<NodeAccess>(NodeAccess{Ref<Node>(node), property});
+    slot.access.Emplace(NodeAccess{Ref<Node>(node), property});
     slot.target = node.Id();
     for (int i = 0; i < count; ++i) slot.end[i] = end[i];
     return made.Handle();
@@ -143,7 +143,7 @@ Tween MakeValue(ValueKind kind, std::function<T()> get, std::function<void(T)> s
   TweenMaker made(CurrentSystem(), kind, duration);
   if (!made) return {};
   TweenSlot& slot = made.Slot();
-  slot.access.emplace<detail::Access<T>>(detail::Access<T>{std::move(get), std::move(set)});
+  slot.access.Emplace(detail::Access<T>{std::move(set), std::move(get)});
   for (int i = 0; i < count; ++i) slot.end[i] = end[i];
   return made.Handle();
 }
@@ -203,7 +203,7 @@ Tween Tweens::Counter(std::function<void(const std::string&)> setText, int from,
   TweenMaker made(CurrentSystem(), ValueKind::Counter, duration);
   if (!made) return {};
   TweenSlot& slot = made.Slot();
-  slot.access.emplace<detail::TextAccess>(detail::TextAccess{nullptr, std::move(setText)});
+  slot.access.Emplace(detail::TextAccess{std::move(setText), nullptr});
   slot.start[0] = static_cast<float>(from);
   slot.end[0] = static_cast<float>(to);
   detail::TweenExtra& extra = made.system->ExtraOf(slot);
@@ -217,7 +217,7 @@ Tween Tweens::Typing(std::function<std::string()> getText, std::function<void(co
   TweenMaker made(CurrentSystem(), ValueKind::Typing, duration);
   if (!made) return {};
   TweenSlot& slot = made.Slot();
-  slot.access.emplace<detail::TextAccess>(detail::TextAccess{std::move(getText), std::move(setText)});
+  slot.access.Emplace(detail::TextAccess{std::move(setText), std::move(getText)});
   detail::TweenExtra& extra = made.system->ExtraOf(slot);
   extra.endText = std::move(endText);
   extra.richText = richText;

@@ -87,6 +87,17 @@ TEST_F(TweenMemory, SteadyCreatingAndFinishingAllocatesNothingAfterWarmUp) {
   EXPECT_GT(calls, 0);
 }
 
+TEST_F(TweenMemory, MakingAndKillingBetweenFramesAllocatesNothingAfterWarmUp) {
+  auto burst = [this] {
+    for (Box& box : boxes) Tweens::To(box.Get(), box.Set(), 1.0f, 1.0f);
+    system.KillAll();
+  };
+  burst();
+  long before = gAllocations.load();
+  for (int i = 0; i < 20; ++i) burst();
+  EXPECT_EQ(gAllocations.load() - before, 0);
+}
+
 TEST_F(TweenMemory, PoolDoesNotGrowWhileTheNumberOfLiveTweensStaysTheSame) {
   Round();
   size_t capacity = system.Capacity();

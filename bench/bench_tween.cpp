@@ -1,0 +1,124 @@
+// Float tweens, ours beside tweeny: making 64,000 of them, one update of 64,000
+// running ones, and heap allocations per tween made once the pools are warm.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <tweeny/tweeny.h>
+#include <vector>
+
+#include "engine/core/core.h"
+#include "engine/tween/tween.h"
+
+// The counting replacements below pair malloc with free; GCC's check cannot see
+// that through the inlined standard containers.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+std::atomic<long> gAllocations{0};
+}
+
+void* operator new(std::size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int kTweens = 64000;
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kLong = 1.0e6f;  // seconds: nothing finishes while we measure
+
+void MakeOurs(std::vector<float>& values, float duration) {
+  for (float& value : values) {
+    float* target = &value;
+    engine::Tweens::To([target] { return *target; }, [target](float v) { *target = v; }, 1.0f, duration);
+  }
+}
+
+void OursCreate(benchmark::State& state) {
+  engine::World world;
+  auto& system = world.GetSystem<engine::TweenSystem>();
+  std::vector<float> values(kTweens, 0.0f);
+  MakeOurs(values, kLong);  // warm the pool up once
+  system.KillAll();
+  long allocations = 0;
+  for (auto _ : state) {
+    long before = gAllocations.load(std::memory_order_relaxed);
+    MakeOurs(values, kLong);
+    allocations += gAllocations.load(std::memory_order_relaxed) - before;
+    state.PauseTiming();
+    system.KillAll();
+    state.ResumeTiming();
+  }
+  state.counters["allocs_per_tween"] =
+      static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kTweens);
+  state.SetItemsProcessed(state.iterations() * kTweens);
+}
+
+using TweenyFloat = tweeny::tween<float>;
+
+TweenyFloat MakeTweeny() {
+  return tweeny::from(0.0f).to(1.0f).during(1000000000).via(tweeny::easing::quadraticOut);
+}
+
+void TweenyCreate(benchmark::State& state) {
+  std::vector<TweenyFloat> tweens;
+  tweens.reserve(kTweens);
+  long allocations = 0;
+  for (auto _ : state) {
+    long before = gAllocations.load(std::memory_order_relaxed);
+    for (int i = 0; i < kTweens; ++i) tweens.push_back(MakeTweeny());
+    allocations += gAllocations.load(std::memory_order_relaxed) - before;
+    state.PauseTiming();
+    tweens.clear();
+    state.ResumeTiming();
+  }
+  state.counters["allocs_per_tween"] =
+      static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kTweens);
+  state.SetItemsProcessed(state.iterations() * kTweens);
+}
+
+void OursUpdate(benchmark::State& state) {
+  engine::World world;
+  world.GetSystem<engine::TweenSystem>();
+  std::vector<float> values(kTweens, 0.0f);
+  MakeOurs(values, kLong);
+  world.Step(kFrame);  // every tween has started
+  long before = gAllocations.load(std::memory_order_relaxed);
+  for (auto _ : state) {
+    world.Step(kFrame);
+    benchmark::DoNotOptimize(values.data());
+  }
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(gAllocations.load(std::memory_order_relaxed) - before) /
+      static_cast<double>(state.iterations());
+  state.SetItemsProcessed(state.iterations() * kTweens);
+}
+
+void TweenyUpdate(benchmark::State& state) {
+  std::vector<TweenyFloat> tweens;
+  tweens.reserve(kTweens);
+  for (int i = 0; i < kTweens; ++i) tweens.push_back(MakeTweeny());
+  std::vector<float> values(kTweens, 0.0f);
+  for (auto _ : state) {
+    for (size_t i = 0; i < tweens.size(); ++i) values[i] = tweens[i].step(16);
+    benchmark::DoNotOptimize(values.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kTweens);
+}
+
+}  // namespace
+
+BENCHMARK(OursCreate)->Name("Create64kFloatTweens/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(TweenyCreate)->Name("Create64kFloatTweens/tweeny")->Unit(benchmark::kMicrosecond);
+BENCHMARK(OursUpdate)->Name("Update64kFloatTweens/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(TweenyUpdate)->Name("Update64kFloatTweens/tweeny")->Unit(benchmark::kMicrosecond);
