@@ -1,0 +1,216 @@
+#include "engine/fx/cloth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/world.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/render_system.h"
+#include "engine/scene/component_registry.h"
+#include "engine/scene/fields.h"
+
+ENGINE_REGISTER_COMPONENT(engine::Cloth)
+
+namespace engine {
+
+void ClothCapsule::Reflect(Fields& f) {
+  f("node", node);
+  f("center", center);
+  f("radius", radius);
+  f("height", height);
+  f("direction", direction);
+}
+
+void Cloth::Reflect(Fields& f) {
+  f("width", width);
+  f("height", height);
+  f("resolution", resolution);
+  f("stiffness", stiffness);
+  f("damping", damping);
+  f("gravity", gravity);
+  f("iterations", iterations);
+  f("pinTopEdge", pinTopEdge);
+  f("capsuleColliders", capsuleColliders);
+  f("material", _materialName);
+}
+
+void Cloth::Awake() {
+  Build();
+  if (!Enabled()) OnDisable();  // switched off from the start: keeps its rest shape
+  RenderSystem::Of(GetWorld()).AddDrawable(*this);
+}
+
+void Cloth::OnDestroy() {
+  if (auto* system = GetWorld().FindSystem<RenderSystem>()) system->RemoveDrawable(*this);
+}
+
+Vec3 Cloth::RestLocal(size_t i) const {
+  auto column = static_cast<float>(i % static_cast<size_t>(_side));
+  auto row = static_cast<float>(i / static_cast<size_t>(_side));
+  float step = 1.0f / static_cast<float>(_side - 1);
+  return {(column * step - 0.5f) * width, -row * step * height, 0.0f};
+}
+
+void Cloth::Build() {
+  _side = std::clamp(resolution, 2, 32);
+  size_t count = static_cast<size_t>(_side) * static_cast<size_t>(_side);
+  const Node& node = GetNode();
+  _points.resize(count);
+  for (size_t i = 0; i < count; ++i) _points[i] = node.TransformPoint(RestLocal(i));
+  _previous = _points;
+  _local.resize(count);
+
+  _springs.clear();
+  auto index = [&](int column, int row) { return static_cast<uint32_t>(row * _side + column); };
+  auto link = [&](uint32_t a, uint32_t b) {
+    _springs.push_back({a, b, glm::distance(RestLocal(a), RestLocal(b))});
+  };
+  for (int row = 0; row < _side; ++row) {
+    for (int column = 0; column < _side; ++column) {
+      if (column + 1 < _side) link(index(column, row), index(column + 1, row));
+      if (row + 1 < _side) link(index(column, row), index(column, row + 1));
+      if (column + 1 < _side && row + 1 < _side) {
+        link(index(column, row), index(column + 1, row + 1));
+        link(index(column + 1, row), index(column, row + 1));
+      }
+      if (column + 2 < _side) link(index(column, row), index(column + 2, row));  // bending
+      if (row + 2 < _side) link(index(column, row), index(column, row + 2));
+    }
+  }
+
+  std::vector<uint32_t> triangles;
+  for (int row = 0; row + 1 < _side; ++row) {
+    for (int column = 0; column + 1 < _side; ++column) {
+      uint32_t a = index(column, row), b = index(column + 1, row);
+      uint32_t c = index(column + 1, row + 1), d = index(column, row + 1);
+      triangles.insert(triangles.end(), {a, d, c, a, c, b});
+    }
+  }
+  _mesh = std::make_shared<Mesh>();
+  _mesh->Set(std::vector<Vec3>(count, Vec3(0.0f)), std::move(triangles));
+
+  if (_materialName.empty()) {
+    _material = Materials::Default();
+  } else if (auto loaded = Materials::Load(_materialName); loaded) {
+    _material = loaded.value();
+  } else {
+    Log::Error(fmt::format("Cloth on \"{}\": {}", node.Name(), loaded.error()));
+    _material = Materials::Default();
+  }
+  _built = true;
+  _frozen = false;
+}
+
+void Cloth::OnEnable() {
+  if (!_built) Build();
+  if (!_frozen) return;
+  // Go on from the kept shape, wherever the node is now, at rest.
+  const Node& node = GetNode();
+  for (size_t i = 0; i < _points.size(); ++i) _points[i] = _previous[i] = node.TransformPoint(_local[i]);
+  _frozen = false;
+}
+
+void Cloth::OnDisable() {
+  if (!_built) return;
+  const Node& node = GetNode();
+  for (size_t i = 0; i < _points.size(); ++i) _local[i] = node.InverseTransformPoint(_points[i]);
+  _frozen = true;
+}
+
+void Cloth::FixedUpdate() { Step(GetTime().FixedDelta()); }
+
+void Cloth::Step(float dt) {
+  if (!_built || _frozen || dt <= 0.0f) return;
+  const Node& node = GetNode();
+  auto side = static_cast<size_t>(_side);
+  Vec3 pull = gravity * dt * dt;
+  float keep = 1.0f - std::clamp(damping, 0.0f, 1.0f);
+  for (size_t i = 0; i < _points.size(); ++i) {
+    if (pinTopEdge && i < side) {
+      _previous[i] = _points[i] = node.TransformPoint(RestLocal(i));
+      continue;
+    }
+    Vec3 velocity = (_points[i] - _previous[i]) * keep;
+    _previous[i] = _points[i];
+    _points[i] += velocity + pull;
+  }
+
+  Vec3 scale = glm::abs(node.LossyScale());
+  float lengthScale = (scale.x + scale.y) * 0.5f;
+  float firmness = std::clamp(stiffness, 0.0f, 1.0f);
+  for (int pass = 0; pass < std::max(iterations, 1); ++pass) {
+    for (const Spring& s : _springs) {
+      bool pinnedA = pinTopEdge && s.a < side;
+      bool pinnedB = pinTopEdge && s.b < side;
+      if (pinnedA && pinnedB) continue;
+      Vec3 delta = _points[s.b] - _points[s.a];
+      float length = glm::length(delta);
+      if (length < 1e-6f) continue;
+      Vec3 correction = delta * ((length - s.rest * lengthScale) / length) * firmness;
+      if (pinnedA) {
+        _points[s.b] -= correction;
+      } else if (pinnedB) {
+        _points[s.a] += correction;
+      } else {
+        _points[s.a] += correction * 0.5f;
+        _points[s.b] -= correction * 0.5f;
+      }
+    }
+    Collide();
+  }
+}
+
+void Cloth::Collide() {
+  if (capsuleColliders.empty()) return;
+  _segments.clear();
+  for (const ClothCapsule& capsule : capsuleColliders) {
+    const Node* space = capsule.node.Get();
+    if (!space) space = &GetNode();
+    Vec3 axis(0.0f);
+    axis[std::clamp(capsule.direction, 0, 2)] = 1.0f;
+    float half = std::max(capsule.height * 0.5f - capsule.radius, 0.0f);
+    Vec3 scale = glm::abs(space->LossyScale());
+    float radius = capsule.radius * std::max({scale.x, scale.y, scale.z});
+    _segments.push_back({space->TransformPoint(capsule.center - axis * half),
+                         space->TransformPoint(capsule.center + axis * half), radius});
+  }
+  auto side = static_cast<size_t>(_side);
+  for (size_t i = 0; i < _points.size(); ++i) {
+    if (pinTopEdge && i < side) continue;
+    for (const Segment& s : _segments) {
+      Vec3 along = s.b - s.a;
+      float lengthSquared = glm::dot(along, along);
+      float t = lengthSquared > 1e-12f ? std::clamp(glm::dot(_points[i] - s.a, along) / lengthSquared, 0.0f, 1.0f) : 0.0f;
+      Vec3 closest = s.a + along * t;
+      Vec3 out = _points[i] - closest;
+      float distance = glm::length(out);
+      if (distance >= s.radius) continue;
+      _points[i] = distance > 1e-6f ? closest + out * (s.radius / distance) : closest + Vec3(0.0f, s.radius, 0.0f);
+    }
+  }
+}
+
+Vec3 Cloth::WorldPosition(size_t i) const {
+  return _frozen ? GetNode().TransformPoint(_local.at(i)) : _points.at(i);
+}
+
+std::vector<Vec3> Cloth::LocalShape() const {
+  if (_frozen) return _local;
+  std::vector<Vec3> shape(_points.size());
+  for (size_t i = 0; i < _points.size(); ++i) shape[i] = GetNode().InverseTransformPoint(_points[i]);
+  return shape;
+}
+
+void Cloth::CollectDraws(const DrawContext& /*context*/, std::vector<DrawInstance>& out) {
+  if (!_built || !GetNode().ActiveInHierarchy()) return;
+  // Simulated points are in world space; the kept shape is in the node's space.
+  _mesh->SetPositions(_frozen ? _local.data() : _points.data(), _points.size());
+  Mat4 model = _frozen ? GetNode().LocalToWorld() : Mat4(1.0f);
+  out.push_back({_mesh.get(), _material->Id(), model, _material->GetColor(), _material->Emission()});
+}
+
+}  // namespace engine
