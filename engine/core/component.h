@@ -45,7 +45,8 @@ class Component : public Object {
 
   // Starts a routine on this component: it runs at once up to its first wait.
   // Routines stop when the node is deactivated or destroyed, or by StopRoutine.
-  // On a component that is not active and enabled nothing starts (an error is logged).
+  // It may start from Awake or on a disabled component; on a node that is not active in
+  // the hierarchy, or a component being destroyed, nothing starts (an error is logged).
   RoutineHandle StartRoutine(Routine routine);
   void StopRoutine(RoutineHandle handle);
   void StopAllRoutines();
