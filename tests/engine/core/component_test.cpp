@@ -167,6 +167,21 @@ const LifecycleCase kLifecycleCases[] = {
       "--", "a.FixedUpdate", "b.Start", "a.Update", "b.Update", "a.LateUpdate",
       "b.LateUpdate"}},
 
+    {"ComponentAddedDuringFixedUpdateStartsInThatFramesStartPass",
+     [](LifecycleScene& s) {
+       Recorder& a = s.Add("a");
+       s.Step();
+       a.On(Callback::FixedUpdate, [&s, &a] {
+         a.On(Callback::FixedUpdate, nullptr);
+         s.Add("b");
+       });
+       s.Step();
+     },
+     {"a.Awake", "a.OnEnable",                                      //
+      "--", "a.Start", "a.Update", "a.LateUpdate",                  //
+      "--", "a.FixedUpdate", "b.Awake", "b.OnEnable", "b.Start", "a.Update", "b.Update",
+      "a.LateUpdate", "b.LateUpdate"}},
+
     {"DestroyedComponentGoesAtTheEndOfTheFrame",
      [](LifecycleScene& s) {
        Recorder& a = s.Add("a");

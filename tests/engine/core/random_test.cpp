@@ -53,7 +53,8 @@ TEST(RandomTest, IntRangeCoversEveryValueAndExcludesTheUpperBound) {
     int value = Random::Range(-2, 4);
     ASSERT_GE(value, -2);
     ASSERT_LT(value, 4);
-    ++counts[static_cast<size_t>(value + 2)];
+    const int slot = value + 2;
+    ++counts[static_cast<size_t>(slot)];
   }
   // Uniform: each of the six values within 5% of its share.
   for (int count : counts) {

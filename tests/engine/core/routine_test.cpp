@@ -425,6 +425,52 @@ TEST_F(RoutineTest, StartingOnAnInactiveNodeRunsNothingAndLogsAnError) {
   EXPECT_EQ(world.RunningRoutineCount(), 0u);
 }
 
+// Starts a routine from Awake, before it has been enabled.
+class StartsInAwake : public Component {
+ public:
+  explicit StartsInAwake(CallLog* log) : _log(log) {}
+  void Awake() override { handle = StartRoutine(LogAfter(NextFrame(), _log, "from awake")); }
+  RoutineHandle handle;
+
+ private:
+  CallLog* _log;
+};
+
+TEST_F(RoutineTest, RoutineCanStartFromAwake) {
+  StartsInAwake& starter = node.AddComponent<StartsInAwake>(&log);
+  EXPECT_TRUE(starter.IsRoutineRunning(starter.handle));
+  Step();
+  EXPECT_EQ(log.Take(), (Lines{"from awake begins", "--", "from awake resumed"}));
+}
+
+TEST_F(RoutineTest, RoutineCanStartOnADisabledComponentOfAnActiveNode) {
+  host.SetEnabled(false);
+  RoutineHandle handle = host.StartRoutine(LogAfter(NextFrame(), &log, "r"));
+  EXPECT_TRUE(host.IsRoutineRunning(handle));
+  Step();
+  EXPECT_EQ(log.Take(), (Lines{"r begins", "--", "r resumed"}));
+}
+
+TEST_F(RoutineTest, RoutineStartedWhileBeingDestroyedRunsNothing) {
+  LogCapture capture;
+  Recorder& recorder = node.AddComponent<Recorder>(log, "c");
+  RoutineHandle fromDisable;
+  RoutineHandle fromDestroy;
+  recorder.On(Callback::OnDisable, [&] {
+    fromDisable = recorder.StartRoutine(LogAfter(NextFrame(), &log, "from disable"));
+  });
+  recorder.On(Callback::OnDestroy, [&] {
+    fromDestroy = recorder.StartRoutine(LogAfter(NextFrame(), &log, "from destroy"));
+  });
+  log.Take();
+  world.DestroyImmediate(node);
+  EXPECT_TRUE(fromDisable.IsNone());
+  EXPECT_TRUE(fromDestroy.IsNone());
+  EXPECT_EQ(log.Take(), (Lines{"c.OnDisable", "c.OnDestroy"}));
+  EXPECT_EQ(capture.Count(LogLevel::Error), 2u);
+  EXPECT_EQ(world.RunningRoutineCount(), 0u);
+}
+
 Routine Throws(CallLog* log) {
   Probe probe(log, "thrower");
   co_await NextFrame();
