@@ -1,0 +1,183 @@
+// The SDL feed fed with hand-made SDL events, as the window's event loop
+// would hand them over (no window is opened).
+
+#include "engine/input/sdl_input_feed.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/core/component.h"
+#include "engine/core/world.h"
+#include "engine/input/input_system.h"
+
+namespace engine {
+namespace {
+
+SDL_Event MouseButton(Uint32 type, Uint8 button, int x, int y) {
+  SDL_Event event{};
+  event.type = type;
+  event.button.button = button;
+  event.button.x = x;
+  event.button.y = y;
+  return event;
+}
+
+SDL_Event MouseMotion(int x, int y) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEMOTION;
+  event.motion.x = x;
+  event.motion.y = y;
+  return event;
+}
+
+SDL_Event Finger(Uint32 type, SDL_FingerID finger, float x, float y, SDL_TouchID device = 1) {
+  SDL_Event event{};
+  event.type = type;
+  event.tfinger.touchId = device;
+  event.tfinger.fingerId = finger;
+  event.tfinger.x = x;
+  event.tfinger.y = y;
+  return event;
+}
+
+SDL_Event KeyEvent(Uint32 type, SDL_Keycode key, Uint8 repeat = 0) {
+  SDL_Event event{};
+  event.type = type;
+  event.key.keysym.sym = key;
+  event.key.repeat = repeat;
+  return event;
+}
+
+SDL_Event WindowEvent(Uint8 what, int data1 = 0, int data2 = 0) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = what;
+  event.window.data1 = data1;
+  event.window.data2 = data2;
+  return event;
+}
+
+class SdlInputFeedTest : public ::testing::Test {
+ protected:
+  SdlInputFeed feed{100, 50};
+};
+
+TEST_F(SdlInputFeedTest, WindowPixelsBecomePositionsFromTheBottomLeft) {
+  EXPECT_TRUE(feed.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 0)));
+  feed.BeginFrame();
+  EXPECT_TRUE(feed.Button(0).down);
+  EXPECT_EQ(feed.Position(), Vec2(10, 49)) << "the top row of a 50-pixel window is row 49 from the bottom";
+  feed.Handle(MouseMotion(99, 49));
+  feed.BeginFrame();
+  EXPECT_EQ(feed.Position(), Vec2(99, 0));
+  EXPECT_TRUE(feed.Button(0).held);
+  EXPECT_FALSE(feed.Button(0).down);
+}
+
+TEST_F(SdlInputFeedTest, EventsWaitForTheNextFrame) {
+  feed.BeginFrame();
+  feed.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1));
+  EXPECT_FALSE(feed.Button(0).held) << "nothing changes between frames";
+  feed.BeginFrame();
+  EXPECT_TRUE(feed.Button(0).down);
+}
+
+TEST_F(SdlInputFeedTest, PressAndReleaseBetweenTwoFramesIsATapWithinOneFrame) {
+  feed.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1));
+  feed.Handle(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 2, 1));
+  feed.BeginFrame();
+  EXPECT_TRUE(feed.Button(0).down);
+  EXPECT_TRUE(feed.Button(0).up);
+  EXPECT_FALSE(feed.Button(0).held);
+  EXPECT_EQ(feed.Position(), Vec2(2, 48));
+}
+
+TEST_F(SdlInputFeedTest, MouseButtonsAreNumberedPrimarySecondaryMiddle) {
+  feed.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 0, 0));
+  feed.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 0, 0));
+  EXPECT_FALSE(feed.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 0, 0)));
+  feed.BeginFrame();
+  EXPECT_FALSE(feed.Button(0).held);
+  EXPECT_TRUE(feed.Button(1).down);
+  EXPECT_TRUE(feed.Button(2).down);
+}
+
+TEST_F(SdlInputFeedTest, ArrowKeysPressOnceWhateverTheKeyRepeat) {
+  feed.Handle(KeyEvent(SDL_KEYDOWN, SDLK_UP));
+  feed.BeginFrame();
+  EXPECT_TRUE(feed.KeyState(Key::UpArrow).down);
+  EXPECT_TRUE(feed.Handle(KeyEvent(SDL_KEYDOWN, SDLK_UP, 1)));
+  feed.BeginFrame();
+  EXPECT_FALSE(feed.KeyState(Key::UpArrow).down);
+  EXPECT_TRUE(feed.KeyState(Key::UpArrow).held);
+  feed.Handle(KeyEvent(SDL_KEYUP, SDLK_UP));
+  feed.Handle(KeyEvent(SDL_KEYDOWN, SDLK_RIGHT));
+  EXPECT_FALSE(feed.Handle(KeyEvent(SDL_KEYDOWN, SDLK_a)));
+  feed.BeginFrame();
+  EXPECT_TRUE(feed.KeyState(Key::UpArrow).up);
+  EXPECT_TRUE(feed.KeyState(Key::RightArrow).down);
+  EXPECT_FALSE(feed.KeyState(Key::LeftArrow).held);
+}
+
+TEST_F(SdlInputFeedTest, FingersArePlacedAcrossTheWindowAndMouseMadeTouchesIgnored) {
+  feed.Handle(Finger(SDL_FINGERDOWN, 3, 0.5f, 0.0f));
+  EXPECT_FALSE(feed.Handle(Finger(SDL_FINGERDOWN, 4, 0.1f, 0.1f, SDL_MOUSE_TOUCHID)));
+  feed.BeginFrame();
+  ASSERT_EQ(feed.TouchCount(), 1u);
+  EXPECT_EQ(feed.TouchAt(0).fingerId, 3);
+  EXPECT_EQ(feed.TouchAt(0).position, Vec2(50, 49));
+  feed.Handle(Finger(SDL_FINGERMOTION, 3, 1.0f, 1.0f));
+  feed.BeginFrame();
+  EXPECT_EQ(feed.TouchAt(0).position, Vec2(99, 0)) << "the far edge is the last pixel";
+  EXPECT_EQ(feed.TouchAt(0).phase, TouchPhase::Moved);
+}
+
+TEST_F(SdlInputFeedTest, SizeChangesMoveTheBottomRow) {
+  EXPECT_TRUE(feed.Handle(WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 200, 400)));
+  EXPECT_EQ(feed.ScreenWidth(), 200);
+  feed.Handle(MouseMotion(0, 0));
+  feed.BeginFrame();
+  EXPECT_EQ(feed.Position(), Vec2(0, 399));
+}
+
+TEST_F(SdlInputFeedTest, LosingTheFocusReleasesWhatIsHeld) {
+  feed.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1));
+  feed.Handle(KeyEvent(SDL_KEYDOWN, SDLK_DOWN));
+  feed.BeginFrame();
+  EXPECT_TRUE(feed.Handle(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)));
+  feed.BeginFrame();
+  EXPECT_TRUE(feed.Button(0).up);
+  EXPECT_TRUE(feed.KeyState(Key::DownArrow).up);
+  EXPECT_FALSE(feed.Button(1).up) << "a button that was not held is not released";
+}
+
+TEST_F(SdlInputFeedTest, EventsItDoesNotUseAreLeftAlone) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  EXPECT_FALSE(feed.Handle(quit));
+  EXPECT_FALSE(feed.Handle(WindowEvent(SDL_WINDOWEVENT_EXPOSED)));
+}
+
+// Reads the pointer in Update, after the platform handed events over before the frame.
+class TapCounter : public Component {
+ public:
+  void Update() override {
+    if (InputSystem::Of(GetWorld()).PointerDown()) ++taps;
+  }
+  int taps = 0;
+};
+
+TEST(SdlInputFeedWorldTest, EventsHandedOverBeforeAStepAreThatFramesInput) {
+  World world;
+  auto& feed = InputSystem::Of(world).SetFeed(std::make_unique<SdlInputFeed>(320, 480));
+  auto& counter = world.CreateNode("counter").AddComponent<TapCounter>();
+  for (int frame = 0; frame < 6; ++frame) {
+    if (frame % 2 == 0) feed.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5));
+    if (frame % 2 == 1) feed.Handle(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 5, 5));
+    world.Step(1.0f / 60.0f);
+  }
+  EXPECT_EQ(counter.taps, 3);
+}
+
+}  // namespace
+}  // namespace engine
