@@ -1,0 +1,14 @@
+#include "engine/physics2d/collision2d.h"
+
+#include "engine/physics2d/collider2d.h"
+#include "engine/physics2d/rigidbody2d.h"
+
+namespace engine {
+
+Node* Collision2D::GetNode() const {
+  if (Rigidbody2D* body = rigidbody.Get()) return &body->GetNode();
+  if (Collider2D* other = collider.Get()) return &other->GetNode();
+  return nullptr;
+}
+
+}  // namespace engine
