@@ -21,6 +21,7 @@ void Routine::promise_type::unhandled_exception() {
 
 void RoutineState::Wait(RoutineWait kind) {
   wait = kind;
+  awaitsNested = false;
   waitFrame = world->GetTime().FrameCount();
   waitedInEndOfFramePass = world->_inEndOfFramePass;
 }
@@ -32,6 +33,7 @@ bool Routine::await_suspend(std::coroutine_handle<promise_type> awaiter) {
   if (!world.IsRoutineRunning(child)) return false;  // ended (or never began): carry on at once
   parent->Wait(RoutineWait::Routine);
   parent->awaited = child;
+  parent->awaitsNested = true;
   return true;
 }
 

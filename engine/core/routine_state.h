@@ -23,6 +23,7 @@ struct RoutineState {
   double until = 0.0;
   std::function<bool()> condition;
   RoutineHandle awaited;
+  bool awaitsNested = false;  // awaited was started by awaiting a Routine: it is part of this one
   bool running = false;
   bool stopRequested = false;
 

@@ -408,6 +408,9 @@ void World::ResumeRoutine(RoutineState& state) {
 void World::FinishRoutine(RoutineState& state) {
   if (!state.Alive() || state.running) return;
   RoutineHandle finished{state.id};
+  // A nested routine it was awaiting is part of it (nobody else holds its handle): it goes too.
+  RoutineHandle nested =
+      state.wait == RoutineWait::Routine && state.awaitsNested ? state.awaited : RoutineHandle{};
   Routine::Handle coroutine = state.coroutine;
   state.coroutine = {};
   state.wait = RoutineWait::None;
@@ -415,6 +418,7 @@ void World::FinishRoutine(RoutineState& state) {
   --_liveRoutines;
   --state.owner->_routineCount;
   coroutine.destroy();  // may run destructors of the routine's locals
+  if (!nested.IsNone()) StopRoutine(nested);
 
   // Whoever awaited this routine carries on at once, unless its node is going inactive
   // or away in the same change (it is about to be stopped and must not run again).
