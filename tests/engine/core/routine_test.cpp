@@ -251,6 +251,50 @@ TEST_F(RoutineTest, NestedRoutineThatDoesNotWaitLetsTheParentCarryOnAtOnce) {
                                "parent carries on"}));
 }
 
+TEST_F(RoutineTest, StoppingARoutineAlsoStopsTheNestedRoutineItIsAwaiting) {
+  // The nested routine has no handle of its own outside; it is part of its parent.
+  RoutineHandle parent = host.StartRoutine(Parent(&log, true));
+  log.Take();
+  host.StopRoutine(parent);
+  EXPECT_EQ(world.RunningRoutineCount(), 0u);
+  Step();
+  EXPECT_EQ(log.Take(), (Lines{"parent freed", "child freed", "--"}));
+}
+
+Routine ChildStoppingItsParent(Host* host, RoutineHandle* parent, CallLog* log) {
+  Probe probe(log, "child");
+  co_await NextFrame();
+  host->StopRoutine(*parent);
+  log->Add("child stopped its parent");
+  co_await NextFrame();
+  log->Add("never");
+}
+
+Routine ParentOf(Host* host, RoutineHandle* self, CallLog* log) {
+  Probe probe(log, "parent");
+  co_await ChildStoppingItsParent(host, self, log);
+  log->Add("never");
+}
+
+TEST_F(RoutineTest, NestedRoutineStoppingItsParentStopsBoth) {
+  RoutineHandle parent;
+  parent = host.StartRoutine(ParentOf(&host, &parent, &log));
+  Step();
+  Step();
+  EXPECT_EQ(log.Take(), (Lines{"--", "parent freed", "child stopped its parent", "child freed",
+                               "--"}));
+  EXPECT_EQ(world.RunningRoutineCount(), 0u);
+}
+
+TEST_F(RoutineTest, StoppingAWaiterLeavesTheRoutineItAwaitsByHandleRunning) {
+  RoutineHandle awaited = host.StartRoutine(LogEveryFrame(&log, "awaited"));
+  RoutineHandle waiter = host.StartRoutine(AwaitHandle(awaited, &log, "waiter"));
+  host.StopRoutine(waiter);
+  EXPECT_TRUE(host.IsRoutineRunning(awaited));
+  Step();
+  EXPECT_EQ(log.Take(), (Lines{"waiter freed", "--", "awaited"}));
+}
+
 TEST_F(RoutineTest, SeveralRoutinesOnOneComponentRunInStartOrder) {
   RoutineHandle a = host.StartRoutine(LogEveryFrame(&log, "a"));
   host.StartRoutine(LogEveryFrame(&log, "b"));
