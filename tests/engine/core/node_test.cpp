@@ -169,6 +169,23 @@ TEST(HierarchyTest, SetParentUnderItsOwnDescendantIsRefusedWithAnError) {
   EXPECT_TRUE(capture.ContainsSubstring(LogLevel::Error, "\"arm\""));
 }
 
+TEST(HierarchyTest, TakeChildHandsBackAStandAloneTree) {
+  Node tree("tree");
+  tree.AddChild(std::make_unique<Node>("first"));
+  Node& second = tree.AddChild(std::make_unique<Node>("second"));
+  second.AddChild(std::make_unique<Node>("leaf"));
+  std::unique_ptr<Node> taken = tree.TakeChild(1);
+  ASSERT_EQ(taken.get(), &second);
+  EXPECT_EQ(taken->Parent(), nullptr);
+  EXPECT_EQ(tree.ChildCount(), 1u);
+  EXPECT_EQ(taken->Find("leaf")->Parent(), taken.get());
+
+  World world;
+  Node& adopted = world.Adopt(std::move(taken));
+  EXPECT_TRUE(adopted.ActiveInHierarchy());
+  EXPECT_TRUE(adopted.Find("leaf")->ActiveInHierarchy());
+}
+
 TEST(HierarchyTest, LayersAndTags) {
   World world;
   Node& node = world.CreateNode("cat");

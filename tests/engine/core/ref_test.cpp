@@ -96,6 +96,16 @@ TEST(RefTest, StaleComponentRefDoesNotResolveToANodeInItsOldSlot) {
   EXPECT_EQ(Ref<Node>(*reuser).Get(), reuser);
 }
 
+TEST(RefTest, RefRebuiltFromAnIdFollowsTheSameObject) {
+  World world;
+  Node& node = world.CreateNode("n");
+  Ref<Node> rebuilt = Ref<Node>::FromId(Ref<Node>(node).Id());
+  EXPECT_EQ(rebuilt.Get(), &node);
+  world.DestroyImmediate(node);
+  EXPECT_FALSE(rebuilt);
+  EXPECT_FALSE(Ref<Node>::FromId(ObjectId{}));
+}
+
 TEST(RefTest, StandAloneNodeRefEmptiesWhenTheNodeIsDeleted) {
   auto node = std::make_unique<Node>("template");
   Ref<Node> ref = *node;
