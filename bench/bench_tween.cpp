@@ -2,11 +2,11 @@
 // running ones, and heap allocations per tween made once the pools are warm.
 
 #include <benchmark/benchmark.h>
+#include <tweeny/tweeny.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
-#include <tweeny/tweeny.h>
 #include <vector>
 
 #include "engine/core/core.h"
@@ -25,11 +25,21 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size) {
+  return operator new(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -40,7 +50,8 @@ constexpr float kLong = 1.0e6f;  // seconds: nothing finishes while we measure
 void MakeOurs(std::vector<float>& values, float duration) {
   for (float& value : values) {
     float* target = &value;
-    engine::Tweens::To([target] { return *target; }, [target](float v) { *target = v; }, 1.0f, duration);
+    engine::Tweens::To([target] { return *target; }, [target](float v) { *target = v; }, 1.0f,
+                       duration);
   }
 }
 

@@ -77,10 +77,14 @@ float InOutElastic(float t, float d, float a, float p) {
 // The rise of one flash step, u in [0, 1].
 float FlashShape(Ease ease, float u) {
   switch (ease) {
-    case Ease::InFlash: return u * u;
-    case Ease::OutFlash: return u * (2.0f - u);
-    case Ease::InOutFlash: return u < 0.5f ? 2.0f * u * u : 1.0f - 2.0f * (1.0f - u) * (1.0f - u);
-    default: return u;
+    case Ease::InFlash:
+      return u * u;
+    case Ease::OutFlash:
+      return u * (2.0f - u);
+    case Ease::InOutFlash:
+      return u < 0.5f ? 2.0f * u * u : 1.0f - 2.0f * (1.0f - u) * (1.0f - u);
+    default:
+      return u;
   }
 }
 
@@ -111,50 +115,79 @@ float EaseValue(Ease ease, float time, float duration, float overshoot, float pe
   const float t = std::clamp(time / duration, 0.0f, 1.0f);
   const float s = overshoot;
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InSine: return 1.0f - std::cos(t * kHalfPi);
-    case Ease::OutSine: return std::sin(t * kHalfPi);
-    case Ease::InOutSine: return -0.5f * (std::cos(kPi * t) - 1.0f);
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return t * (2.0f - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : -1.0f + (4.0f - 2.0f * t) * t;
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: { float f = t - 1.0f; return f * f * f + 1.0f; }
+    case Ease::Linear:
+      return t;
+    case Ease::InSine:
+      return 1.0f - std::cos(t * kHalfPi);
+    case Ease::OutSine:
+      return std::sin(t * kHalfPi);
+    case Ease::InOutSine:
+      return -0.5f * (std::cos(kPi * t) - 1.0f);
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return t * (2.0f - t);
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2.0f * t * t : -1.0f + (4.0f - 2.0f * t) * t;
+    case Ease::InCubic:
+      return t * t * t;
+    case Ease::OutCubic: {
+      float f = t - 1.0f;
+      return f * f * f + 1.0f;
+    }
     case Ease::InOutCubic: {
       if (t < 0.5f) return 4.0f * t * t * t;
       float f = 2.0f * t - 2.0f;
       return 0.5f * f * f * f + 1.0f;
     }
-    case Ease::InQuart: return t * t * t * t;
-    case Ease::OutQuart: { float f = t - 1.0f; return 1.0f - f * f * f * f; }
+    case Ease::InQuart:
+      return t * t * t * t;
+    case Ease::OutQuart: {
+      float f = t - 1.0f;
+      return 1.0f - f * f * f * f;
+    }
     case Ease::InOutQuart: {
       if (t < 0.5f) return 8.0f * t * t * t * t;
       float f = t - 1.0f;
       return 1.0f - 8.0f * f * f * f * f;
     }
-    case Ease::InQuint: return t * t * t * t * t;
-    case Ease::OutQuint: { float f = t - 1.0f; return f * f * f * f * f + 1.0f; }
+    case Ease::InQuint:
+      return t * t * t * t * t;
+    case Ease::OutQuint: {
+      float f = t - 1.0f;
+      return f * f * f * f * f + 1.0f;
+    }
     case Ease::InOutQuint: {
       if (t < 0.5f) return 16.0f * t * t * t * t * t;
       float f = 2.0f * t - 2.0f;
       return 0.5f * f * f * f * f * f + 1.0f;
     }
-    case Ease::InExpo: return t <= 0.0f ? 0.0f : std::pow(2.0f, 10.0f * (t - 1.0f));
-    case Ease::OutExpo: return t >= 1.0f ? 1.0f : 1.0f - std::pow(2.0f, -10.0f * t);
+    case Ease::InExpo:
+      return t <= 0.0f ? 0.0f : std::pow(2.0f, 10.0f * (t - 1.0f));
+    case Ease::OutExpo:
+      return t >= 1.0f ? 1.0f : 1.0f - std::pow(2.0f, -10.0f * t);
     case Ease::InOutExpo:
       if (t <= 0.0f) return 0.0f;
       if (t >= 1.0f) return 1.0f;
       if (t < 0.5f) return 0.5f * std::pow(2.0f, 20.0f * t - 10.0f);
       return 1.0f - 0.5f * std::pow(2.0f, -20.0f * t + 10.0f);
-    case Ease::InCirc: return 1.0f - std::sqrt(std::max(0.0f, 1.0f - t * t));
-    case Ease::OutCirc: { float f = t - 1.0f; return std::sqrt(std::max(0.0f, 1.0f - f * f)); }
+    case Ease::InCirc:
+      return 1.0f - std::sqrt(std::max(0.0f, 1.0f - t * t));
+    case Ease::OutCirc: {
+      float f = t - 1.0f;
+      return std::sqrt(std::max(0.0f, 1.0f - f * f));
+    }
     case Ease::InOutCirc: {
       if (t < 0.5f) return 0.5f * (1.0f - std::sqrt(std::max(0.0f, 1.0f - 4.0f * t * t)));
       float f = 2.0f * t - 2.0f;
       return 0.5f * (std::sqrt(std::max(0.0f, 1.0f - f * f)) + 1.0f);
     }
-    case Ease::InBack: return t * t * ((s + 1.0f) * t - s);
-    case Ease::OutBack: { float f = t - 1.0f; return f * f * ((s + 1.0f) * f + s) + 1.0f; }
+    case Ease::InBack:
+      return t * t * ((s + 1.0f) * t - s);
+    case Ease::OutBack: {
+      float f = t - 1.0f;
+      return f * f * ((s + 1.0f) * f + s) + 1.0f;
+    }
     case Ease::InOutBack: {
       float k = s * 1.525f;
       float f = t * 2.0f;
@@ -162,18 +195,24 @@ float EaseValue(Ease ease, float time, float duration, float overshoot, float pe
       f -= 2.0f;
       return 0.5f * (f * f * ((k + 1.0f) * f + k) + 2.0f);
     }
-    case Ease::InBounce: return 1.0f - OutBounce(1.0f - t);
-    case Ease::OutBounce: return OutBounce(t);
+    case Ease::InBounce:
+      return 1.0f - OutBounce(1.0f - t);
+    case Ease::OutBounce:
+      return OutBounce(t);
     case Ease::InOutBounce:
       if (t < 0.5f) return 0.5f * (1.0f - OutBounce(1.0f - 2.0f * t));
       return 0.5f * OutBounce(2.0f * t - 1.0f) + 0.5f;
-    case Ease::InElastic: return InElastic(time, duration, overshoot, period);
-    case Ease::OutElastic: return OutElastic(time, duration, overshoot, period);
-    case Ease::InOutElastic: return InOutElastic(time, duration, overshoot, period);
+    case Ease::InElastic:
+      return InElastic(time, duration, overshoot, period);
+    case Ease::OutElastic:
+      return OutElastic(time, duration, overshoot, period);
+    case Ease::InOutElastic:
+      return InOutElastic(time, duration, overshoot, period);
     case Ease::Flash:
     case Ease::InFlash:
     case Ease::OutFlash:
-    case Ease::InOutFlash: return FlashValue(ease, time, duration, overshoot, period);
+    case Ease::InOutFlash:
+      return FlashValue(ease, time, duration, overshoot, period);
   }
   return t;
 }

@@ -7,18 +7,41 @@ namespace engine {
 // The shape of a tween's progress over its duration.
 enum class Ease : uint8_t {
   Linear,
-  InSine, OutSine, InOutSine,
-  InQuad, OutQuad, InOutQuad,
-  InCubic, OutCubic, InOutCubic,
-  InQuart, OutQuart, InOutQuart,
-  InQuint, OutQuint, InOutQuint,
-  InExpo, OutExpo, InOutExpo,
-  InCirc, OutCirc, InOutCirc,
-  InElastic, OutElastic, InOutElastic,
-  InBack, OutBack, InOutBack,
-  InBounce, OutBounce, InOutBounce,
+  InSine,
+  OutSine,
+  InOutSine,
+  InQuad,
+  OutQuad,
+  InOutQuad,
+  InCubic,
+  OutCubic,
+  InOutCubic,
+  InQuart,
+  OutQuart,
+  InOutQuart,
+  InQuint,
+  OutQuint,
+  InOutQuint,
+  InExpo,
+  OutExpo,
+  InOutExpo,
+  InCirc,
+  OutCirc,
+  InOutCirc,
+  InElastic,
+  OutElastic,
+  InOutElastic,
+  InBack,
+  OutBack,
+  InOutBack,
+  InBounce,
+  OutBounce,
+  InOutBounce,
   // N steps that rise and fall between start and end (N = the overshoot, truncated).
-  Flash, InFlash, OutFlash, InOutFlash,
+  Flash,
+  InFlash,
+  OutFlash,
+  InOutFlash,
 };
 
 // Overshoot of the back eases, amplitude of the elastic ones, flash count (truncated: 1).
@@ -34,16 +57,22 @@ inline constexpr float kDefaultPeriod = 0.0f;
 
 namespace detail {
 // EaseValue with the commonest eases worked out in place (the per-tween hot path).
-[[nodiscard]] inline float QuickEase(Ease ease, float time, float duration, float overshoot, float period) {
+[[nodiscard]] inline float QuickEase(Ease ease, float time, float duration, float overshoot,
+                                     float period) {
   if (duration > 0.0f) {
     float t = time / duration;
     t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
     switch (ease) {
-      case Ease::Linear: return t;
-      case Ease::OutQuad: return t * (2.0f - t);
-      case Ease::InQuad: return t * t;
-      case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : -1.0f + (4.0f - 2.0f * t) * t;
-      default: break;
+      case Ease::Linear:
+        return t;
+      case Ease::OutQuad:
+        return t * (2.0f - t);
+      case Ease::InQuad:
+        return t * t;
+      case Ease::InOutQuad:
+        return t < 0.5f ? 2.0f * t * t : -1.0f + (4.0f - 2.0f * t) * t;
+      default:
+        break;
     }
   }
   return EaseValue(ease, time, duration, overshoot, period);

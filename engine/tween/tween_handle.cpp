@@ -1,7 +1,8 @@
 #include "engine/tween/tween_handle.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "engine/core/log.h"
 #include "engine/tween/tween_slot.h"
@@ -32,7 +33,9 @@ TweenSlot* TweenHandle::SettableSlot() const {
   return slot;
 }
 
-bool TweenHandle::IsActive() const { return Slot() != nullptr; }
+bool TweenHandle::IsActive() const {
+  return Slot() != nullptr;
+}
 
 bool TweenHandle::IsPlaying() const {
   const TweenSlot* slot = Slot();
@@ -164,7 +167,7 @@ TweenSlot* Buildable(TweenSlot* slot) {
 
 }  // namespace
 
-void TweenSequence::Place(float time, const TweenHandle& tween, bool extendsLast) {
+void TweenSequence::Place(float time, const TweenHandle& tween) {
   TweenSlot* slot = Buildable(Slot());
   if (!slot) return;
   TweenSlot* child = tween.Slot();
@@ -176,21 +179,21 @@ void TweenSequence::Place(float time, const TweenHandle& tween, bool extendsLast
     Log::Error("A sequence takes only fresh tweens that belong to no other sequence");
     return;
   }
-  System()->Adopt(_index, tween._index, time, extendsLast);
+  System()->Adopt(_index, tween._index, time);
 }
 
 TweenSequence& TweenSequence::Append(const TweenHandle& tween) {
-  if (TweenSlot* slot = Slot()) Place(slot->duration, tween, true);
+  if (TweenSlot* slot = Slot()) Place(slot->duration, tween);
   return *this;
 }
 
 TweenSequence& TweenSequence::Join(const TweenHandle& tween) {
-  if (TweenSlot* slot = Slot()) Place(slot->end[0], tween, false);
+  if (TweenSlot* slot = Slot()) Place(slot->end[0], tween);
   return *this;
 }
 
 TweenSequence& TweenSequence::Insert(float time, const TweenHandle& tween) {
-  Place(std::max(time, 0.0f), tween, true);
+  Place(std::max(time, 0.0f), tween);
   return *this;
 }
 
@@ -212,8 +215,9 @@ TweenSequence& TweenSequence::InsertCallback(float time, std::function<void()> c
   if (!slot) return *this;
   time = std::max(time, 0.0f);
   auto& items = System()->ExtraOf(*slot).items;
-  auto at = std::upper_bound(items.begin(), items.end(), time,
-                             [](float t, const detail::SequenceItem& item) { return t < item.time; });
+  auto at =
+      std::upper_bound(items.begin(), items.end(), time,
+                       [](float t, const detail::SequenceItem& item) { return t < item.time; });
   detail::SequenceItem& item = *items.insert(at, detail::SequenceItem{});
   item.time = time;
   item.callback = std::move(callback);
@@ -222,7 +226,7 @@ TweenSequence& TweenSequence::InsertCallback(float time, std::function<void()> c
   return *this;
 }
 
-void TweenSystem::Adopt(uint32_t sequence, uint32_t child, float time, bool /*extendsLast*/) {
+void TweenSystem::Adopt(uint32_t sequence, uint32_t child, float time) {
   TweenSlot& owner = At(sequence);
   TweenSlot& slot = At(child);
   RemoveFromRunList(slot);
@@ -231,8 +235,9 @@ void TweenSystem::Adopt(uint32_t sequence, uint32_t child, float time, bool /*ex
   float at = time + slot.delay;         // its own delay becomes an offset
   slot.delay = 0.0f;
   auto& items = ExtraOf(owner).items;
-  auto position = std::upper_bound(items.begin(), items.end(), at,
-                                   [](float t, const detail::SequenceItem& item) { return t < item.time; });
+  auto position =
+      std::upper_bound(items.begin(), items.end(), at,
+                       [](float t, const detail::SequenceItem& item) { return t < item.time; });
   detail::SequenceItem& item = *items.insert(position, detail::SequenceItem{});
   item.time = at;
   item.child = child;

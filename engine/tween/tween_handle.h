@@ -136,7 +136,8 @@ class TweenSettings : public TweenHandle {
 class Tween : public TweenSettings<Tween> {
  public:
   Tween() = default;
-  Tween(const TweenHandle& handle) : TweenSettings<Tween>(handle) {}  // NOLINT(google-explicit-constructor)
+  Tween(const TweenHandle& handle)
+      : TweenSettings<Tween>(handle) {}  // NOLINT(google-explicit-constructor)
 };
 
 // A timeline of child tweens and callbacks. Children start when the playhead
@@ -159,7 +160,7 @@ class TweenSequence : public TweenSettings<TweenSequence> {
  private:
   friend class Tweens;
   explicit TweenSequence(const TweenHandle& handle) : TweenSettings<TweenSequence>(handle) {}
-  void Place(float time, const TweenHandle& tween, bool extendsLast);
+  void Place(float time, const TweenHandle& tween);
 };
 
 }  // namespace engine

@@ -38,10 +38,12 @@ void PreparePath(TweenExtra& path, const Vec3& current) {
   lengths.clear();
   if (path.pathKind == PathKind::Linear) {
     lengths.push_back(0.0f);
-    for (size_t i = 1; i < p.size(); ++i) lengths.push_back(lengths.back() + glm::distance(p[i - 1], p[i]));
+    for (size_t i = 1; i < p.size(); ++i)
+      lengths.push_back(lengths.back() + glm::distance(p[i - 1], p[i]));
     return;
   }
-  const size_t samples = std::max<size_t>(p.size() * static_cast<size_t>(std::max(path.resolution, 1)), 1);
+  const size_t samples =
+      std::max<size_t>(p.size() * static_cast<size_t>(std::max(path.resolution, 1)), 1);
   lengths.push_back(0.0f);
   Vec3 previous = PathCurveAt(path, 0.0f);
   for (size_t i = 1; i <= samples; ++i) {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -24,24 +24,33 @@ inline constexpr uint32_t kNoSlot = 0xffffffffu;
 inline constexpr float kTimeEpsilon = 1e-6f;
 
 enum class ValueKind : uint8_t {
-  Empty,     // delayed calls and intervals
+  Empty,  // delayed calls and intervals
   Float,
   Int,
   Vec2,
   Vec3,
   Color,
-  Alpha,     // the alpha channel of a colour accessor
+  Alpha,  // the alpha channel of a colour accessor
   Quat,
-  Euler,     // degrees, written as a rotation
+  Euler,  // degrees, written as a rotation
   Path,
-  Counter,   // an integer written as text
-  Typing,    // text revealed character by character
+  Counter,  // an integer written as text
+  Typing,   // text revealed character by character
   Sequence,
 };
 
 enum class NodeProperty : uint8_t {
-  Position, LocalPosition, LocalScale, Rotation, LocalRotation,
-  PositionX, PositionY, PositionZ, LocalPositionX, LocalPositionY, LocalPositionZ,
+  Position,
+  LocalPosition,
+  LocalScale,
+  Rotation,
+  LocalRotation,
+  PositionX,
+  PositionY,
+  PositionZ,
+  LocalPositionX,
+  LocalPositionY,
+  LocalPositionZ,
 };
 
 // Setters first: an update reads only the setter, so it shares a cache line with the timing.
@@ -61,14 +70,22 @@ struct NodeAccess {
 
 template <class T>
 inline constexpr uint8_t kAccessorType = 0;
-template <> inline constexpr uint8_t kAccessorType<Access<float>> = 1;
-template <> inline constexpr uint8_t kAccessorType<Access<int>> = 2;
-template <> inline constexpr uint8_t kAccessorType<Access<Vec2>> = 3;
-template <> inline constexpr uint8_t kAccessorType<Access<Vec3>> = 4;
-template <> inline constexpr uint8_t kAccessorType<Access<Color>> = 5;
-template <> inline constexpr uint8_t kAccessorType<Access<Quat>> = 6;
-template <> inline constexpr uint8_t kAccessorType<TextAccess> = 7;
-template <> inline constexpr uint8_t kAccessorType<NodeAccess> = 8;
+template <>
+inline constexpr uint8_t kAccessorType<Access<float>> = 1;
+template <>
+inline constexpr uint8_t kAccessorType<Access<int>> = 2;
+template <>
+inline constexpr uint8_t kAccessorType<Access<Vec2>> = 3;
+template <>
+inline constexpr uint8_t kAccessorType<Access<Vec3>> = 4;
+template <>
+inline constexpr uint8_t kAccessorType<Access<Color>> = 5;
+template <>
+inline constexpr uint8_t kAccessorType<Access<Quat>> = 6;
+template <>
+inline constexpr uint8_t kAccessorType<TextAccess> = 7;
+template <>
+inline constexpr uint8_t kAccessorType<NodeAccess> = 8;
 
 // One accessor of any of the kinds above, held in place.
 class Accessor {
@@ -103,7 +120,12 @@ class Accessor {
 };
 
 enum CallbackBit : uint8_t {
-  kOnStart = 1, kOnUpdate = 2, kOnStepComplete = 4, kOnComplete = 8, kOnKill = 16, kAction = 32,
+  kOnStart = 1,
+  kOnUpdate = 2,
+  kOnStepComplete = 4,
+  kOnComplete = 8,
+  kOnKill = 16,
+  kAction = 32,
 };
 
 struct SequenceItem {
@@ -179,11 +201,13 @@ struct alignas(64) TweenSlot {
   std::function<void()> onComplete;
   std::function<void()> onKill;
   std::function<void()> action;  // a delayed call's action, run at the end of every cycle
-  TweenExtra* extra = nullptr;  // from the system's pool, when the kind needs one
+  TweenExtra* extra = nullptr;   // from the system's pool, when the kind needs one
 
   [[nodiscard]] bool Infinite() const { return loops < 0; }
   // The whole play time (one cycle when the loops are infinite).
-  [[nodiscard]] float TotalDuration() const { return duration * static_cast<float>(Infinite() ? 1 : loops); }
+  [[nodiscard]] float TotalDuration() const {
+    return duration * static_cast<float>(Infinite() ? 1 : loops);
+  }
 };
 
 }  // namespace engine::detail
@@ -211,7 +235,8 @@ inline float EasedFraction(const TweenSlot& slot) {
 
 // How far along its change a tween is: completed increments plus the eased fraction.
 inline float Progress(const TweenSlot& slot) {
-  float base = slot.loopType == LoopType::Incremental ? static_cast<float>(CurrentCycle(slot)) : 0.0f;
+  float base =
+      slot.loopType == LoopType::Incremental ? static_cast<float>(CurrentCycle(slot)) : 0.0f;
   return base + EasedFraction(slot);
 }
 

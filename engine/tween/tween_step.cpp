@@ -1,9 +1,10 @@
 // Moving tweens and sequences through time: cycles, callbacks and the timeline.
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <fmt/format.h>
 
 #include "engine/core/log.h"
 #include "engine/tween/tween_slot.h"
@@ -17,7 +18,8 @@ using detail::TweenSlot;
 using detail::ValueKind;
 
 // The hot path: every running top-level tween, once per pass.
-[[gnu::always_inline]] inline void TweenSystem::StepTween(uint32_t index, TweenSlot& slot, float delta, bool full) {
+[[gnu::always_inline]] inline void TweenSystem::StepTween(uint32_t index, TweenSlot& slot,
+                                                          float delta, bool full) {
   int crossed = 0;
   bool nowComplete = false;
   if (slot.duration <= 0.0f) {
@@ -44,16 +46,19 @@ using detail::ValueKind;
     slot.position = slot.duration;
     slot.complete = true;
   }
-  auto* floatAccess = slot.kind == ValueKind::Float ? slot.access.Get<detail::Access<float>>() : nullptr;
+  auto* floatAccess =
+      slot.kind == ValueKind::Float ? slot.access.Get<detail::Access<float>>() : nullptr;
   if (floatAccess) {
-    floatAccess->set(detail::ValueAt(slot, 0, detail::Progress(slot)));  // the commonest kind, inline
+    floatAccess->set(
+        detail::ValueAt(slot, 0, detail::Progress(slot)));  // the commonest kind, inline
   } else {
     Apply(slot);
   }
   if (slot.callbacks != 0 || nowComplete) FinishStep(index, crossed, nowComplete, full);
 }
 
-[[gnu::always_inline]] inline void TweenSystem::UpdateTop(uint32_t index, TweenSlot& slot, float delta) {
+[[gnu::always_inline]] inline void TweenSystem::UpdateTop(uint32_t index, TweenSlot& slot,
+                                                          float delta) {
   if (!slot.alive || slot.paused || slot.complete) return;
   if (!slot.target.IsNone() && TargetLost(index)) return;
   if (slot.kind == ValueKind::Sequence && slot.duration <= 0.0f &&
@@ -104,7 +109,6 @@ void TweenSystem::RunPass(UpdateKind kind, float scaledDelta, float unscaledDelt
   Leave();
 }
 
-
 void TweenSystem::Step(uint32_t index, float delta, bool full) {
   TweenSlot& slot = At(index);
   if (slot.kind == ValueKind::Sequence) {
@@ -131,7 +135,8 @@ float TweenSystem::Playhead(const TweenSlot& slot) const {
   int cycle = slot.complete ? std::max(slot.loops, 1) - 1 : slot.completedLoops;
   bool backward = slot.loopType == LoopType::Yoyo && (cycle & 1) != 0;
   float raw = backward ? d - slot.position : slot.position;
-  if (slot.ease == Ease::Linear) return std::clamp(raw, 0.0f, d);  // exact: child starts land on time
+  if (slot.ease == Ease::Linear)
+    return std::clamp(raw, 0.0f, d);  // exact: child starts land on time
   return std::clamp(d * EaseValue(slot.ease, raw, d, slot.overshoot, slot.period), 0.0f, d);
 }
 
@@ -156,7 +161,6 @@ void TweenSystem::FinishStep(uint32_t index, int crossed, bool nowComplete, bool
     Invoke(index, detail::kOnComplete);
   }
 }
-
 
 void TweenSystem::StepSequence(uint32_t index, float delta, bool full) {
   TweenSlot& slot = At(index);
@@ -270,7 +274,9 @@ void TweenSystem::Seek(uint32_t index, float time, bool full) {
   if (!slot.started && !Startup(index, true)) return;
   const float total = slot.TotalDuration();
   time = std::clamp(time, 0.0f, total);
-  float now = slot.complete ? total : static_cast<float>(slot.completedLoops) * slot.duration + slot.position;
+  float now = slot.complete
+                  ? total
+                  : static_cast<float>(slot.completedLoops) * slot.duration + slot.position;
   if (slot.kind == ValueKind::Sequence) {
     if (time >= now) {
       StepSequence(index, time - now, full);

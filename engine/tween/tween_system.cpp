@@ -1,9 +1,10 @@
 #include "engine/tween/tween_system.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cassert>
 #include <exception>
-#include <fmt/format.h>
 
 #include "engine/core/log.h"
 #include "engine/tween/tween_slot.h"
@@ -39,7 +40,8 @@ SystemTable& Table() {
 namespace detail {
 TweenSystem* ResolveTweenSystem(uint16_t slot, uint16_t generation) {
   SystemTable& table = Table();
-  if (slot == 0 || slot >= table.systems.size() || table.generations[slot] != generation) return nullptr;
+  if (slot == 0 || slot >= table.systems.size() || table.generations[slot] != generation)
+    return nullptr;
   return table.systems[slot];
 }
 }  // namespace detail
@@ -69,9 +71,13 @@ TweenSystem::~TweenSystem() {
   if (table.current == this) table.current = nullptr;
 }
 
-TweenSystem* TweenSystem::Current() { return Table().current; }
+TweenSystem* TweenSystem::Current() {
+  return Table().current;
+}
 
-void TweenSystem::MakeCurrent() { Table().current = this; }
+void TweenSystem::MakeCurrent() {
+  Table().current = this;
+}
 
 void TweenSystem::OnPhase(FramePhase phase) {
   const Time& time = GetWorld().GetTime();
@@ -112,17 +118,6 @@ TweenSlot* TweenSystem::Resolve(uint32_t index, uint32_t generation) const {
   if (index >= Capacity()) return nullptr;
   TweenSlot& slot = At(index);
   return (slot.alive && slot.generation == generation) ? &slot : nullptr;
-}
-
-uint32_t TweenSystem::IndexOf(const TweenSlot& slot) const {
-  for (size_t c = 0; c < _chunks.size(); ++c) {
-    const TweenSlot* first = _chunks[c]->slots;
-    if (&slot >= first && &slot < first + kChunkSize) {
-      return static_cast<uint32_t>(c * kChunkSize + static_cast<size_t>(&slot - first));
-    }
-  }
-  assert(false && "slot does not belong to this tween system");
-  return kNoSlot;
 }
 
 TweenHandle TweenSystem::MakeHandle(uint32_t index) const {
@@ -250,12 +245,24 @@ void TweenSystem::Invoke(uint32_t index, uint8_t bit) {
   if (!(slot.callbacks & bit)) return;
   std::function<void()>* callback = nullptr;
   switch (bit) {
-    case detail::kOnStart: callback = &slot.onStart; break;
-    case detail::kOnUpdate: callback = &slot.onUpdate; break;
-    case detail::kOnStepComplete: callback = &slot.onStepComplete; break;
-    case detail::kOnComplete: callback = &slot.onComplete; break;
-    case detail::kOnKill: callback = &slot.onKill; break;
-    default: callback = &slot.action; break;
+    case detail::kOnStart:
+      callback = &slot.onStart;
+      break;
+    case detail::kOnUpdate:
+      callback = &slot.onUpdate;
+      break;
+    case detail::kOnStepComplete:
+      callback = &slot.onStepComplete;
+      break;
+    case detail::kOnComplete:
+      callback = &slot.onComplete;
+      break;
+    case detail::kOnKill:
+      callback = &slot.onKill;
+      break;
+    default:
+      callback = &slot.action;
+      break;
   }
   try {
     (*callback)();

@@ -54,11 +54,10 @@ class TweenSystem final : public WorldSystem {
   [[nodiscard]] detail::TweenSlot* Resolve(uint32_t index, uint32_t generation) const;
   [[nodiscard]] inline detail::TweenSlot& At(uint32_t index) const;  // in tween_slot.h
   [[nodiscard]] TweenHandle MakeHandle(uint32_t index) const;
-  [[nodiscard]] uint32_t IndexOf(const detail::TweenSlot& slot) const;
 
   // Creation.
   uint32_t Create(detail::ValueKind kind, float duration);
-  void Adopt(uint32_t sequence, uint32_t child, float time, bool extendsLast);
+  void Adopt(uint32_t sequence, uint32_t child, float time);
   void ChangeUpdateKind(uint32_t index, UpdateKind kind);
 
   // Control (also from callbacks).
@@ -100,10 +99,10 @@ class TweenSystem final : public WorldSystem {
   std::vector<uint32_t> _free;
   std::vector<std::unique_ptr<detail::TweenExtra>> _extras;
   std::vector<detail::TweenExtra*> _freeExtras;
-  std::vector<uint32_t> _pending;      // made since the last pass began
-  std::vector<uint32_t> _run[3];       // by UpdateKind; kNoSlot where one left
-  std::vector<uint32_t> _autoKills;    // finished in this pass
-  std::vector<uint32_t> _graveyard;    // killed, reclaimed when nothing runs
+  std::vector<uint32_t> _pending;    // made since the last pass began
+  std::vector<uint32_t> _run[3];     // by UpdateKind; kNoSlot where one left
+  std::vector<uint32_t> _autoKills;  // finished in this pass
+  std::vector<uint32_t> _graveyard;  // killed, reclaimed when nothing runs
   size_t _activeCount = 0;
   int _depth = 0;
   bool _runDirty[3] = {false, false, false};

@@ -6,7 +6,7 @@ namespace engine::detail {
 namespace {
 
 struct Tag {
-  size_t end = 0;        // index of '>'
+  size_t end = 0;  // index of '>'
   size_t nameStart = 0;
   size_t nameLength = 0;
   bool closing = false;
@@ -19,9 +19,12 @@ bool ReadTag(const std::string& text, size_t at, Tag& tag) {
   tag.closing = i < text.size() && text[i] == '/';
   if (tag.closing) ++i;
   tag.nameStart = i;
-  while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '-' || text[i] == '_')) ++i;
+  while (i < text.size() &&
+         (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '-' || text[i] == '_'))
+    ++i;
   tag.nameLength = i - tag.nameStart;
-  if (tag.nameLength == 0 || !std::isalpha(static_cast<unsigned char>(text[tag.nameStart]))) return false;
+  if (tag.nameLength == 0 || !std::isalpha(static_cast<unsigned char>(text[tag.nameStart])))
+    return false;
   while (i < text.size() && text[i] != '>' && text[i] != '<') ++i;
   if (i >= text.size() || text[i] != '>') return false;
   tag.end = i;

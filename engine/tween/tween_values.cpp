@@ -20,34 +20,57 @@ namespace {
 
 Vec3 GetVec3(const Node& node, NodeProperty property) {
   switch (property) {
-    case NodeProperty::Position: return node.Position();
-    case NodeProperty::LocalPosition: return node.LocalPosition();
-    case NodeProperty::LocalScale: return node.LocalScale();
-    case NodeProperty::Rotation: return node.EulerAngles();
-    case NodeProperty::LocalRotation: return node.LocalEulerAngles();
-    default: return Vec3(0.0f);
+    case NodeProperty::Position:
+      return node.Position();
+    case NodeProperty::LocalPosition:
+      return node.LocalPosition();
+    case NodeProperty::LocalScale:
+      return node.LocalScale();
+    case NodeProperty::Rotation:
+      return node.EulerAngles();
+    case NodeProperty::LocalRotation:
+      return node.LocalEulerAngles();
+    default:
+      return Vec3(0.0f);
   }
 }
 
 void SetVec3(Node& node, NodeProperty property, const Vec3& value) {
   switch (property) {
-    case NodeProperty::Position: node.SetPosition(value); break;
-    case NodeProperty::LocalPosition: node.SetLocalPosition(value); break;
-    case NodeProperty::LocalScale: node.SetLocalScale(value); break;
-    case NodeProperty::Rotation: node.SetRotation(QuatFromEuler(value)); break;
-    case NodeProperty::LocalRotation: node.SetLocalRotation(QuatFromEuler(value)); break;
-    default: break;
+    case NodeProperty::Position:
+      node.SetPosition(value);
+      break;
+    case NodeProperty::LocalPosition:
+      node.SetLocalPosition(value);
+      break;
+    case NodeProperty::LocalScale:
+      node.SetLocalScale(value);
+      break;
+    case NodeProperty::Rotation:
+      node.SetRotation(QuatFromEuler(value));
+      break;
+    case NodeProperty::LocalRotation:
+      node.SetLocalRotation(QuatFromEuler(value));
+      break;
+    default:
+      break;
   }
 }
 
 float GetAxis(const Node& node, NodeProperty property) {
   switch (property) {
-    case NodeProperty::PositionX: return node.Position().x;
-    case NodeProperty::PositionY: return node.Position().y;
-    case NodeProperty::PositionZ: return node.Position().z;
-    case NodeProperty::LocalPositionX: return node.LocalPosition().x;
-    case NodeProperty::LocalPositionY: return node.LocalPosition().y;
-    default: return node.LocalPosition().z;
+    case NodeProperty::PositionX:
+      return node.Position().x;
+    case NodeProperty::PositionY:
+      return node.Position().y;
+    case NodeProperty::PositionZ:
+      return node.Position().z;
+    case NodeProperty::LocalPositionX:
+      return node.LocalPosition().x;
+    case NodeProperty::LocalPositionY:
+      return node.LocalPosition().y;
+    default:
+      return node.LocalPosition().z;
   }
 }
 
@@ -66,13 +89,17 @@ void SetAxis(Node& node, NodeProperty property, float value) {
 
 int Components(ValueKind kind) {
   switch (kind) {
-    case ValueKind::Vec2: return 2;
+    case ValueKind::Vec2:
+      return 2;
     case ValueKind::Vec3:
     case ValueKind::Euler:
-    case ValueKind::Path: return 3;
+    case ValueKind::Path:
+      return 3;
     case ValueKind::Color:
-    case ValueKind::Quat: return 4;
-    default: return 1;
+    case ValueKind::Quat:
+      return 4;
+    default:
+      return 1;
   }
 }
 
@@ -115,7 +142,8 @@ bool TweenSystem::ReadStart(TweenSlot& slot) {
       }
       break;
     case ValueKind::Int:
-      if (auto* a = slot.access.Get<detail::Access<int>>()) slot.start[0] = static_cast<float>(a->get());
+      if (auto* a = slot.access.Get<detail::Access<int>>())
+        slot.start[0] = static_cast<float>(a->get());
       break;
     case ValueKind::Vec2:
       if (auto* a = slot.access.Get<detail::Access<Vec2>>()) Store(slot.start, a->get(), 2);
@@ -148,6 +176,7 @@ bool TweenSystem::ReadStart(TweenSlot& slot) {
       break;
     }
     case ValueKind::Path: {
+      if (!target) return false;  // paths are made on nodes only
       Vec3 current = GetVec3(*target, node->property);
       detail::PreparePath(ExtraOf(slot), current);
       return true;
@@ -269,7 +298,8 @@ void TweenSystem::Apply(TweenSlot& slot) {
       if (auto* a = slot.access.Get<detail::TextAccess>()) {
         detail::TweenExtra& text = *slot.extra;
         int visible = detail::VisibleLength(text.endText, text.richText);
-        int shown = std::clamp(static_cast<int>(std::nearbyint(static_cast<float>(visible) * eased)), 0, visible);
+        int shown = std::clamp(
+            static_cast<int>(std::nearbyint(static_cast<float>(visible) * eased)), 0, visible);
         detail::ComposeTyping(text.scratch, text.endText, text.oldText, shown, text.richText);
         a->set(text.scratch);
       }

@@ -49,7 +49,9 @@ struct TweenMaker {
   }
   explicit operator bool() const { return system != nullptr; }
   TweenSlot& Slot() const { return system->At(index); }
-  [[nodiscard]] TweenHandle Handle() const { return system ? system->MakeHandle(index) : TweenHandle(); }
+  [[nodiscard]] TweenHandle Handle() const {
+    return system ? system->MakeHandle(index) : TweenHandle();
+  }
 
   static TweenHandle OnNode(Node& node, ValueKind kind, NodeProperty property, float duration,
                             const float* end, int count) {
@@ -104,15 +106,19 @@ Tween Tweens::LocalMoveZ(Node& node, float to, float duration) {
 Tween Tweens::Scale(Node& node, const Vec3& to, float duration) {
   return TweenMaker::OnNode(node, ValueKind::Vec3, NodeProperty::LocalScale, duration, &to.x, 3);
 }
-Tween Tweens::Scale(Node& node, float to, float duration) { return Scale(node, Vec3(to), duration); }
+Tween Tweens::Scale(Node& node, float to, float duration) {
+  return Scale(node, Vec3(to), duration);
+}
 
 Tween Tweens::Rotate(Node& node, const Vec3& to, float duration, RotateMode mode) {
-  Tween made = TweenMaker::OnNode(node, ValueKind::Euler, NodeProperty::Rotation, duration, &to.x, 3);
+  Tween made =
+      TweenMaker::OnNode(node, ValueKind::Euler, NodeProperty::Rotation, duration, &to.x, 3);
   if (TweenSlot* slot = made.Slot()) slot->rotateMode = mode;
   return made;
 }
 Tween Tweens::LocalRotate(Node& node, const Vec3& to, float duration, RotateMode mode) {
-  Tween made = TweenMaker::OnNode(node, ValueKind::Euler, NodeProperty::LocalRotation, duration, &to.x, 3);
+  Tween made =
+      TweenMaker::OnNode(node, ValueKind::Euler, NodeProperty::LocalRotation, duration, &to.x, 3);
   if (TweenSlot* slot = made.Slot()) slot->rotateMode = mode;
   return made;
 }
@@ -126,20 +132,21 @@ Tween Tweens::LocalRotateQuaternion(Node& node, const Quat& to, float duration) 
   return TweenMaker::OnNode(node, ValueKind::Quat, NodeProperty::LocalRotation, duration, end, 4);
 }
 
-
-Tween Tweens::Path(Node& node, std::span<const Vec3> points, float duration, PathKind kind, int resolution) {
+Tween Tweens::Path(Node& node, std::span<const Vec3> points, float duration, PathKind kind,
+                   int resolution) {
   return TweenMaker::PathOnNode(node, NodeProperty::Position, points, duration, kind, resolution);
 }
 Tween Tweens::LocalPath(Node& node, std::span<const Vec3> points, float duration, PathKind kind,
                         int resolution) {
-  return TweenMaker::PathOnNode(node, NodeProperty::LocalPosition, points, duration, kind, resolution);
+  return TweenMaker::PathOnNode(node, NodeProperty::LocalPosition, points, duration, kind,
+                                resolution);
 }
 
 namespace {
 
 template <class T>
-Tween MakeValue(ValueKind kind, std::function<T()> get, std::function<void(T)> set, const float* end,
-                int count, float duration) {
+Tween MakeValue(ValueKind kind, std::function<T()> get, std::function<void(T)> set,
+                const float* end, int count, float duration) {
   TweenMaker made(CurrentSystem(), kind, duration);
   if (!made) return {};
   TweenSlot& slot = made.Slot();
@@ -150,30 +157,37 @@ Tween MakeValue(ValueKind kind, std::function<T()> get, std::function<void(T)> s
 
 }  // namespace
 
-Tween Tweens::ToValue(std::function<float()> get, std::function<void(float)> set, float end, float duration) {
+Tween Tweens::ToValue(std::function<float()> get, std::function<void(float)> set, float end,
+                      float duration) {
   return MakeValue(ValueKind::Float, std::move(get), std::move(set), &end, 1, duration);
 }
-Tween Tweens::ToValue(std::function<int()> get, std::function<void(int)> set, int end, float duration) {
+Tween Tweens::ToValue(std::function<int()> get, std::function<void(int)> set, int end,
+                      float duration) {
   auto asFloat = static_cast<float>(end);
   return MakeValue(ValueKind::Int, std::move(get), std::move(set), &asFloat, 1, duration);
 }
-Tween Tweens::ToValue(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end, float duration) {
+Tween Tweens::ToValue(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end,
+                      float duration) {
   return MakeValue(ValueKind::Vec2, std::move(get), std::move(set), &end.x, 2, duration);
 }
-Tween Tweens::ToValue(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end, float duration) {
+Tween Tweens::ToValue(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end,
+                      float duration) {
   return MakeValue(ValueKind::Vec3, std::move(get), std::move(set), &end.x, 3, duration);
 }
-Tween Tweens::ToValue(std::function<Color()> get, std::function<void(Color)> set, Color end, float duration) {
+Tween Tweens::ToValue(std::function<Color()> get, std::function<void(Color)> set, Color end,
+                      float duration) {
   const float channels[4] = {end.r, end.g, end.b, end.a};
   return MakeValue(ValueKind::Color, std::move(get), std::move(set), channels, 4, duration);
 }
-Tween Tweens::ToValue(std::function<Quat()> get, std::function<void(Quat)> set, Quat end, float duration) {
+Tween Tweens::ToValue(std::function<Quat()> get, std::function<void(Quat)> set, Quat end,
+                      float duration) {
   const float parts[4] = {end.w, end.x, end.y, end.z};
   return MakeValue(ValueKind::Quat, std::move(get), std::move(set), parts, 4, duration);
 }
 
 Tween Tweens::Value(float from, float to, float duration, std::function<void(float)> setter) {
-  return MakeValue<float>(ValueKind::Float, [from] { return from; }, std::move(setter), &to, 1, duration);
+  return MakeValue<float>(
+      ValueKind::Float, [from] { return from; }, std::move(setter), &to, 1, duration);
 }
 
 Tween Tweens::Rotation2D(std::function<float()> getDegrees, std::function<void(float)> moveRotation,
@@ -188,7 +202,8 @@ Tween Tweens::Anchored(std::function<float()> getAxis, std::function<void(float)
 
 Tween Tweens::Fill(std::function<float()> getFill, std::function<void(float)> setFill, float to,
                    float duration) {
-  Tween made = ToValue(std::move(getFill), std::move(setFill), std::clamp(to, 0.0f, 1.0f), duration);
+  Tween made =
+      ToValue(std::move(getFill), std::move(setFill), std::clamp(to, 0.0f, 1.0f), duration);
   if (TweenSlot* slot = made.Slot()) slot->clamp01 = true;
   return made;
 }
@@ -198,8 +213,8 @@ Tween Tweens::Alpha(std::function<Color()> getColor, std::function<void(Color)> 
   return MakeValue(ValueKind::Alpha, std::move(getColor), std::move(setColor), &to, 1, duration);
 }
 
-Tween Tweens::Counter(std::function<void(const std::string&)> setText, int from, int to, float duration,
-                      bool thousands) {
+Tween Tweens::Counter(std::function<void(const std::string&)> setText, int from, int to,
+                      float duration, bool thousands) {
   TweenMaker made(CurrentSystem(), ValueKind::Counter, duration);
   if (!made) return {};
   TweenSlot& slot = made.Slot();
@@ -212,8 +227,9 @@ Tween Tweens::Counter(std::function<void(const std::string&)> setText, int from,
   return made.Handle();
 }
 
-Tween Tweens::Typing(std::function<std::string()> getText, std::function<void(const std::string&)> setText,
-                     std::string endText, float duration, bool richText) {
+Tween Tweens::Typing(std::function<std::string()> getText,
+                     std::function<void(const std::string&)> setText, std::string endText,
+                     float duration, bool richText) {
   TweenMaker made(CurrentSystem(), ValueKind::Typing, duration);
   if (!made) return {};
   TweenSlot& slot = made.Slot();

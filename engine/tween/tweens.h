@@ -34,8 +34,10 @@ class Tweens {
   static Tween Scale(Node& node, const Vec3& to, float duration);
   static Tween Scale(Node& node, float to, float duration);
   // Euler angles in degrees (see RotateMode); start angles are read in 0..360.
-  static Tween Rotate(Node& node, const Vec3& to, float duration, RotateMode mode = RotateMode::Fast);
-  static Tween LocalRotate(Node& node, const Vec3& to, float duration, RotateMode mode = RotateMode::Fast);
+  static Tween Rotate(Node& node, const Vec3& to, float duration,
+                      RotateMode mode = RotateMode::Fast);
+  static Tween LocalRotate(Node& node, const Vec3& to, float duration,
+                           RotateMode mode = RotateMode::Fast);
   static Tween RotateQuaternion(Node& node, const Quat& to, float duration);
   static Tween LocalRotateQuaternion(Node& node, const Quat& to, float duration);
   // Through points at even speed; the node's position at start-up comes first when it
@@ -51,20 +53,22 @@ class Tweens {
   static Tween To(Get&& getter, Set&& setter, const End& end, float duration) {
     using T = std::decay_t<std::invoke_result_t<Get&>>;
     static_assert(std::is_same_v<T, float> || std::is_same_v<T, int> || std::is_same_v<T, Vec2> ||
-                      std::is_same_v<T, Vec3> || std::is_same_v<T, Color> || std::is_same_v<T, Quat>,
+                      std::is_same_v<T, Vec3> || std::is_same_v<T, Color> ||
+                      std::is_same_v<T, Quat>,
                   "Tweens::To animates float, int, Vec2, Vec3, Color or Quat getters");
     return ToValue(std::function<T()>(std::forward<Get>(getter)),
-                   std::function<void(T)>(std::forward<Set>(setter)), static_cast<T>(end), duration);
+                   std::function<void(T)>(std::forward<Set>(setter)), static_cast<T>(end),
+                   duration);
   }
   // A float from a to b, handed to setter on every update.
   static Tween Value(float from, float to, float duration, std::function<void(float)> setter);
 
   // A 2D body's rotation in degrees, through its move-rotation; no wrapping.
-  static Tween Rotation2D(std::function<float()> getDegrees, std::function<void(float)> moveRotation,
-                          float to, float duration);
+  static Tween Rotation2D(std::function<float()> getDegrees,
+                          std::function<void(float)> moveRotation, float to, float duration);
   // One anchored axis of a rectangle; snapping rounds to whole units, halves to even.
-  static Tween Anchored(std::function<float()> getAxis, std::function<void(float)> setAxis, float to,
-                        float duration, bool snapping = false);
+  static Tween Anchored(std::function<float()> getAxis, std::function<void(float)> setAxis,
+                        float to, float duration, bool snapping = false);
   // A fill amount, kept within 0..1.
   static Tween Fill(std::function<float()> getFill, std::function<void(float)> setFill, float to,
                     float duration);
@@ -88,12 +92,18 @@ class Tweens {
   static Tween DelayedCall(float seconds, std::function<void()> action);
 
  private:
-  static Tween ToValue(std::function<float()> get, std::function<void(float)> set, float end, float duration);
-  static Tween ToValue(std::function<int()> get, std::function<void(int)> set, int end, float duration);
-  static Tween ToValue(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end, float duration);
-  static Tween ToValue(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end, float duration);
-  static Tween ToValue(std::function<Color()> get, std::function<void(Color)> set, Color end, float duration);
-  static Tween ToValue(std::function<Quat()> get, std::function<void(Quat)> set, Quat end, float duration);
+  static Tween ToValue(std::function<float()> get, std::function<void(float)> set, float end,
+                       float duration);
+  static Tween ToValue(std::function<int()> get, std::function<void(int)> set, int end,
+                       float duration);
+  static Tween ToValue(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end,
+                       float duration);
+  static Tween ToValue(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end,
+                       float duration);
+  static Tween ToValue(std::function<Color()> get, std::function<void(Color)> set, Color end,
+                       float duration);
+  static Tween ToValue(std::function<Quat()> get, std::function<void(Quat)> set, Quat end,
+                       float duration);
 };
 
 }  // namespace engine

@@ -1,21 +1,22 @@
+#include "engine/tween/ease.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
-
-#include "engine/tween/ease.h"
 
 namespace engine {
 namespace {
 
 constexpr Ease kAllEases[] = {
-    Ease::Linear,    Ease::InSine,     Ease::OutSine,     Ease::InOutSine,  Ease::InQuad,
-    Ease::OutQuad,   Ease::InOutQuad,  Ease::InCubic,     Ease::OutCubic,   Ease::InOutCubic,
-    Ease::InQuart,   Ease::OutQuart,   Ease::InOutQuart,  Ease::InQuint,    Ease::OutQuint,
-    Ease::InOutQuint, Ease::InExpo,    Ease::OutExpo,     Ease::InOutExpo,  Ease::InCirc,
-    Ease::OutCirc,   Ease::InOutCirc,  Ease::InElastic,   Ease::OutElastic, Ease::InOutElastic,
-    Ease::InBack,    Ease::OutBack,    Ease::InOutBack,   Ease::InBounce,   Ease::OutBounce,
-    Ease::InOutBounce, Ease::Flash,    Ease::InFlash,     Ease::OutFlash,   Ease::InOutFlash,
+    Ease::Linear,      Ease::InSine,    Ease::OutSine,    Ease::InOutSine,  Ease::InQuad,
+    Ease::OutQuad,     Ease::InOutQuad, Ease::InCubic,    Ease::OutCubic,   Ease::InOutCubic,
+    Ease::InQuart,     Ease::OutQuart,  Ease::InOutQuart, Ease::InQuint,    Ease::OutQuint,
+    Ease::InOutQuint,  Ease::InExpo,    Ease::OutExpo,    Ease::InOutExpo,  Ease::InCirc,
+    Ease::OutCirc,     Ease::InOutCirc, Ease::InElastic,  Ease::OutElastic, Ease::InOutElastic,
+    Ease::InBack,      Ease::OutBack,   Ease::InOutBack,  Ease::InBounce,   Ease::OutBounce,
+    Ease::InOutBounce, Ease::Flash,     Ease::InFlash,    Ease::OutFlash,   Ease::InOutFlash,
 };
 
 TEST(Ease, EveryEaseStartsAtZeroAndEndsAtOneWithDefaults) {
@@ -64,11 +65,15 @@ TEST(Ease, KnownValuesInsideTheCurve) {
 TEST(Ease, ElasticOvershootsAndUsesItsDefaultPeriod) {
   // Out-elastic with amplitude 1.70158 and period 0.3 of the duration overshoots one.
   float peak = 0.0f;
-  for (int i = 1; i < 100; ++i) peak = std::max(peak, EaseValue(Ease::OutElastic, i / 100.0f, 1.0f));
+  for (int i = 1; i < 100; ++i)
+    peak = std::max(peak, EaseValue(Ease::OutElastic, static_cast<float>(i) / 100.0f, 1.0f));
   EXPECT_GT(peak, 1.1f);
-  // The default period scales with the duration: the curve over 2 s at t is the curve over 1 s at t/2.
-  EXPECT_NEAR(EaseValue(Ease::OutElastic, 0.6f, 2.0f), EaseValue(Ease::OutElastic, 0.3f, 1.0f), 1e-5f);
-  EXPECT_NEAR(EaseValue(Ease::InOutElastic, 0.8f, 2.0f), EaseValue(Ease::InOutElastic, 0.4f, 1.0f), 1e-5f);
+  // The default period scales with the duration: the curve over 2 s at t is the curve over 1 s at
+  // t/2.
+  EXPECT_NEAR(EaseValue(Ease::OutElastic, 0.6f, 2.0f), EaseValue(Ease::OutElastic, 0.3f, 1.0f),
+              1e-5f);
+  EXPECT_NEAR(EaseValue(Ease::InOutElastic, 0.8f, 2.0f), EaseValue(Ease::InOutElastic, 0.4f, 1.0f),
+              1e-5f);
   // An explicit period of 0.3 s over 1 s is the default.
   EXPECT_NEAR(EaseValue(Ease::InElastic, 0.7f, 1.0f, kDefaultOvershoot, 0.3f),
               EaseValue(Ease::InElastic, 0.7f, 1.0f), 1e-6f);
@@ -76,7 +81,7 @@ TEST(Ease, ElasticOvershootsAndUsesItsDefaultPeriod) {
 
 TEST(Ease, FlashWithDefaultsEqualsLinearAndTheQuadEases) {
   for (int i = 0; i <= 20; ++i) {
-    float t = i / 20.0f;
+    float t = static_cast<float>(i) / 20.0f;
     EXPECT_NEAR(EaseValue(Ease::Flash, t, 1.0f), t, 1e-6f);
     EXPECT_NEAR(EaseValue(Ease::InFlash, t, 1.0f), EaseValue(Ease::InQuad, t, 1.0f), 1e-6f);
     EXPECT_NEAR(EaseValue(Ease::OutFlash, t, 1.0f), EaseValue(Ease::OutQuad, t, 1.0f), 1e-6f);

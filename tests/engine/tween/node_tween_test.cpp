@@ -32,7 +32,7 @@ TEST_F(NodeTweens, FastRotationTakesTheShortestWayPerAxis) {
     float change;  // expected
   };
   const Case cases[] = {
-      {0, 360, 0},  {10, 350, -20}, {350, 10, 20}, {0, 180, 180},
+      {0, 360, 0},   {10, 350, -20},  {350, 10, 20},  {0, 180, 180},
       {0, 540, 180}, {90, -90, -180}, {30, 300, -90}, {0, 720, 0},
   };
   for (const Case& c : cases) {
@@ -135,7 +135,8 @@ TEST_F(NodeTweens, PathThroughThreePointsStartsAtTheCurrentPosition) {
     previous = p;
   }
   float mean = total / static_cast<float>(steps.size());
-  for (size_t i = 0; i < steps.size(); ++i) EXPECT_NEAR(steps[i], mean, mean * 0.05f) << "step " << i;
+  for (size_t i = 0; i < steps.size(); ++i)
+    EXPECT_NEAR(steps[i], mean, mean * 0.05f) << "step " << i;
 }
 
 TEST_F(NodeTweens, PathDoesNotRepeatAPointTheNodeIsAlreadyOn) {
@@ -162,8 +163,12 @@ TEST_F(NodeTweens, FlashWithTwoStepsReturnsToTheStart) {
 TEST_F(NodeTweens, BodyRotationIsAPlainFloatWithoutWrapping) {
   float degrees = 30.0f;
   std::vector<float> moves;
-  Tweens::Rotation2D([&] { return degrees; }, [&](float d) { moves.push_back(d); degrees = d; }, 30.0f - 360.0f,
-                     0.5f)
+  Tweens::Rotation2D([&] { return degrees; },
+                     [&](float d) {
+                       moves.push_back(d);
+                       degrees = d;
+                     },
+                     30.0f - 360.0f, 0.5f)
       .SetEase(Ease::Linear)
       .SetUpdate(UpdateKind::Fixed)
       .SetDelay(0.04f);
@@ -177,12 +182,18 @@ TEST_F(NodeTweens, BodyRotationIsAPlainFloatWithoutWrapping) {
 
 TEST_F(NodeTweens, GenericKindsFillClampAlphaAndSnapping) {
   Color color{0.2f, 0.4f, 0.6f, 0.0f};
-  Tweens::Alpha([&] { return color; }, [&](Color c) { color = c; }, 1.0f, 0.5f).SetEase(Ease::Linear);
+  Tweens::Alpha([&] { return color; }, [&](Color c) { color = c; }, 1.0f, 0.5f)
+      .SetEase(Ease::Linear);
   float fill = 0.5f;
   Tweens::Fill([&] { return fill; }, [&](float f) { fill = f; }, 2.0f, 0.5f).SetEase(Ease::OutBack);
   float x = 0.0f;
   std::vector<float> xs;
-  Tweens::Anchored([&] { return x; }, [&](float v) { x = v; xs.push_back(v); }, 5.0f, 1.0f, true)
+  Tweens::Anchored([&] { return x; },
+                   [&](float v) {
+                     x = v;
+                     xs.push_back(v);
+                   },
+                   5.0f, 1.0f, true)
       .SetEase(Ease::Linear);
   Vec2 v2(0.0f);
   Tweens::To([&] { return v2; }, [&](Vec2 v) { v2 = v; }, Vec2(2, 4), 0.5f);

@@ -19,20 +19,24 @@ TEST_F(Sequences, AppendJoinAfterIntervalInsertAndCallbacksPlaceEachChild) {
         .OnComplete([&, name] { completed[name] = Now(); });
   };
   TweenSequence sequence = Tweens::Sequence();
-  sequence.Append(child(a, "a", 1.0f))            // 0 .. 1
-      .AppendInterval(0.5f)                       // 1 .. 1.5 empty
-      .Join(child(b, "b", 0.25f))                 // at the interval's start: 1 .. 1.25
-      .Append(child(c, "c", 0.5f))                // at the end: 1.5 .. 2
-      .Insert(0.25f, child(d, "d", 0.5f))         // 0.25 .. 0.75
+  sequence
+      .Append(child(a, "a", 1.0f))         // 0 .. 1
+      .AppendInterval(0.5f)                // 1 .. 1.5 empty
+      .Join(child(b, "b", 0.25f))          // at the interval's start: 1 .. 1.25
+      .Append(child(c, "c", 0.5f))         // at the end: 1.5 .. 2
+      .Insert(0.25f, child(d, "d", 0.5f))  // 0.25 .. 0.75
       .AppendCallback([&] { completed["callback at end"] = Now(); })
       .InsertCallback(0.75f, [&] { completed["callback at 0.75"] = Now(); })
       .OnComplete([&] { completed["sequence"] = Now(); });
   EXPECT_FLOAT_EQ(sequence.Duration(), 2.0f);
   Frames(20, 0.125f);
   // Each child starts in the frame whose playhead first reaches it.
-  std::map<std::string, float> expectedStarts = {{"a", 0.125f}, {"b", 1.0f}, {"c", 1.5f}, {"d", 0.25f}};
-  std::map<std::string, float> expectedEnds = {{"a", 1.0f},     {"b", 1.25f},
-                                               {"c", 2.0f},     {"d", 0.75f},
+  std::map<std::string, float> expectedStarts = {
+      {"a", 0.125f}, {"b", 1.0f}, {"c", 1.5f}, {"d", 0.25f}};
+  std::map<std::string, float> expectedEnds = {{"a", 1.0f},
+                                               {"b", 1.25f},
+                                               {"c", 2.0f},
+                                               {"d", 0.75f},
                                                {"callback at 0.75", 0.75f},
                                                {"callback at end", 2.0f},
                                                {"sequence", 2.0f}};
@@ -58,8 +62,8 @@ TEST_F(Sequences, AppendedMovesChainFromWhereThePreviousOneEnded) {
 TEST_F(Sequences, ChildDelayIsAnOffsetAndInfiniteChildLoopsPlayOnce) {
   Box a, b;
   TweenSequence sequence = Tweens::Sequence()
-      .Append(Tweens::To(a.Get(), a.Set(), 1.0f, 0.5f).SetDelay(0.25f))
-      .Append(Tweens::To(b.Get(), b.Set(), 1.0f, 0.5f).SetLoops(-1));
+                               .Append(Tweens::To(a.Get(), a.Set(), 1.0f, 0.5f).SetDelay(0.25f))
+                               .Append(Tweens::To(b.Get(), b.Set(), 1.0f, 0.5f).SetLoops(-1));
   EXPECT_FLOAT_EQ(sequence.Duration(), 1.25f);
   world.Step(0.25f);
   EXPECT_EQ(a.value, 0.0f);
@@ -160,8 +164,8 @@ TEST_F(Sequences, SequenceEaseShapesThePlayhead) {
 TEST_F(Sequences, NestedSequencePlaysInsideItsParent) {
   Box a, b;
   TweenSequence inner = Tweens::Sequence()
-      .Append(Tweens::To(a.Get(), a.Set(), 1.0f, 0.5f).SetEase(Ease::Linear))
-      .Append(Tweens::To(b.Get(), b.Set(), 1.0f, 0.5f).SetEase(Ease::Linear));
+                            .Append(Tweens::To(a.Get(), a.Set(), 1.0f, 0.5f).SetEase(Ease::Linear))
+                            .Append(Tweens::To(b.Get(), b.Set(), 1.0f, 0.5f).SetEase(Ease::Linear));
   Tweens::Sequence().AppendInterval(0.5f).Append(inner).OnComplete(Note("outer"));
   Frames(2, 0.25f);
   EXPECT_EQ(a.value, 0.0f);

@@ -11,7 +11,9 @@ using TextTweens = TweenTest;
 struct Label {
   std::string text;
   std::vector<std::string> shown;
-  auto Get() { return [this] { return text; }; }
+  auto Get() {
+    return [this] { return text; };
+  }
   auto Set() {
     return [this](const std::string& t) {
       text = t;
@@ -27,8 +29,8 @@ TEST_F(TextTweens, CounterWritesThousandsWithCommasWhateverTheLocale) {
     const char* expected;
   };
   const Case cases[] = {
-      {1234, true, "1,234"},      {1234567, true, "1,234,567"}, {999, true, "999"},
-      {1000, true, "1,000"},      {-1234, true, "-1,234"},      {1234567, false, "1234567"},
+      {1234, true, "1,234"}, {1234567, true, "1,234,567"}, {999, true, "999"},
+      {1000, true, "1,000"}, {-1234, true, "-1,234"},      {1234567, false, "1234567"},
       {0, true, "0"},
   };
   for (const Case& c : cases) {
@@ -58,7 +60,8 @@ TEST_F(TextTweens, CounterFromAGivenStart) {
 
 TEST_F(TextTweens, TypingShowsOnlyWholeTagsAndClosesThem) {
   Label label;
-  Tweens::Typing(label.Get(), label.Set(), "<color=#FF0000FF>x3</color>", 1.0f).SetEase(Ease::Linear);
+  Tweens::Typing(label.Get(), label.Set(), "<color=#FF0000FF>x3</color>", 1.0f)
+      .SetEase(Ease::Linear);
   Frames(4, 0.25f);
   // Two visible characters: 0.5 rounds to 0 (half to even), then 1, 1.5 -> 2, 2.
   EXPECT_EQ(label.shown, (std::vector<std::string>{"", "<color=#FF0000FF>x</color>",
@@ -78,8 +81,9 @@ TEST_F(TextTweens, TypingCountsCharactersNotBytesOrTags) {
   Label label;
   Tweens::Typing(label.Get(), label.Set(), "a<b>\xC3\xA9<i>c</i></b>d", 1.0f).SetEase(Ease::Linear);
   Frames(4, 0.25f);
-  EXPECT_EQ(label.shown, (std::vector<std::string>{"a", "a<b>\xC3\xA9</b>", "a<b>\xC3\xA9<i>c</i></b>",
-                                                   "a<b>\xC3\xA9<i>c</i></b>d"}));
+  EXPECT_EQ(label.shown,
+            (std::vector<std::string>{"a", "a<b>\xC3\xA9</b>", "a<b>\xC3\xA9<i>c</i></b>",
+                                      "a<b>\xC3\xA9<i>c</i></b>d"}));
 }
 
 TEST_F(TextTweens, TypingWithoutRichTextCountsTagsAsCharacters) {

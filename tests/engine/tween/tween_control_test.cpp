@@ -33,7 +33,9 @@ TEST_F(Control, CompleteCompleteWithCallbacksAndKillCompleteRunDifferentCallback
     Box box;
     Tween child = Tweens::To(box.Get(), box.Set(), 1.0f, 0.5f).OnComplete(note("child-complete"));
     Tween sequence = Tweens::Sequence().Append(child).AppendCallback(note("cb")).SetLoops(2);
-    sequence.OnUpdate(note("update")).OnStepComplete(note("step")).OnComplete(note("complete"))
+    sequence.OnUpdate(note("update"))
+        .OnStepComplete(note("step"))
+        .OnComplete(note("complete"))
         .OnKill(note("kill"));
     local.Step(0.25f);
     calls.clear();
@@ -51,8 +53,11 @@ TEST_F(Control, CompleteCompleteWithCallbacksAndKillCompleteRunDifferentCallback
 
 TEST_F(Control, CompleteOfAPlainTweenJumpsToTheEndOfTheLastCycle) {
   Box box;
-  Tween tween = Tweens::To(box.Get(), box.Set(), 2.0f, 1.0f).SetLoops(3, LoopType::Incremental)
-                    .OnStepComplete(Note("step")).OnComplete(Note("complete")).OnKill(Note("kill"));
+  Tween tween = Tweens::To(box.Get(), box.Set(), 2.0f, 1.0f)
+                    .SetLoops(3, LoopType::Incremental)
+                    .OnStepComplete(Note("step"))
+                    .OnComplete(Note("complete"))
+                    .OnKill(Note("kill"));
   world.Step(0.25f);
   tween.Complete();
   EXPECT_EQ(box.value, 6.0f);
@@ -156,7 +161,8 @@ TEST_F(Control, KillCallbackMayKillAgainAndMakeNewTweens) {
 TEST_F(Control, CallbackThatThrowsIsLoggedAndTheTweenGoesOn) {
   Log::SetConsoleEnabled(false);
   Box box;
-  Tweens::To(box.Get(), box.Set(), 1.0f, 0.5f).OnUpdate([] { throw std::runtime_error("boom"); })
+  Tweens::To(box.Get(), box.Set(), 1.0f, 0.5f)
+      .OnUpdate([] { throw std::runtime_error("boom"); })
       .OnComplete(Note("complete"));
   Frames(2, 0.25f);
   Log::SetConsoleEnabled(true);

@@ -39,8 +39,12 @@ class TweenTest : public ::testing::Test {
 // A float that a getter/setter tween can animate.
 struct Box {
   float value = 0.0f;
-  auto Get() { return [this] { return value; }; }
-  auto Set() { return [this](float v) { value = v; }; }
+  auto Get() {
+    return [this] { return value; };
+  }
+  auto Set() {
+    return [this](float v) { value = v; };
+  }
 };
 
 }  // namespace engine::testing

@@ -44,7 +44,9 @@ TEST_F(Lifecycle, TweenMadeInACallbackWaitsForTheNextPass) {
 
 TEST_F(Lifecycle, DelayLeftoverCarriesIntoTheFirstUpdate) {
   Box box;
-  Tween tween = Tweens::To(box.Get(), box.Set(), 10.0f, 1.0f).SetEase(Ease::Linear).SetDelay(0.1f)
+  Tween tween = Tweens::To(box.Get(), box.Set(), 10.0f, 1.0f)
+                    .SetEase(Ease::Linear)
+                    .SetDelay(0.1f)
                     .OnStart(Note("start"));
   world.Step(0.0625f);
   EXPECT_EQ(box.value, 0.0f);
@@ -68,7 +70,9 @@ TEST_F(Lifecycle, StartValueOfADelayedTweenIsReadWhenTheDelayEnds) {
 
 TEST_F(Lifecycle, ZeroDurationJumpsToTheEndOnItsFirstUpdate) {
   Box box;
-  Tweens::To(box.Get(), box.Set(), 3.0f, 0.0f).OnUpdate(Note("update")).OnComplete(Note("complete"))
+  Tweens::To(box.Get(), box.Set(), 3.0f, 0.0f)
+      .OnUpdate(Note("update"))
+      .OnComplete(Note("complete"))
       .OnKill(Note("kill"));
   EXPECT_EQ(box.value, 0.0f);
   world.Step(0.01f);
@@ -108,7 +112,8 @@ TEST_F(Lifecycle, TimeScaleStopsScaledTweensAndIgnoringTweensKeepGoing) {
   Box scaled;
   Box unscaled;
   Tweens::To(scaled.Get(), scaled.Set(), 1.0f, 1.0f).SetEase(Ease::Linear);
-  Tweens::To(unscaled.Get(), unscaled.Set(), 1.0f, 1.0f).SetEase(Ease::Linear)
+  Tweens::To(unscaled.Get(), unscaled.Set(), 1.0f, 1.0f)
+      .SetEase(Ease::Linear)
       .SetUpdate(UpdateKind::Normal, true);
   world.GetTime().SetScale(0.0f);
   world.Step(0.25f);
@@ -169,8 +174,10 @@ TEST_F(Lifecycle, FixedTweensMoveOnlyInFixedStepsAndNotAtTimeScaleZero) {
 
 TEST_F(Lifecycle, DestroyedTargetNodeKillsTheTweenQuietly) {
   Node& node = world.CreateNode("Mover");
-  Tween tween = Tweens::Move(node, Vec3(4, 0, 0), 1.0f).SetEase(Ease::Linear)
-                    .OnComplete(Note("complete")).OnKill(Note("kill"));
+  Tween tween = Tweens::Move(node, Vec3(4, 0, 0), 1.0f)
+                    .SetEase(Ease::Linear)
+                    .OnComplete(Note("complete"))
+                    .OnKill(Note("kill"));
   world.Step(0.25f);
   EXPECT_NEAR(node.Position().x, 1.0f, 1e-5f);
   world.Destroy(node);  // goes at the end of the next frame
@@ -210,7 +217,10 @@ TEST_F(Lifecycle, DelayedCallLoopedTwiceRunsAtEachIntervalAndFollowsTheTimeScale
     int runs = 0;
     std::vector<int> ranAt;
     int frame = 0;
-    Tween call = Tweens::DelayedCall(0.25f, [&] { ++runs; ranAt.push_back(frame); }).SetLoops(2);
+    Tween call = Tweens::DelayedCall(0.25f, [&] {
+                   ++runs;
+                   ranAt.push_back(frame);
+                 }).SetLoops(2);
     for (frame = 1; frame <= 10; ++frame) local.Step(0.125f);
     EXPECT_EQ(ranAt, c.framesRun);
     EXPECT_FALSE(call.IsActive());

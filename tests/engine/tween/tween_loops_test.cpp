@@ -49,7 +49,9 @@ TEST_F(Loops, YoyoPlaysTheSameEaseBackwards) {
 
 TEST_F(Loops, StepCompleteEveryCycleCompleteOnceAtTheEnd) {
   Box box;
-  Tweens::To(box.Get(), box.Set(), 1.0f, 0.5f).SetLoops(3).OnStepComplete(Note("step"))
+  Tweens::To(box.Get(), box.Set(), 1.0f, 0.5f)
+      .SetLoops(3)
+      .OnStepComplete(Note("step"))
       .OnComplete(Note("complete"));
   Frames(2, 0.25f);
   EXPECT_EQ(Joined(), "step");
@@ -59,7 +61,9 @@ TEST_F(Loops, StepCompleteEveryCycleCompleteOnceAtTheEnd) {
 
 TEST_F(Loops, InfiniteLoopsNeverComplete) {
   Box box;
-  Tween tween = Tweens::To(box.Get(), box.Set(), 1.0f, 0.25f).SetLoops(-1).OnStepComplete(Note("step"))
+  Tween tween = Tweens::To(box.Get(), box.Set(), 1.0f, 0.25f)
+                    .SetLoops(-1)
+                    .OnStepComplete(Note("step"))
                     .OnComplete(Note("complete"));
   Frames(8, 0.25f);
   EXPECT_EQ(log.size(), 8u);
@@ -71,7 +75,9 @@ TEST_F(Loops, InfiniteLoopsNeverComplete) {
 
 TEST_F(Loops, OneFrameCrossingSeveralCyclesJumpsAndRunsStepCompleteForEach) {
   Box box;
-  Tweens::To(box.Get(), box.Set(), 1.0f, 0.1f).SetEase(Ease::Linear).SetLoops(-1)
+  Tweens::To(box.Get(), box.Set(), 1.0f, 0.1f)
+      .SetEase(Ease::Linear)
+      .SetLoops(-1)
       .OnStepComplete(Note("step"));
   world.Step(0.25f);  // cycles 1 and 2 end; half way through cycle 3
   EXPECT_EQ(Joined(), "step step");
@@ -80,8 +86,10 @@ TEST_F(Loops, OneFrameCrossingSeveralCyclesJumpsAndRunsStepCompleteForEach) {
 
 TEST_F(Loops, FrameCrossingTheLastCycleEndsExactlyOnTheEndValue) {
   Box box;
-  Tween tween = Tweens::To(box.Get(), box.Set(), 2.0f, 0.1f).SetLoops(3, LoopType::Incremental)
-                    .OnStepComplete(Note("step")).OnComplete(Note("complete"));
+  Tween tween = Tweens::To(box.Get(), box.Set(), 2.0f, 0.1f)
+                    .SetLoops(3, LoopType::Incremental)
+                    .OnStepComplete(Note("step"))
+                    .OnComplete(Note("complete"));
   world.Step(1.0f / 3.0f);
   EXPECT_EQ(box.value, 6.0f);
   EXPECT_EQ(Joined(), "step step step complete");
@@ -92,7 +100,8 @@ TEST_F(Loops, IncrementalSpinOfASawKeepsTurning) {
   // +180 degrees about z every 0.25 s, forever, the shortest way from the start.
   Node& blade = world.CreateNode("Blade");
   Vec3 start = blade.EulerAngles();
-  Tweens::Rotate(blade, start + Vec3(0, 0, 180), 0.25f).SetEase(Ease::Linear)
+  Tweens::Rotate(blade, start + Vec3(0, 0, 180), 0.25f)
+      .SetEase(Ease::Linear)
       .SetLoops(-1, LoopType::Incremental);
   for (int frame = 1; frame <= 41; ++frame) {
     world.Step(0.125f);

@@ -17,11 +17,21 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size) {
+  return operator new(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace engine::testing {
 namespace {
@@ -46,7 +56,9 @@ class TweenMemory : public TweenTest {
       Node& node = *nodes[static_cast<size_t>(i)];
       switch (i % 6) {
         case 0:
-          Tweens::To(box.Get(), box.Set(), 1.0f, 0.1f).SetEase(Ease::OutBack).OnComplete([this] { ++calls; });
+          Tweens::To(box.Get(), box.Set(), 1.0f, 0.1f).SetEase(Ease::OutBack).OnComplete([this] {
+            ++calls;
+          });
           break;
         case 1:
           Tweens::Move(node, Vec3(1, 2, 3), 0.1f).SetLoops(2, LoopType::Yoyo);
@@ -77,7 +89,8 @@ class TweenMemory : public TweenTest {
 TEST_F(TweenMemory, SteadyCreatingAndFinishingAllocatesNothingAfterWarmUp) {
   long start = gAllocations.load();
   for (int i = 0; i < 3; ++i) Round();
-  ASSERT_GT(gAllocations.load(), start) << "the pools grow while warming up: the counter must see it";
+  ASSERT_GT(gAllocations.load(), start)
+      << "the pools grow while warming up: the counter must see it";
   ASSERT_EQ(system.ActiveCount(), 0u);
   long before = gAllocations.load();
   for (int i = 0; i < 5; ++i) Round();
