@@ -3,6 +3,9 @@
 
 #include "app/headless.h"
 #include "app/options.h"
+#ifdef WASHER_HAS_WINDOW
+#include "app/windowed.h"
+#endif
 #include "engine/core/core.h"
 
 int main(int argc, char** argv) {
@@ -37,6 +40,10 @@ int main(int argc, char** argv) {
   fmt::print("washer: assets {}\n", engine::AssetDirectory().string());
 
   if (options.headless) return washer::RunHeadless(options);
-  engine::Log::Error("The window build is not there yet; run with --headless");
+#ifdef WASHER_HAS_WINDOW
+  return washer::RunWindowed(options);
+#else
+  engine::Log::Error("This build has no window (engine/platform is not built); run with --headless");
   return 2;
+#endif
 }

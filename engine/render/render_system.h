@@ -25,6 +25,7 @@ class RenderSystem final : public WorldSystem {
 
   void SetBackend(std::shared_ptr<RenderBackend> backend);
   [[nodiscard]] RenderBackend& Backend() const { return *_backend; }
+  [[nodiscard]] const std::shared_ptr<RenderBackend>& SharedBackend() const { return _backend; }
 
   // The size of the drawn view in pixels (the window's drawable size).
   void SetViewportSize(int width, int height);

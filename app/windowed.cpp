@@ -1,0 +1,62 @@
+#include "app/windowed.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/core.h"
+#include "engine/platform/platform.h"
+#include "engine/prefs/prefs.h"
+#include "engine/render/gl_backend.h"
+#include "engine/render/render_system.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/glyph_atlas.h"
+
+namespace washer {
+namespace {
+
+// The scene named on the command line, else the game's boot scene on the
+// stored preferences (as the headless run boots it).
+std::string StartScene(const Options& options) {
+  if (!options.scene.empty()) return options.scene;
+  engine::PrefsOpenResult prefs = engine::SqlitePrefsStore::Open();
+  engine::SetPrefsStore(std::move(prefs.store));
+  return "InitScene";
+}
+
+}  // namespace
+
+int RunWindowed(const Options& options) {
+  if (auto font = engine::Fonts::CheckDefault(); !font) engine::Log::Error(font.error());
+
+  engine::WindowSettings settings;
+  settings.vsync = options.screenshot.empty();
+  auto window = engine::Window::Open(settings);
+  if (!window) {
+    engine::Log::Error(window.error());
+    return 1;
+  }
+
+  engine::World world;
+  engine::RenderSystem::Of(world).SetBackend(window.value()->Backend());
+  engine::RenderSystem::Of(world).SetViewportSize(window.value()->DrawableWidth(), window.value()->DrawableHeight());
+  std::string scene = StartScene(options);
+  if (auto opened = engine::SceneLoader::Of(world).OpenNow(scene); !opened) {
+    engine::Log::Error(opened.error());
+    return 1;
+  }
+  fmt::print("washer: opened scene {} in a {}x{} window\n", scene, window.value()->DrawableWidth(),
+             window.value()->DrawableHeight());
+
+  engine::LoopOptions loop;
+  if (!options.screenshot.empty()) {
+    loop.frames = options.frames;
+    loop.fixedStep = true;  // the same picture on every machine
+    loop.screenshot = options.screenshot;
+  }
+  if (auto ran = engine::RunLoop(world, *window.value(), loop); !ran) {
+    engine::Log::Error(ran.error());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace washer

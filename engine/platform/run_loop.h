@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+
+#include "engine/core/result.h"
+
+namespace engine {
+
+class Window;
+class World;
+
+struct LoopOptions {
+  int frames = 0;        // stop after this many frames; 0 runs until the window closes
+  bool fixedStep = false;  // steps of exactly 1/60 s instead of the measured frame time
+  std::filesystem::path screenshot;  // written after the last frame when set
+};
+
+// Runs the real-time loop: events, World::Step with the frame's time (the
+// GL backend draws in its Draw phase), then the buffer swap. The frame time
+// is measured; vsync or the world's target frame rate paces the loop.
+Result<void> RunLoop(World& world, Window& window, const LoopOptions& options);
+
+}  // namespace engine

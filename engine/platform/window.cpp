@@ -1,0 +1,169 @@
+#include "engine/platform/window.h"
+
+#include <SDL.h>
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/render/gl_backend.h"
+
+namespace engine {
+namespace {
+
+int ArrowIndex(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LEFT: return static_cast<int>(ArrowKey::Left);
+    case SDLK_RIGHT: return static_cast<int>(ArrowKey::Right);
+    case SDLK_UP: return static_cast<int>(ArrowKey::Up);
+    case SDLK_DOWN: return static_cast<int>(ArrowKey::Down);
+    default: return -1;
+  }
+}
+
+SDL_GLContext TryContext(SDL_Window* window, bool gles) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+  return SDL_GL_CreateContext(window);
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Window>> Window::Open(const WindowSettings& settings) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    return Error{fmt::format("Cannot start the video system: {}", SDL_GetError())};
+  }
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as fingers only
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+  std::unique_ptr<Window> window(new Window());
+  window->_window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     settings.width, settings.height,
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window->_window) {
+    std::string error = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return Error{fmt::format("Cannot open the game window: {}", error)};
+  }
+  SDL_SetWindowMinimumSize(window->_window, 180, 320);
+  window->_context = TryContext(window->_window, true);
+  if (!window->_context) {
+    Log::Warning(fmt::format("No OpenGL ES 3.0 context ({}); trying desktop OpenGL 3.3", SDL_GetError()));
+    window->_gles = false;
+    window->_context = TryContext(window->_window, false);
+  }
+  if (!window->_context) return Error{fmt::format("Cannot create an OpenGL context: {}", SDL_GetError())};
+  if (settings.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  if (!settings.vsync) SDL_GL_SetSwapInterval(0);
+
+  auto backend = GlBackend::Create(window->_gles);
+  if (!backend) return Error{fmt::format("Cannot set up drawing: {}", backend.error())};
+  window->_backend = std::move(backend.value());
+  return window;
+}
+
+Window::~Window() {
+  _backend.reset();  // GL objects go while the context still exists
+  if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
+  if (_window) SDL_DestroyWindow(_window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+int Window::DrawableWidth() const {
+  int width = 0;
+  SDL_GL_GetDrawableSize(_window, &width, nullptr);
+  return width;
+}
+
+int Window::DrawableHeight() const {
+  int height = 0;
+  SDL_GL_GetDrawableSize(_window, nullptr, &height);
+  return height;
+}
+
+Vec2 Window::ToPixels(float x, float y) const {
+  int pointsWidth = 0;
+  int pointsHeight = 0;
+  SDL_GetWindowSize(_window, &pointsWidth, &pointsHeight);
+  float scale = pointsWidth > 0 ? static_cast<float>(DrawableWidth()) / static_cast<float>(pointsWidth) : 1.0f;
+  return {x * scale, static_cast<float>(DrawableHeight()) - y * scale};
+}
+
+bool Window::PollEvents(World& world, PlatformInput& input) {
+  _pointer.down = false;
+  _pointer.up = false;
+  _keys.down = {};
+  _keys.up = {};
+  bool open = true;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT: open = false; break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID) break;
+        _pointer.position = ToPixels(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+        if (event.type == SDL_MOUSEBUTTONDOWN) {
+          _pointer.down = _pointer.held = true;
+        } else {
+          _pointer.up = true;
+          _pointer.held = false;
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        if (event.motion.which == SDL_TOUCH_MOUSEID || _finger >= 0) break;
+        _pointer.position = ToPixels(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        // Finger positions are fractions of the window; the first finger down is the pointer.
+        if (event.type == SDL_FINGERDOWN && _finger < 0) _finger = static_cast<long long>(event.tfinger.fingerId);
+        if (static_cast<long long>(event.tfinger.fingerId) != _finger) break;
+        _pointer.position = {event.tfinger.x * static_cast<float>(DrawableWidth()),
+                             (1.0f - event.tfinger.y) * static_cast<float>(DrawableHeight())};
+        if (event.type == SDL_FINGERDOWN) _pointer.down = _pointer.held = true;
+        if (event.type == SDL_FINGERUP) {
+          _pointer.up = true;
+          _pointer.held = false;
+          _finger = -1;
+        }
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        int key = ArrowIndex(event.key.keysym.sym);
+        if (key < 0 || event.key.repeat) break;
+        auto k = static_cast<size_t>(key);
+        if (event.type == SDL_KEYDOWN) {
+          _keys.down[k] = _keys.held[k] = true;
+        } else {
+          _keys.up[k] = true;
+          _keys.held[k] = false;
+        }
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !_paused) {
+          _paused = true;
+          world.SetApplicationPaused(true);
+        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && _paused) {
+          _paused = false;
+          world.SetApplicationPaused(false);
+        }
+        break;
+      default: break;
+    }
+  }
+  input.SetFrame(_pointer, _keys);
+  return open;
+}
+
+void Window::Swap() { SDL_GL_SwapWindow(_window); }
+
+}  // namespace engine
