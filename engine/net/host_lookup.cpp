@@ -1,0 +1,40 @@
+#include "engine/net/host_lookup.h"
+
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fmt/format.h>
+
+namespace engine {
+
+Result<std::vector<std::string>> ResolveHost(std::string_view host) {
+  if (host.empty()) return Error{"Cannot resolve an empty host name"};
+  const std::string name(host);
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;  // one entry per address, not one per socket type
+  addrinfo* found = nullptr;
+  int code = getaddrinfo(name.c_str(), nullptr, &hints, &found);
+  if (code != 0) {
+    std::string why = code == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(code);
+    return Error{fmt::format("Cannot resolve host \"{}\": {}", name, why)};
+  }
+  std::vector<std::string> addresses;
+  for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
+    char text[NI_MAXHOST] = {};
+    if (getnameinfo(entry->ai_addr, entry->ai_addrlen, text, sizeof text, nullptr, 0,
+                    NI_NUMERICHOST) != 0) {
+      continue;
+    }
+    if (std::find(addresses.begin(), addresses.end(), text) == addresses.end()) {
+      addresses.emplace_back(text);
+    }
+  }
+  freeaddrinfo(found);
+  return addresses;
+}
+
+}  // namespace engine
