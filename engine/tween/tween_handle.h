@@ -32,6 +32,7 @@ class TweenHandle {
   void Kill(bool complete = false) const;
   // Jumps to the end of the last cycle (finite loops only) and runs the update and
   // complete callbacks; withCallbacks also runs step-complete and sequence callbacks.
+  // A tween that has not started yet reads its start value now (no start callback).
   void Complete(bool withCallbacks = false) const;
   void Pause() const;
   void Play() const;
@@ -81,7 +82,8 @@ class TweenSettings : public TweenHandle {
     ApplyEase(ease, overshootOrAmplitude, period);
     return Me();
   }
-  // loops is the total number of cycles; -1 plays forever.
+  // loops is the total number of cycles; -1 plays forever. At the exact end of a cycle
+  // the next one has begun (a restart shows the start value); the last ends on the end.
   Self& SetLoops(int loops, LoopType type = LoopType::Restart) {
     ApplyLoops(loops, type);
     return Me();
@@ -142,7 +144,8 @@ class Tween : public TweenSettings<Tween> {
 
 // A timeline of child tweens and callbacks. Children start when the playhead
 // reaches them; the sequence owns them (killing it kills them). Items can be
-// added only before the sequence's first update.
+// added only before the sequence's first update. A child whose target is
+// destroyed stops quietly and the rest of the timeline plays on.
 class TweenSequence : public TweenSettings<TweenSequence> {
  public:
   TweenSequence() = default;

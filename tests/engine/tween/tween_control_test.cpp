@@ -51,17 +51,57 @@ TEST_F(Control, CompleteCompleteWithCallbacksAndKillCompleteRunDifferentCallback
   }
 }
 
-TEST_F(Control, CompleteOfAPlainTweenJumpsToTheEndOfTheLastCycle) {
+// A tween of three incremental cycles (0 to 2, then on to 6), a quarter second in.
+TEST_F(Control, EndingAPlainTweenByHandJumpsToTheEndOfTheLastCycle) {
+  struct Case {
+    const char* name;
+    std::function<void(Tween&)> end;
+    const char* expected;
+    float value;
+  };
+  const Case cases[] = {
+      {"Complete()", [](Tween& t) { t.Complete(); }, "update complete kill", 6.0f},
+      {"Complete(true)", [](Tween& t) { t.Complete(true); }, "update step step step complete kill",
+       6.0f},
+      {"Kill(true)", [](Tween& t) { t.Kill(true); }, "update complete kill", 6.0f},
+      {"Kill()", [](Tween& t) { t.Kill(); }, "kill", 0.875f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World local;
+    local.GetSystem<TweenSystem>();
+    std::vector<std::string> calls;
+    auto note = [&calls](const char* what) { return [&calls, what] { calls.push_back(what); }; };
+    Box box;
+    Tween tween = Tweens::To(box.Get(), box.Set(), 2.0f, 1.0f)
+                      .SetLoops(3, LoopType::Incremental)
+                      .OnStart(note("start"))
+                      .OnUpdate(note("update"))
+                      .OnStepComplete(note("step"))
+                      .OnComplete(note("complete"))
+                      .OnKill(note("kill"));
+    local.Step(0.25f);
+    calls.clear();
+    c.end(tween);
+    std::string joined;
+    for (const auto& call : calls) joined += (joined.empty() ? "" : " ") + call;
+    EXPECT_EQ(joined, c.expected);
+    EXPECT_NEAR(box.value, c.value, 1e-5f);
+    EXPECT_FALSE(tween.IsActive());
+  }
+}
+
+TEST_F(Control, CompleteBeforeTheFirstUpdateReadsTheStartButRunsNoStartCallback) {
   Box box;
+  box.value = 1.0f;
   Tween tween = Tweens::To(box.Get(), box.Set(), 2.0f, 1.0f)
-                    .SetLoops(3, LoopType::Incremental)
-                    .OnStepComplete(Note("step"))
-                    .OnComplete(Note("complete"))
-                    .OnKill(Note("kill"));
-  world.Step(0.25f);
+                    .SetLoops(2, LoopType::Incremental)
+                    .SetDelay(1.0f)
+                    .OnStart(Note("start"))
+                    .OnComplete(Note("complete"));
   tween.Complete();
-  EXPECT_EQ(box.value, 6.0f);
-  EXPECT_EQ(Joined(), "complete kill");
+  EXPECT_EQ(box.value, 3.0f);  // 1 + (2 - 1) x 2 cycles
+  EXPECT_EQ(Joined(), "complete");
 }
 
 TEST_F(Control, CompleteWithAutoKillOffLeavesTheTweenActiveButNotPlaying) {
