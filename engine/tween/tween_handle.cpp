@@ -92,11 +92,15 @@ void TweenHandle::ApplyEase(Ease ease, float overshootOrAmplitude, float period)
 }
 
 void TweenHandle::ApplyLoops(int loops, LoopType type) const {
-  if (TweenSlot* slot = SettableSlot()) {
-    slot->loops = loops < 0 ? -1 : std::max(loops, 1);
-    if (slot->parent != kNoSlot && slot->loops < 0) slot->loops = 1;
-    slot->loopType = type;
+  TweenSlot* slot = SettableSlot();
+  if (!slot) return;
+  if (slot->parent != kNoSlot) {
+    // Its place on the timeline was fixed when it was added.
+    Log::Error("Set a tween's loops before adding it to a sequence");
+    return;
   }
+  slot->loops = loops < 0 ? -1 : std::max(loops, 1);
+  slot->loopType = type;
 }
 
 void TweenHandle::ApplyDelay(float seconds) const {
