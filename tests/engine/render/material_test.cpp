@@ -1,0 +1,109 @@
+// Materials: shared by name, copied per renderer on request, emission behind its keyword.
+
+#include "engine/render/material.h"
+
+#include <gtest/gtest.h>
+
+#include "render_test_support.h"
+
+namespace engine::test {
+namespace {
+
+using MaterialTest = RenderTest;
+
+TEST_F(MaterialTest, RenderersNamingOneMaterialShareIt) {
+  MeshRenderer& a = AddRenderer("A", MeshShape::Box, "Red");
+  MeshRenderer& b = AddRenderer("B", MeshShape::Sphere, "Red");
+  EXPECT_EQ(a.sharedMaterial(), b.sharedMaterial());
+  EXPECT_EQ(a.sharedMaterial()->GetColor(), Color::Red());
+  EXPECT_EQ(a.sharedMaterial()->GetColor(Material::kEmissionColor), Color::Green());
+}
+
+TEST_F(MaterialTest, ChangingOwnCopyLeavesSharedMaterialAndOtherRenderersUntouched) {
+  MeshRenderer& flashed = AddRenderer("Flashed", MeshShape::Box, "Red");
+  MeshRenderer& other = AddRenderer("Other", MeshShape::Box, "Red");
+  std::shared_ptr<Material> shared = flashed.sharedMaterial();
+
+  std::shared_ptr<Material> own = flashed.material();
+  ASSERT_NE(own, shared);
+  EXPECT_EQ(flashed.material(), own) << "the copy is made once, on the first request";
+  own->EnableKeyword(Material::kEmissionKeyword);
+  own->SetColor(Material::kEmissionColor, Color::White());
+  own->SetColor(Color::Blue());
+
+  EXPECT_FALSE(shared->IsKeywordEnabled(Material::kEmissionKeyword));
+  EXPECT_EQ(shared->GetColor(Material::kEmissionColor), Color::Green());
+  EXPECT_EQ(shared->GetColor(), Color::Red());
+  EXPECT_EQ(other.sharedMaterial(), shared);
+  EXPECT_FALSE(other.HasOwnMaterial());
+
+  // What is drawn follows the same split.
+  std::vector<DrawInstance> drawn;
+  flashed.CollectDraws({}, drawn);
+  other.CollectDraws({}, drawn);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0].color, Color::Blue());
+  EXPECT_EQ(drawn[0].emission, Color::White());
+  EXPECT_EQ(drawn[1].color, Color::Red());
+  EXPECT_EQ(drawn[1].emission, Color::Black());
+}
+
+TEST_F(MaterialTest, OwnCopyStartsFromTheSharedSettings) {
+  MeshRenderer& renderer = AddRenderer("R", MeshShape::Box, "Red");
+  renderer.sharedMaterial()->EnableKeyword("_RIM");
+  std::shared_ptr<Material> own = renderer.material();
+  EXPECT_EQ(own->GetColor(), Color::Red());
+  EXPECT_EQ(own->GetColor(Material::kEmissionColor), Color::Green());
+  EXPECT_TRUE(own->IsKeywordEnabled("_RIM"));
+  EXPECT_NE(own->Id(), renderer.sharedMaterial()->Id());
+}
+
+TEST_F(MaterialTest, EmissionShowsOnlyWhileItsKeywordIsEnabled) {
+  Material material;
+  material.SetColor(Material::kEmissionColor, Color::White());
+  EXPECT_EQ(material.Emission(), Color::Black());
+  material.EnableKeyword(Material::kEmissionKeyword);
+  EXPECT_EQ(material.Emission(), Color::White());
+  material.DisableKeyword(Material::kEmissionKeyword);
+  EXPECT_EQ(material.Emission(), Color::Black());
+}
+
+TEST_F(MaterialTest, ColourPropertiesByName) {
+  Material material;
+  EXPECT_EQ(material.GetColor("_Tint"), Color::Black()) << "an unknown property reads as black";
+  EXPECT_FALSE(material.HasProperty("_Tint"));
+  material.SetColor("_Tint", Color::Green());
+  material.SetColor(Material::kMainColor, Color::Blue());
+  EXPECT_EQ(material.GetColor("_Tint"), Color::Green());
+  EXPECT_EQ(material.GetColor(), Color::Blue());
+  EXPECT_TRUE(material.HasProperty("_Tint"));
+}
+
+TEST_F(MaterialTest, MissingOrBrokenMaterialIsAnErrorNamingTheFile) {
+  auto missing = Materials::Load("Nope");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().find("Nope.json"), std::string::npos) << missing.error();
+  auto broken = Materials::Load("Broken");
+  ASSERT_FALSE(broken.ok());
+  EXPECT_NE(broken.error().find("Broken.json"), std::string::npos) << broken.error();
+  EXPECT_NE(broken.error().find("colour"), std::string::npos) << broken.error();
+}
+
+TEST_F(MaterialTest, RendererWithAMissingMaterialLogsItAndDrawsWithTheDefault) {
+  MeshRenderer& renderer = AddRenderer("Lost", MeshShape::Box, "Nope");
+  EXPECT_TRUE(logs.ContainsSubstring(LogLevel::Error, "\"Lost\""));
+  EXPECT_EQ(renderer.sharedMaterial(), Materials::Default());
+}
+
+TEST_F(MaterialTest, CopiedRendererNamesTheSameMaterial) {
+  MeshRenderer& original = AddRenderer("Original", MeshShape::Torus, "Blue");
+  Node* copy = Instantiate(original.GetNode());
+  ASSERT_NE(copy, nullptr);
+  auto* copied = copy->GetComponent<MeshRenderer>();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->Shape(), MeshShape::Torus);
+  EXPECT_EQ(copied->sharedMaterial(), original.sharedMaterial());
+}
+
+}  // namespace
+}  // namespace engine::test
