@@ -96,11 +96,13 @@ int Ping::Wait(int fd, short events) {
   const auto deadline = _start + std::chrono::milliseconds(_options.giveUpMilliseconds);
   while (true) {
     if (_cancelled.load(std::memory_order_acquire)) return 0;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) {
+    const auto now = Clock::now();
+    if (now >= deadline) {
       Finish(PingStatus::Failed, fmt::format("no answer within {} ms", _options.giveUpMilliseconds));
       return 0;
     }
+    // Rounded up, so the thread never gives up a moment before its time.
+    const int64_t left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
     std::array<pollfd, 2> fds{pollfd{fd, events, 0}, pollfd{_wakeFd, POLLIN, 0}};
     // Without a wake-up descriptor, look at the cancel flag every few milliseconds.
     const nfds_t count = _wakeFd >= 0 ? 2 : 1;
