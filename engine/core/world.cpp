@@ -310,13 +310,14 @@ void World::TearDown(Node& node) {
 void World::TearDown(Component& component) {
   if (component._destroying) return;
   Node& node = *component._node;
+  // Marked first: OnDisable must neither re-enable it nor let its node's teardown destroy it again.
+  component._destroying = true;
   if (component._routineCount > 0) StopRoutines(component);
   if (component._live) {
     component._live = false;
     OnComponentDead(component);
     detail::Invoke(component, "OnDisable", [&] { component.OnDisable(); });
   }
-  component._destroying = true;
   if (component._awoken) detail::Invoke(component, "OnDestroy", [&] { component.OnDestroy(); });
   component.Release();
   auto found = std::find_if(node._components.begin(), node._components.end(),
