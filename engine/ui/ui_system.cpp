@@ -97,7 +97,13 @@ Graphic* UiSystem::Raycast(const Vec2& screen) const {
 
 Button* UiSystem::ButtonAt(const Vec2& screen) const {
   Graphic* hit = Raycast(screen);
-  return hit ? hit->GetNode().GetComponentInParent<Button>() : nullptr;
+  // The nearest live button on the hit graphic's node or above it; disabled ones do not count.
+  for (const Node* node = hit ? &hit->GetNode() : nullptr; node; node = node->Parent()) {
+    for (Button* button : node->GetComponents<Button>()) {
+      if (button->IsActiveAndEnabled()) return button;
+    }
+  }
+  return nullptr;
 }
 
 bool UiSystem::HandlePointer(const UiPointer& pointer) {
