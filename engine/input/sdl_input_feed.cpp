@@ -7,6 +7,8 @@
 namespace engine {
 namespace {
 
+using Kind = InputAction::Kind;
+
 // SDL numbers mouse buttons 1 (left), 2 (middle), 3 (right); the engine 0, 1, 2 as primary, secondary, middle.
 int ButtonIndex(Uint8 sdlButton) {
   switch (sdlButton) {
@@ -29,74 +31,102 @@ int KeyIndex(SDL_Keycode key) {
 
 }  // namespace
 
-void SdlInputFeed::SetScreenSize(int width, int height) {
-  _width = std::max(width, 0);
-  _height = std::max(height, 0);
+void SdlInputFeed::SetWindowSize(int pointsWidth, int pointsHeight, int pixelsWidth, int pixelsHeight) {
+  _pointsWidth = std::max(pointsWidth, 0);
+  _pointsHeight = std::max(pointsHeight, 0);
+  _pixelsWidth = std::max(pixelsWidth, 0);
+  _pixelsHeight = std::max(pixelsHeight, 0);
 }
 
-void SdlInputFeed::LearnSize(unsigned windowId) {
-  if (_height > 0) return;
-  if (SDL_Window* window = SDL_GetWindowFromID(windowId)) {
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(window, &width, &height);
-    SetScreenSize(width, height);
+void SdlInputFeed::LearnSize(uint32_t windowId, bool force) {
+  if (_pointsWidth > 0 && !force) return;
+  SDL_Window* window = SDL_GetWindowFromID(windowId);
+  if (!window) return;
+  int pointsWidth = 0;
+  int pointsHeight = 0;
+  int pixelsWidth = 0;
+  int pixelsHeight = 0;
+  SDL_GetWindowSize(window, &pointsWidth, &pointsHeight);
+  SDL_GL_GetDrawableSize(window, &pixelsWidth, &pixelsHeight);
+  if (pixelsWidth <= 0) {
+    pixelsWidth = pointsWidth;
+    pixelsHeight = pointsHeight;
   }
+  SetWindowSize(pointsWidth, pointsHeight, pixelsWidth, pixelsHeight);
 }
 
-Vec2 SdlInputFeed::FromWindow(float x, float y, unsigned windowId) {
-  LearnSize(windowId);
-  return {x, _height > 0 ? static_cast<float>(_height - 1) - y : -y};
+Vec2 SdlInputFeed::FromPoints(float x, float y, uint32_t windowId) {
+  LearnSize(windowId, false);
+  float scale = _pointsWidth > 0 ? static_cast<float>(_pixelsWidth) / static_cast<float>(_pointsWidth) : 1.0f;
+  return {x * scale, static_cast<float>(_pixelsHeight) - y * scale};
 }
 
-Vec2 SdlInputFeed::FromNormalised(float x, float y, unsigned windowId) {
-  LearnSize(windowId);
-  float maxX = static_cast<float>(std::max(_width - 1, 0));
-  float maxY = static_cast<float>(std::max(_height - 1, 0));
-  float px = std::clamp(x * static_cast<float>(_width), 0.0f, maxX);
-  float py = std::clamp(y * static_cast<float>(_height), 0.0f, maxY);
-  return FromWindow(px, py, windowId);
+Vec2 SdlInputFeed::FromFraction(float x, float y, uint32_t windowId) {
+  LearnSize(windowId, false);
+  return {x * static_cast<float>(_pixelsWidth), (1.0f - y) * static_cast<float>(_pixelsHeight)};
 }
 
 void SdlInputFeed::ReleaseEverything() {
   for (int button = 0; button < kPointerButtonCount; ++button) {
-    _pending.push_back({InputAction::Kind::Release, button, Vec2(0.0f), false});
+    _pending.push_back({Kind::Release, button, Vec2(0.0f), false});
   }
   for (size_t key = 0; key < kKeyCount; ++key) {
-    _pending.push_back({InputAction::Kind::KeyRelease, static_cast<int64_t>(key), Vec2(0.0f), false});
+    _pending.push_back({Kind::KeyRelease, static_cast<int64_t>(key), Vec2(0.0f), false});
+  }
+  for (size_t i = 0; i < TouchCount(); ++i) {
+    _pending.push_back({Kind::TouchUp, TouchAt(i).fingerId, TouchAt(i).position, true});
+  }
+  _pointerFinger.reset();
+}
+
+void SdlInputFeed::HandleFinger(const SDL_Event& event) {
+  const auto finger = static_cast<int64_t>(event.tfinger.fingerId);
+  const Vec2 at = FromFraction(event.tfinger.x, event.tfinger.y, event.tfinger.windowID);
+  if (event.type == SDL_FINGERDOWN) {
+    _pending.push_back({Kind::TouchDown, finger, at, true});
+    if (!_pointerFinger) {
+      _pointerFinger = finger;
+      _pending.push_back({Kind::Press, 0, at, true});
+    }
+  } else if (event.type == SDL_FINGERMOTION) {
+    _pending.push_back({Kind::TouchMove, finger, at, true});
+    if (_pointerFinger == finger) _pending.push_back({Kind::Move, 0, at, true});
+  } else {
+    _pending.push_back({Kind::TouchUp, finger, at, true});
+    if (_pointerFinger == finger) {
+      _pointerFinger.reset();
+      _pending.push_back({Kind::Release, 0, at, true});
+    }
   }
 }
 
 bool SdlInputFeed::Handle(const SDL_Event& event) {
-  using Kind = InputAction::Kind;
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+      // Touches arrive as fingers; SDL's mouse copies of them would count twice.
+      if (event.button.which == SDL_TOUCH_MOUSEID) return false;
       int button = ButtonIndex(event.button.button);
       if (button < 0) return false;
-      Vec2 at = FromWindow(static_cast<float>(event.button.x), static_cast<float>(event.button.y),
+      Vec2 at = FromPoints(static_cast<float>(event.button.x), static_cast<float>(event.button.y),
                            event.button.windowID);
       _pending.push_back({event.type == SDL_MOUSEBUTTONDOWN ? Kind::Press : Kind::Release, button, at, true});
       return true;
     }
     case SDL_MOUSEMOTION:
+      if (event.motion.which == SDL_TOUCH_MOUSEID || _pointerFinger) return false;
       _pending.push_back({Kind::Move, 0,
-                          FromWindow(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y),
+                          FromPoints(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y),
                                      event.motion.windowID),
                           true});
       return true;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
+    case SDL_FINGERUP:
       // Touches that SDL makes up from the mouse would count the mouse twice.
       if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;
-      Kind kind = event.type == SDL_FINGERDOWN ? Kind::TouchDown
-                  : event.type == SDL_FINGERUP ? Kind::TouchUp
-                                               : Kind::TouchMove;
-      _pending.push_back({kind, static_cast<int64_t>(event.tfinger.fingerId),
-                          FromNormalised(event.tfinger.x, event.tfinger.y, event.tfinger.windowID), true});
+      HandleFinger(event);
       return true;
-    }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       int key = KeyIndex(event.key.keysym.sym);
@@ -107,7 +137,12 @@ bool SdlInputFeed::Handle(const SDL_Event& event) {
     }
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        SetScreenSize(event.window.data1, event.window.data2);
+        // The event gives points; the pixels come from the window when there is one.
+        float scale = _pointsWidth > 0 ? static_cast<float>(_pixelsWidth) / static_cast<float>(_pointsWidth) : 1.0f;
+        SetWindowSize(event.window.data1, event.window.data2,
+                      static_cast<int>(static_cast<float>(event.window.data1) * scale),
+                      static_cast<int>(static_cast<float>(event.window.data2) * scale));
+        LearnSize(event.window.windowID, true);
         return true;
       }
       // Releases that happen while another window has the focus never arrive.

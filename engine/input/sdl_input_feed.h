@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/input/input_feed.h"
@@ -10,36 +12,47 @@ namespace engine {
 
 // Input from SDL's events. The window's event loop hands every event to
 // Handle between frames; the input system's BeginFrame turns what arrived
-// into the next frame's state. Mouse buttons and motion drive the pointer
-// (SDL reports the first finger of a touch screen as the mouse as well);
-// finger events drive the touches; the arrow keys drive the keys. Window
-// pixels (y down) become screen positions from the bottom-left (y up), so the
-// feed needs the window's size: from the constructor or SetScreenSize, kept up
-// to date by the window's size-changed events, else asked of the event's window.
+// into the next frame's state. The primary pointer is the left mouse button or
+// the first finger down on a touch screen (mouse events that SDL makes up from
+// touches are ignored, so a finger never counts twice); other mouse buttons
+// are buttons 1 (right) and 2 (middle); every finger is also a touch; the
+// arrow keys are the keys.
+//
+// Positions are drawable pixels from the bottom-left corner (y up), the
+// space of the UI canvases and camera screen points. SDL reports window
+// points from the top-left, so the feed needs the window's size in points and
+// in pixels (they differ on high-density screens): given with SetWindowSize,
+// else asked of the event's window; size-changed events keep it current.
 class SdlInputFeed final : public InputFeed {
  public:
   SdlInputFeed() = default;
-  SdlInputFeed(int width, int height) { SetScreenSize(width, height); }
+  // A window whose points are pixels.
+  SdlInputFeed(int width, int height) { SetWindowSize(width, height, width, height); }
 
   // Takes one event; false for events the feed does not use.
   bool Handle(const SDL_Event& event);
   void BeginFrame() override;
 
-  void SetScreenSize(int width, int height);
-  [[nodiscard]] int ScreenWidth() const { return _width; }
-  [[nodiscard]] int ScreenHeight() const { return _height; }
+  void SetWindowSize(int pointsWidth, int pointsHeight, int pixelsWidth, int pixelsHeight);
+  [[nodiscard]] int PixelsWidth() const { return _pixelsWidth; }
+  [[nodiscard]] int PixelsHeight() const { return _pixelsHeight; }
 
  private:
-  // A window pixel (x right, y down) as a screen position (y up).
-  Vec2 FromWindow(float x, float y, unsigned windowId);
+  // A window point (x right, y down) as a screen position.
+  Vec2 FromPoints(float x, float y, uint32_t windowId);
   // A finger position (0..1 across the window) as a screen position.
-  Vec2 FromNormalised(float x, float y, unsigned windowId);
-  void LearnSize(unsigned windowId);
+  Vec2 FromFraction(float x, float y, uint32_t windowId);
+  // Asks SDL for the window's sizes; with force also when they are known already.
+  void LearnSize(uint32_t windowId, bool force);
+  void HandleFinger(const SDL_Event& event);
   void ReleaseEverything();
 
   std::vector<InputAction> _pending;
-  int _width = 0;
-  int _height = 0;
+  std::optional<int64_t> _pointerFinger;  // the finger that drives the primary pointer
+  int _pointsWidth = 0;
+  int _pointsHeight = 0;
+  int _pixelsWidth = 0;
+  int _pixelsHeight = 0;
 };
 
 }  // namespace engine

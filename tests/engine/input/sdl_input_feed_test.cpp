@@ -13,9 +13,10 @@
 namespace engine {
 namespace {
 
-SDL_Event MouseButton(Uint32 type, Uint8 button, int x, int y) {
+SDL_Event MouseButton(Uint32 type, Uint8 button, int x, int y, Uint32 which = 0) {
   SDL_Event event{};
   event.type = type;
+  event.button.which = which;
   event.button.button = button;
   event.button.x = x;
   event.button.y = y;
@@ -62,16 +63,31 @@ class SdlInputFeedTest : public ::testing::Test {
   SdlInputFeed feed{100, 50};
 };
 
-TEST_F(SdlInputFeedTest, WindowPixelsBecomePositionsFromTheBottomLeft) {
+TEST_F(SdlInputFeedTest, WindowPointsBecomePixelsFromTheBottomLeft) {
   EXPECT_TRUE(feed.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 0)));
   feed.BeginFrame();
   EXPECT_TRUE(feed.Button(0).down);
-  EXPECT_EQ(feed.Position(), Vec2(10, 49)) << "the top row of a 50-pixel window is row 49 from the bottom";
-  feed.Handle(MouseMotion(99, 49));
+  EXPECT_EQ(feed.Position(), Vec2(10, 50)) << "the top edge of a 50-pixel window";
+  feed.Handle(MouseMotion(99, 40));
   feed.BeginFrame();
-  EXPECT_EQ(feed.Position(), Vec2(99, 0));
+  EXPECT_EQ(feed.Position(), Vec2(99, 10));
   EXPECT_TRUE(feed.Button(0).held);
   EXPECT_FALSE(feed.Button(0).down);
+}
+
+TEST(SdlInputFeedDensityTest, HighDensityWindowsReportDrawablePixels) {
+  SdlInputFeed feed;
+  feed.SetWindowSize(100, 50, 200, 100);
+  feed.Handle(MouseMotion(10, 5));
+  feed.Handle(Finger(SDL_FINGERDOWN, 1, 0.25f, 0.25f));
+  feed.BeginFrame();
+  EXPECT_EQ(feed.Position(), Vec2(50, 75)) << "the finger, placed last, moved the pointer";
+  ASSERT_EQ(feed.TouchCount(), 1u);
+  EXPECT_EQ(feed.TouchAt(0).position, Vec2(50, 75));
+  feed.Handle(Finger(SDL_FINGERUP, 1, 0.25f, 0.25f));
+  feed.Handle(MouseMotion(10, 5));
+  feed.BeginFrame();
+  EXPECT_EQ(feed.Position(), Vec2(20, 90));
 }
 
 TEST_F(SdlInputFeedTest, EventsWaitForTheNextFrame) {
@@ -89,7 +105,7 @@ TEST_F(SdlInputFeedTest, PressAndReleaseBetweenTwoFramesIsATapWithinOneFrame) {
   EXPECT_TRUE(feed.Button(0).down);
   EXPECT_TRUE(feed.Button(0).up);
   EXPECT_FALSE(feed.Button(0).held);
-  EXPECT_EQ(feed.Position(), Vec2(2, 48));
+  EXPECT_EQ(feed.Position(), Vec2(2, 49));
 }
 
 TEST_F(SdlInputFeedTest, MouseButtonsAreNumberedPrimarySecondaryMiddle) {
@@ -125,28 +141,73 @@ TEST_F(SdlInputFeedTest, FingersArePlacedAcrossTheWindowAndMouseMadeTouchesIgnor
   feed.BeginFrame();
   ASSERT_EQ(feed.TouchCount(), 1u);
   EXPECT_EQ(feed.TouchAt(0).fingerId, 3);
-  EXPECT_EQ(feed.TouchAt(0).position, Vec2(50, 49));
+  EXPECT_EQ(feed.TouchAt(0).position, Vec2(50, 50));
   feed.Handle(Finger(SDL_FINGERMOTION, 3, 1.0f, 1.0f));
   feed.BeginFrame();
-  EXPECT_EQ(feed.TouchAt(0).position, Vec2(99, 0)) << "the far edge is the last pixel";
+  EXPECT_EQ(feed.TouchAt(0).position, Vec2(100, 0));
   EXPECT_EQ(feed.TouchAt(0).phase, TouchPhase::Moved);
 }
 
-TEST_F(SdlInputFeedTest, SizeChangesMoveTheBottomRow) {
+TEST_F(SdlInputFeedTest, TheFirstFingerDownIsThePrimaryPointer) {
+  feed.Handle(Finger(SDL_FINGERDOWN, 1, 0.1f, 0.5f));
+  feed.Handle(Finger(SDL_FINGERDOWN, 2, 0.9f, 0.5f));
+  feed.BeginFrame();
+  EXPECT_TRUE(feed.Button(0).down);
+  EXPECT_EQ(feed.Position(), Vec2(10, 25));
+  EXPECT_EQ(feed.TouchCount(), 2u);
+
+  feed.Handle(Finger(SDL_FINGERMOTION, 2, 0.8f, 0.5f));
+  EXPECT_FALSE(feed.Handle(MouseMotion(70, 0))) << "the mouse does not move a pointer a finger drives";
+  feed.BeginFrame();
+  EXPECT_EQ(feed.Position(), Vec2(10, 25)) << "only the first finger moves the pointer";
+
+  feed.Handle(Finger(SDL_FINGERUP, 2, 0.8f, 0.5f));
+  feed.BeginFrame();
+  EXPECT_TRUE(feed.Button(0).held) << "lifting the second finger releases nothing";
+  feed.Handle(Finger(SDL_FINGERUP, 1, 0.2f, 0.5f));
+  feed.BeginFrame();
+  EXPECT_TRUE(feed.Button(0).up);
+  EXPECT_EQ(feed.Position(), Vec2(20, 25));
+}
+
+TEST_F(SdlInputFeedTest, MouseCopiesOfTouchesAreIgnored) {
+  EXPECT_FALSE(feed.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1, SDL_TOUCH_MOUSEID)));
+  SDL_Event motion = MouseMotion(5, 5);
+  motion.motion.which = SDL_TOUCH_MOUSEID;
+  EXPECT_FALSE(feed.Handle(motion));
+  feed.BeginFrame();
+  EXPECT_FALSE(feed.Button(0).held);
+  EXPECT_EQ(feed.Position(), Vec2(0, 0));
+}
+
+TEST_F(SdlInputFeedTest, SizeChangesMoveTheTopEdge) {
   EXPECT_TRUE(feed.Handle(WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 200, 400)));
-  EXPECT_EQ(feed.ScreenWidth(), 200);
+  EXPECT_EQ(feed.PixelsWidth(), 200);
+  EXPECT_EQ(feed.PixelsHeight(), 400);
   feed.Handle(MouseMotion(0, 0));
   feed.BeginFrame();
-  EXPECT_EQ(feed.Position(), Vec2(0, 399));
+  EXPECT_EQ(feed.Position(), Vec2(0, 400));
+}
+
+TEST(SdlInputFeedDensityTest, SizeChangesKeepThePixelDensity) {
+  SdlInputFeed feed;
+  feed.SetWindowSize(100, 50, 200, 100);
+  feed.Handle(WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 300, 600));
+  EXPECT_EQ(feed.PixelsWidth(), 600);
+  EXPECT_EQ(feed.PixelsHeight(), 1200);
 }
 
 TEST_F(SdlInputFeedTest, LosingTheFocusReleasesWhatIsHeld) {
   feed.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1));
   feed.Handle(KeyEvent(SDL_KEYDOWN, SDLK_DOWN));
   feed.BeginFrame();
+  feed.Handle(Finger(SDL_FINGERDOWN, 9, 0.5f, 0.5f));
+  feed.BeginFrame();
   EXPECT_TRUE(feed.Handle(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)));
   feed.BeginFrame();
   EXPECT_TRUE(feed.Button(0).up);
+  ASSERT_EQ(feed.TouchCount(), 1u);
+  EXPECT_EQ(feed.TouchAt(0).phase, TouchPhase::Ended);
   EXPECT_TRUE(feed.KeyState(Key::DownArrow).up);
   EXPECT_FALSE(feed.Button(1).up) << "a button that was not held is not released";
 }
