@@ -1,0 +1,121 @@
+// Cloth: settles under gravity, stays out of its capsules, keeps its shape while switched off.
+
+#include "engine/fx/cloth.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/core.h"
+#include "engine/render/mesh.h"
+#include "engine/render/render_system.h"
+#include "engine/scene/scene.h"
+
+namespace engine::test {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class ClothTest : public ::testing::Test {
+ protected:
+  Cloth& AddCloth(const char* fields = "{}") {
+    Node& node = world.CreateNode("Cloth");
+    auto cloth = std::make_unique<Cloth>();
+    auto read = ReadFieldsFromJson(fields, *cloth);
+    EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error());
+    return static_cast<Cloth&>(node.AttachComponent(std::move(cloth)));
+  }
+  void Run(float seconds) {
+    for (float t = 0; t < seconds - 1e-4f; t += kFrame) world.Step(kFrame);
+  }
+  static float MaxDistance(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+    float most = 0.0f;
+    for (size_t i = 0; i < a.size(); ++i) most = std::max(most, glm::distance(a[i], b[i]));
+    return most;
+  }
+  World world;
+};
+
+TEST_F(ClothTest, HangsFromItsTopEdgeAndSettles) {
+  // Starts lying flat, pointing at the camera, so it has to swing down.
+  Cloth& cloth = AddCloth(R"({"width": 1, "height": 1, "resolution": 6})");
+  cloth.GetNode().SetLocalEulerAngles({90, 0, 0});
+  Run(6.0f);
+  std::vector<Vec3> settled = cloth.LocalShape();
+  Run(0.5f);
+  EXPECT_LT(MaxDistance(settled, cloth.LocalShape()), 2e-3f) << "still moving after six seconds";
+  size_t last = cloth.VertexCount() - 1;
+  EXPECT_NEAR(cloth.WorldPosition(0).y, 0.0f, 1e-5f) << "the top edge is pinned";
+  EXPECT_LT(cloth.WorldPosition(last).y, -0.9f) << "the bottom edge hangs below";
+  EXPECT_NEAR(cloth.WorldPosition(last).z, 0.0f, 0.05f);
+}
+
+TEST_F(ClothTest, StaysOutOfItsCapsules) {
+  Cloth& cloth = AddCloth(R"({"width": 1.2, "height": 1.2, "resolution": 8,
+      "capsuleColliders": [{"center": [0, -0.6, 0.05], "radius": 0.25, "height": 3, "direction": 0}]})");
+  Run(3.0f);
+  bool pushed = false;
+  for (size_t i = 0; i < cloth.VertexCount(); ++i) {
+    Vec3 p = cloth.WorldPosition(i);
+    float distance = glm::length(Vec2(p.y + 0.6f, p.z - 0.05f));
+    EXPECT_GE(distance, 0.25f - 0.02f) << "point " << i << " is inside the capsule";
+    if (p.z < -0.1f) pushed = true;
+  }
+  EXPECT_TRUE(pushed) << "the cloth goes round the bar instead of through it";
+}
+
+TEST_F(ClothTest, SwitchedOffItKeepsItsShapeAndMovesWithItsNode) {
+  Cloth& cloth = AddCloth(R"({"width": 1, "height": 1, "resolution": 6})");
+  cloth.GetNode().SetLocalEulerAngles({60, 0, 0});
+  Run(0.3f);  // mid-swing: the shape is neither flat nor hanging
+  cloth.SetEnabled(false);
+  std::vector<Vec3> kept = cloth.LocalShape();
+
+  Node& node = cloth.GetNode();
+  node.SetLocalPosition({3, 1, 0});
+  node.SetLocalEulerAngles({0, 90, 0});
+  node.SetLocalScale(Vec3(0.85f));
+  Run(1.0f);
+  EXPECT_LT(MaxDistance(kept, cloth.LocalShape()), 1e-5f);
+  Vec3 expected = node.TransformPoint(kept.back());
+  EXPECT_LT(glm::distance(cloth.WorldPosition(cloth.VertexCount() - 1), expected), 1e-4f);
+
+  // Drawn where the kept shape is.
+  std::vector<DrawInstance> drawn;
+  cloth.CollectDraws({}, drawn);
+  ASSERT_EQ(drawn.size(), 1u);
+  Vec3 drawnLast = Vec3(drawn[0].model * Vec4(drawn[0].mesh->Positions().back(), 1.0f));
+  EXPECT_LT(glm::distance(drawnLast, expected), 1e-4f);
+
+  // Switched on again it goes on from that shape, at rest: the first step moves it little.
+  cloth.SetEnabled(true);
+  world.Step(0.02f);
+  EXPECT_LT(MaxDistance(kept, cloth.LocalShape()), 0.02f);
+}
+
+TEST_F(ClothTest, InactiveNodeDrawsNothingAndDestroyedClothLeavesTheDrawList) {
+  Cloth& cloth = AddCloth();
+  std::vector<DrawInstance> drawn;
+  cloth.GetNode().SetActive(false);
+  cloth.CollectDraws({}, drawn);
+  EXPECT_TRUE(drawn.empty());
+  size_t before = RenderSystem::Of(world).DrawableCount();
+  world.DestroyImmediate(cloth.GetNode());
+  EXPECT_EQ(RenderSystem::Of(world).DrawableCount(), before - 1);
+}
+
+TEST_F(ClothTest, CapsulesCanBeGivenToACopy) {
+  Node& target = world.CreateNode("Drum");
+  Cloth& cloth = AddCloth(R"({"resolution": 4})");
+  ClothCapsule capsule;
+  capsule.node = &target;
+  capsule.radius = 0.4f;
+  cloth.capsuleColliders = {capsule};
+  Node* copy = Instantiate(cloth.GetNode());
+  ASSERT_NE(copy, nullptr);
+  auto* copied = copy->GetComponent<Cloth>();
+  ASSERT_EQ(copied->capsuleColliders.size(), 1u);
+  EXPECT_EQ(copied->capsuleColliders[0].node.Get(), &target) << "a reference outside the copy is kept";
+  EXPECT_EQ(copied->VertexCount(), 16u);
+}
+
+}  // namespace
+}  // namespace engine::test
