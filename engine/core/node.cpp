@@ -102,6 +102,13 @@ void Node::SetParent(Node* parent, bool keepWorldPose) {
                            parent->_name));
     return;
   }
+  if (_destroying || (parent && parent->_destroying)) {
+    // A dying subtree is torn down from a list made when it began; it takes no one in or out.
+    Log::Error(fmt::format("SetParent: \"{}\" cannot move while it or its new parent is being "
+                           "destroyed",
+                           _name));
+    return;
+  }
   assert((!parent || parent->_world == _world) && "parent belongs to another world");
   Vec3 position = Position();
   Quat rotation = Rotation();

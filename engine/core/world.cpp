@@ -164,6 +164,11 @@ Node& World::Adopt(std::unique_ptr<Node> node, Node* parent) {
   } else {
     _roots.push_back(std::move(node));
   }
+  if (parent && parent->_destroying) {
+    // Made under a node being destroyed: it goes with it, without ever waking up.
+    TearDown(adopted);
+    return adopted;
+  }
   adopted.PropagateActivation();
   return adopted;
 }
