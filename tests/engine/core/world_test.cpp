@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -354,6 +355,98 @@ TEST_F(DestructionTest, ComponentDestroyingItsOwnNodeFromUpdateIsSafe) {
   Step(2);
   EXPECT_FALSE(node);
   EXPECT_EQ(log.Take(), (Lines{"self.Start", "other.Start", "self.OnDisable", "self.OnDestroy"}));
+}
+
+TEST_F(DestructionTest, ComponentDestroyingItsNodeFromItsOwnOnDisableIsDestroyedOnce) {
+  Recorder& a = Make("a");
+  AddQuietRecorder(a.GetNode(), log, "other");
+  Step();
+  a.On(Callback::OnDisable, [&] { world.DestroyImmediate(a.GetNode()); });
+  log.Take();
+  world.DestroyImmediate(a);
+  EXPECT_EQ(log.Take(), (Lines{"a.OnDisable", "other.OnDisable", "other.OnDestroy", "a.OnDestroy"}));
+  Step();
+  EXPECT_TRUE(log.Take().empty());
+}
+
+TEST_F(DestructionTest, ComponentReenabledFromItsOwnOnDisableWhileBeingDestroyedStaysGone) {
+  Recorder& a = Make("a");
+  Step();
+  a.On(Callback::OnDisable, [&] {
+    a.SetEnabled(false);
+    a.SetEnabled(true);
+  });
+  log.Take();
+  world.Destroy(a);
+  Step();
+  EXPECT_EQ(log.Take(), (Lines{"a.OnDisable", "a.OnDestroy"}));
+  Step(2);  // a freed component left in the update list would be called here
+  EXPECT_TRUE(log.Take().empty());
+}
+
+Routine Forever() {
+  for (;;) co_await NextFrame();
+}
+
+// Callbacks of a dying subtree move nodes in and out of it; every node still ends up
+// either destroyed with all its callbacks or alive and whole.
+class DyingSubtreeTest : public DestructionTest {
+ protected:
+  DyingSubtreeTest() {
+    Step();
+    log.Take();
+  }
+  Recorder& parent = Make("parent");
+  Recorder& child = Make("child", &parent.GetNode());
+  Recorder& late = Make("late", &child.GetNode());  // torn down after parent and child
+  Recorder& outsider = Make("outsider");
+};
+
+TEST_F(DyingSubtreeTest, NodeCannotBeMovedUnderADyingNode) {
+  LogCapture capture;
+  Ref<Node> moved = outsider.GetNode();
+  outsider.StartRoutine(Forever());
+  parent.On(Callback::OnDisable, [&] { outsider.GetNode().SetParent(&late.GetNode()); });
+  world.DestroyImmediate(parent.GetNode());
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->Parent(), nullptr);
+  EXPECT_TRUE(moved->ActiveInHierarchy());
+  EXPECT_EQ(world.RunningRoutineCount(), 1u);
+  EXPECT_TRUE(capture.ContainsSubstring(LogLevel::Error, "\"outsider\""));
+  Step(2);  // the outsider keeps running; nothing of it was freed
+  EXPECT_EQ(world.RootCount(), 1u);
+}
+
+TEST_F(DyingSubtreeTest, DyingNodeCannotBeMovedOutOfItsSubtree) {
+  LogCapture capture;
+  Ref<Node> lateNode = late.GetNode();
+  parent.On(Callback::OnDisable, [&] { late.GetNode().SetParent(&outsider.GetNode()); });
+  world.DestroyImmediate(parent.GetNode());
+  EXPECT_FALSE(lateNode);
+  EXPECT_EQ(std::count(log.Lines().begin(), log.Lines().end(), "late.OnDestroy"), 1);
+  EXPECT_EQ(outsider.GetNode().ChildCount(), 0u) << "no destroyed node is left behind";
+  EXPECT_TRUE(capture.ContainsSubstring(LogLevel::Error, "\"late\""));
+  Step();
+  world.DestroyImmediate(outsider.GetNode());
+  EXPECT_EQ(world.RootCount(), 0u);
+}
+
+class StartsARoutineInAwake : public Component {
+ public:
+  void Awake() override { StartRoutine(Forever()); }
+};
+
+TEST_F(DyingSubtreeTest, NodeCreatedUnderADyingNodeGoesWithIt) {
+  Ref<Node> made;
+  parent.On(Callback::OnDisable, [&] {
+    Node& node = world.CreateNode("made", &late.GetNode());
+    node.AddComponent<StartsARoutineInAwake>();
+    made = node;
+  });
+  world.DestroyImmediate(parent.GetNode());
+  EXPECT_FALSE(made);
+  EXPECT_EQ(world.RunningRoutineCount(), 0u);
+  Step(2);
 }
 
 TEST_F(DestructionTest, DestroyFromOnDestroyHappensInTheSamePass) {
