@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 #include <variant>
@@ -29,6 +29,11 @@ using Store = EncryptedPrefsStore;
 std::string Input(std::string_view type, size_t index, std::string_view value) {
   return std::string(type) + "_" + std::string(Store::kPrivateKey) + "_" + std::string(Store::kKeys[index]) + "_" +
          std::string(value);
+}
+
+bool IsLowerHexDigest(const std::string& text) {
+  return text.size() == 32 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 class EncryptedPrefsStoreTest : public ::testing::Test {
@@ -69,7 +74,7 @@ TEST_F(EncryptedPrefsStoreTest, AWriteStoresTheValueADigestAndTheKeyIndex) {
   const int32_t index = UsedKey("GemsCount");
   ASSERT_GE(index, 0);
   ASSERT_LE(index, 9);
-  EXPECT_TRUE(std::regex_match(Check("GemsCount"), std::regex("[0-9a-f]{32}")));
+  EXPECT_TRUE(IsLowerHexDigest(Check("GemsCount"))) << Check("GemsCount");
   EXPECT_EQ(Check("GemsCount"), Md5Hex(Input("int", static_cast<size_t>(index), "12")).value());
   EXPECT_EQ(_store.GetInt(PrefsKey::GemsCount, 0), 12);
 }
