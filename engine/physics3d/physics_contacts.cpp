@@ -1,0 +1,194 @@
+// Which 3D object pairs the library tracks, which collider pairs began to
+// touch in a step, and telling the components about them.
+
+#include <algorithm>
+#include <bit>
+
+#include "engine/core/callback.h"
+#include "engine/core/node.h"
+#include "engine/physics3d/collision.h"
+#include "engine/physics3d/physics3d_internal.h"
+
+namespace engine {
+
+using detail::BodyBinding;
+using detail::ColliderBinding;
+using detail::FromLibrary;
+
+namespace {
+
+
+// What the pair filter needs to know about one library object.
+struct Side {
+  uint32_t layerBits = 0;
+  const BodyBinding* body = nullptr;  // the body it moves with, if any
+};
+
+Side SideOf(const btCollisionObject& object) {
+  if (object.getUserIndex() == detail::kBodyObject) {
+    auto* body = static_cast<const BodyBinding*>(object.getUserPointer());
+    return {body->layerBits, body};
+  }
+  if (object.getUserIndex() == detail::kColliderObject) {
+    auto* collider = static_cast<const ColliderBinding*>(object.getUserPointer());
+    return {1u << (collider->layer & 31), collider->owner};
+  }
+  return {};
+}
+
+// The collider behind one side of a contact point (a child, for a compound).
+ColliderBinding* ColliderAt(const btCollisionObject& object, int childIndex) {
+  if (object.getUserIndex() == detail::kColliderObject) {
+    return static_cast<ColliderBinding*>(object.getUserPointer());
+  }
+  if (object.getUserIndex() != detail::kBodyObject) return nullptr;
+  auto* body = static_cast<const BodyBinding*>(object.getUserPointer());
+  if (childIndex >= 0 && static_cast<size_t>(childIndex) < body->children.size()) {
+    return body->children[static_cast<size_t>(childIndex)];
+  }
+  return body->children.size() == 1 ? body->children.front() : nullptr;
+}
+
+Vec3 VelocityAt(const ColliderBinding& collider, const btVector3& point) {
+  if (collider.object) {
+    if (auto* body = btRigidBody::upcast(collider.object.get())) return FromLibrary(body->getLinearVelocity());
+    return Vec3(0.0f);
+  }
+  if (collider.owner && collider.owner->body) {
+    const BodyBinding& owner = *collider.owner;
+    btVector3 arm = point - owner.body->getCenterOfMassPosition();
+    return FromLibrary(owner.velocityBefore + owner.spinBefore.cross(arm));
+  }
+  return Vec3(0.0f);
+}
+
+Ref<Rigidbody> BodyOf(const ColliderBinding& collider) {
+  return collider.owner ? Ref<Rigidbody>(collider.owner->rigidbody) : Ref<Rigidbody>();
+}
+
+// The live components of a side's collider node, then of its body node when
+// that is another node. Collected up front so callbacks may add or remove some.
+std::vector<Ref<Component>> Listeners(const Collider& collider, const Rigidbody* body) {
+  std::vector<Ref<Component>> listeners;
+  auto add = [&](const Node& node) {
+    for (size_t i = 0; i < node.ComponentCount(); ++i) {
+      Component* component = node.ComponentAt(i);
+      if (component->IsActiveAndEnabled()) listeners.emplace_back(component);
+    }
+  };
+  add(collider.GetNode());
+  if (body && &body->GetNode() != &collider.GetNode()) add(body->GetNode());
+  return listeners;
+}
+
+// Calls one side's listeners while both colliders still exist.
+template <class Call>
+void Tell(const Ref<Collider>& own, const Ref<Rigidbody>& ownBody, const Ref<Collider>& other,
+          std::string_view callback, Call call) {
+  Collider* ownCollider = own.Get();
+  if (!ownCollider || !other) return;
+  for (const Ref<Component>& ref : Listeners(*ownCollider, ownBody.Get())) {
+    if (!own || !other) return;
+    Component* component = ref.Get();
+    if (!component || !component->IsActiveAndEnabled()) continue;
+    detail::Invoke(*component, callback, [&] { call(*component); });
+  }
+}
+
+}  // namespace
+
+bool Physics::Impl::Meets(uint32_t layerBitsA, uint32_t layerBitsB) const {
+  for (uint32_t bits = layerBitsA; bits != 0; bits &= bits - 1) {
+    if (layerRows[static_cast<size_t>(std::countr_zero(bits))] & layerBitsB) return true;
+  }
+  return false;
+}
+
+bool Physics::Impl::needBroadphaseCollision(btBroadphaseProxy* proxyA, btBroadphaseProxy* proxyB) const {
+  Side a = SideOf(*static_cast<const btCollisionObject*>(proxyA->m_clientObject));
+  Side b = SideOf(*static_cast<const btCollisionObject*>(proxyB->m_clientObject));
+  if (!a.body && !b.body) return false;  // two fixed colliders never meet
+  if (a.body == b.body) return false;    // parts of one body
+  return Meets(a.layerBits, b.layerBits);
+}
+
+void Physics::Impl::CollectContacts() {
+  points.clear();
+  const int manifolds = dispatcher.getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
+    const btCollisionObject& objectA = *manifold.getBody0();
+    const btCollisionObject& objectB = *manifold.getBody1();
+    for (int j = 0; j < manifold.getNumContacts(); ++j) {
+      const btManifoldPoint& point = manifold.getContactPoint(j);
+      ColliderBinding* a = ColliderAt(objectA, point.m_index0);
+      ColliderBinding* b = ColliderAt(objectB, point.m_index1);
+      if (!a || !b || a == b) continue;
+      // Pairs are kept lower serial first; the library's normal pushes its first object.
+      bool swap = a->serial > b->serial;
+      detail::ContactPoint3D record;
+      record.pair = detail::PairKey(a->serial, b->serial);
+      record.a = swap ? b : a;
+      record.b = swap ? a : b;
+      // Points a little apart count: the solver already acts on them in this step.
+      record.touching = point.getDistance() < manifold.getContactBreakingThreshold();
+      record.point = FromLibrary((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
+      record.normal = FromLibrary(swap ? -point.m_normalWorldOnB : point.m_normalWorldOnB);
+      points.push_back(record);
+    }
+  }
+  std::stable_sort(points.begin(), points.end(),
+                   [](const auto& x, const auto& y) { return x.pair < y.pair; });
+
+  scratch.clear();
+  for (size_t first = 0; first < points.size();) {
+    size_t end = first;
+    const detail::ContactPoint3D* touchingPoint = nullptr;
+    while (end < points.size() && points[end].pair == points[first].pair) {
+      if (!touchingPoint && points[end].touching) touchingPoint = &points[end];
+      ++end;
+    }
+    uint64_t pair = points[first].pair;
+    bool wasTouching = std::binary_search(touching.begin(), touching.end(), pair);
+    if (touchingPoint || wasTouching) scratch.push_back(pair);
+    if (touchingPoint && !wasTouching) {
+      const detail::ContactPoint3D& p = *touchingPoint;
+      detail::Contact3D contact;
+      contact.colliderA = Ref<Collider>(p.a->collider);
+      contact.colliderB = Ref<Collider>(p.b->collider);
+      contact.bodyA = BodyOf(*p.a);
+      contact.bodyB = BodyOf(*p.b);
+      contact.trigger = p.a->collider->IsTrigger() || p.b->collider->IsTrigger();
+      contact.point = p.point;
+      contact.normal = p.normal;
+      contact.velocityA = VelocityAt(*p.a, detail::ToLibrary(p.point));
+      contact.velocityB = VelocityAt(*p.b, detail::ToLibrary(p.point));
+      contacts.push_back(contact);
+    }
+    first = end;
+  }
+  touching.swap(scratch);
+}
+
+void Physics::Impl::Deliver() {
+  if (contacts.empty()) return;
+  std::vector<detail::Contact3D> delivering;
+  delivering.swap(contacts);
+  for (const detail::Contact3D& c : delivering) {
+    if (c.trigger) {
+      Tell(c.colliderA, c.bodyA, c.colliderB, "OnTriggerEnter",
+           [&](Component& component) { component.OnTriggerEnter(*c.colliderB); });
+      Tell(c.colliderB, c.bodyB, c.colliderA, "OnTriggerEnter",
+           [&](Component& component) { component.OnTriggerEnter(*c.colliderA); });
+      continue;
+    }
+    Collision forA{c.colliderB, c.bodyB, c.colliderA, c.bodyA, c.point, c.normal, c.velocityB - c.velocityA};
+    Tell(c.colliderA, c.bodyA, c.colliderB, "OnCollisionEnter",
+         [&](Component& component) { component.OnCollisionEnter(forA); });
+    Collision forB{c.colliderA, c.bodyA, c.colliderB, c.bodyB, c.point, -c.normal, c.velocityA - c.velocityB};
+    Tell(c.colliderB, c.bodyB, c.colliderA, "OnCollisionEnter",
+         [&](Component& component) { component.OnCollisionEnter(forB); });
+  }
+}
+
+}  // namespace engine

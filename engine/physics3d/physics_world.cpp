@@ -1,0 +1,581 @@
+#include "engine/physics3d/physics_world.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "engine/core/node.h"
+#include "engine/physics3d/physics3d_internal.h"
+
+namespace engine {
+
+using detail::BodyBinding;
+using detail::ColliderBinding;
+using detail::FromLibrary;
+using detail::ToLibrary;
+
+namespace {
+
+constexpr float kMinExtent = 0.001f;
+constexpr float kDefaultMargin = 0.04f;
+
+Vec3 AbsScale(const Node& node) { return glm::abs(node.LossyScale()); }
+
+btTransform PoseOf(const Node& node) {
+  return btTransform(ToLibrary(node.Rotation()), ToLibrary(node.Position()));
+}
+
+// Where a collider's shape sits: its node's pose moved by the scaled centre.
+btTransform ColliderPose(const Collider& collider) {
+  const Node& node = collider.GetNode();
+  btTransform pose = PoseOf(node);
+  pose.setOrigin(pose(ToLibrary(collider.Center() * node.LossyScale())));
+  return pose;
+}
+
+// Pairs of compound children are filtered by the children's own layers.
+bool ChildShapesMeet(const btCollisionShape* shapeA, const btCollisionShape* shapeB) {
+  auto* a = static_cast<const ColliderBinding*>(shapeA->getUserPointer());
+  auto* b = static_cast<const ColliderBinding*>(shapeB->getUserPointer());
+  if (!a || !b || a->physics != b->physics) return true;
+  return a->physics->LayersMeet(a->layer, b->layer);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- shapes
+
+namespace detail {
+
+void Shapes3D::Box(const Vec3& size) {
+  Vec3 half = glm::max(glm::abs(size * _scale) * 0.5f, Vec3(kMinExtent));
+  auto box = std::make_unique<btBoxShape>(ToLibrary(half));
+  // The library keeps its margin inside the box; thin boxes need a thinner one.
+  float smallest = std::min({half.x, half.y, half.z});
+  box->setMargin(std::min(kDefaultMargin, smallest * 0.5f));
+  _shape = std::move(box);
+}
+
+void Shapes3D::Sphere(float radius) {
+  float largest = std::max({_scale.x, _scale.y, _scale.z});
+  _shape = std::make_unique<btSphereShape>(std::max(std::abs(radius) * largest, kMinExtent));
+}
+
+void Shapes3D::Capsule(float radius, float height, int axis) {
+  int across1 = (axis + 1) % 3;
+  int across2 = (axis + 2) % 3;
+  float r = std::max(std::abs(radius) * std::max(_scale[across1], _scale[across2]), kMinExtent);
+  float total = std::abs(height) * _scale[axis];
+  float cylinder = std::max(total - 2.0f * r, 0.0f);  // the library counts the middle part only
+  switch (axis) {
+    case 0: _shape = std::make_unique<btCapsuleShapeX>(r, cylinder); break;
+    case 2: _shape = std::make_unique<btCapsuleShapeZ>(r, cylinder); break;
+    default: _shape = std::make_unique<btCapsuleShape>(r, cylinder); break;
+  }
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------- system
+
+// Delivers the queued 3D contacts once both worlds have stepped.
+class PhysicsCallbacks final : public WorldSystem {
+ public:
+  explicit PhysicsCallbacks(World& world) : WorldSystem(world) {}
+  [[nodiscard]] int Priority() const override { return Physics::kCallbackPriority; }
+  void OnPhase(FramePhase phase) override {
+    if (phase != FramePhase::Physics) return;
+    if (Physics* physics = GetWorld().FindSystem<Physics>()) physics->DeliverContacts();
+  }
+};
+
+Physics::Physics(World& world) : WorldSystem(world), _impl(std::make_unique<Impl>(world)) {
+  world.GetSystem<PhysicsCallbacks>();
+}
+
+Physics::~Physics() = default;
+
+Physics& Physics::Of(World& world) { return world.GetSystem<Physics>(); }
+
+void Physics::OnPhase(FramePhase phase) {
+  if (phase == FramePhase::Physics) Step(GetWorld().GetTime().FixedDelta());
+}
+
+void Physics::Step(float dt) { _impl->Step(dt); }
+
+void Physics::DeliverContacts() { _impl->Deliver(); }
+
+Vec3 Physics::Gravity() const { return _impl->gravity; }
+
+void Physics::SetGravity(const Vec3& gravity) {
+  _impl->gravity = gravity;
+  _impl->physics.setGravity(ToLibrary(gravity));
+  for (auto& body : _impl->bodies) {
+    if (body->body) _impl->ApplyGravity(*body);
+  }
+}
+
+bool Physics::LayersCollide(int layerA, int layerB) const {
+  assert(layerA >= 0 && layerA < 32 && layerB >= 0 && layerB < 32 && "layers are 0..31");
+  return _impl->LayersMeet(layerA, layerB);
+}
+
+void Physics::SetLayersCollide(int layerA, int layerB, bool collide) {
+  assert(layerA >= 0 && layerA < 32 && layerB >= 0 && layerB < 32 && "layers are 0..31");
+  auto set = [&](int row, int column) {
+    uint32_t bit = 1u << (column & 31);
+    uint32_t& bits = _impl->layerRows[static_cast<size_t>(row & 31)];
+    bits = collide ? (bits | bit) : (bits & ~bit);
+  };
+  set(layerA, layerB);
+  set(layerB, layerA);
+  // The library decides pairs when objects first overlap: rebuild them all.
+  for (auto& collider : _impl->colliders) collider->dirty = true;
+  for (auto& body : _impl->bodies) body->dirty = true;
+  _impl->needsResolve = true;
+}
+
+std::vector<Collider*> Physics::OverlapSphere(const Vec3& centre, float radius, int layerMask) {
+  std::vector<Collider*> results;
+  _impl->Overlap(centre, radius, layerMask, results);
+  return results;
+}
+
+void Physics::OverlapSphere(const Vec3& centre, float radius, int layerMask,
+                            std::vector<Collider*>& results) {
+  _impl->Overlap(centre, radius, layerMask, results);
+}
+
+int Physics::ObjectCount() const { return _impl->physics.getNumCollisionObjects(); }
+
+// ---------------------------------------------------------------- impl
+
+Physics::Impl::Impl(World& owner)
+    : world(owner),
+      dispatcher(&configuration),
+      physics(&dispatcher, &broadphase, &solver, &configuration) {
+  layerRows.fill(~0u);
+  physics.setGravity(ToLibrary(gravity));
+  physics.getPairCache()->setOverlapFilterCallback(this);
+  // Fixed objects are placed by hand when they move; only moving ones are refreshed each step.
+  physics.setForceUpdateAllAabbs(false);
+  queryObject.setCollisionShape(&queryShape);
+  gCompoundChildShapePairCallback = &ChildShapesMeet;
+  gCompoundCompoundChildShapePairCallback = &ChildShapesMeet;
+}
+
+Physics::Impl::~Impl() {
+  // Components unregister in OnDisable, which the world runs before its systems go.
+  assert(bodies.empty() && colliders.empty() && "3D physics destroyed before its components");
+  physics.getPairCache()->setOverlapFilterCallback(nullptr);
+}
+
+void Physics::Impl::Register(Collider& collider) {
+  auto binding = std::make_unique<ColliderBinding>();
+  binding->collider = &collider;
+  binding->physics = this;
+  if (collider._serial == 0) collider._serial = ++nextSerial;
+  binding->serial = collider._serial;
+  collider._binding = binding.get();
+  colliders.push_back(std::move(binding));
+  needsResolve = true;
+}
+
+void Physics::Impl::Unregister(Collider& collider) {
+  ColliderBinding* binding = collider._binding;
+  if (!binding) return;
+  bool wasChild = binding->childIndex >= 0;
+  Release(*binding);
+  if (BodyBinding* owner = binding->owner; owner) {
+    std::erase(owner->attached, binding);
+    if (wasChild) {
+      std::erase(owner->children, binding);
+      RebuildBody(*owner);  // at once: the compound must not keep this shape
+    }
+  }
+  ForgetTouching(binding->serial);
+  collider._binding = nullptr;
+  std::erase_if(colliders, [&](const auto& c) { return c.get() == binding; });
+  retired.clear();
+}
+
+void Physics::Impl::Register(Rigidbody& rigidbody) {
+  auto binding = std::make_unique<BodyBinding>();
+  binding->rigidbody = &rigidbody;
+  Node& node = rigidbody.GetNode();
+  if (!rigidbody._isKinematic) {
+    float mass = std::max(rigidbody._mass, 1e-4f);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &emptyShape,
+                                                  btVector3(0.1f, 0.1f, 0.1f) * mass);
+    info.m_linearDamping = std::clamp(rigidbody._drag, 0.0f, 1.0f);
+    info.m_angularDamping = std::clamp(rigidbody._angularDrag, 0.0f, 1.0f);
+    auto body = std::make_unique<btRigidBody>(info);
+    btTransform pose = PoseOf(node);
+    body->setWorldTransform(pose);
+    body->setInterpolationWorldTransform(pose);
+    body->setActivationState(DISABLE_DEACTIVATION);
+    body->setLinearVelocity(ToLibrary(rigidbody._velocity));
+    body->setAngularVelocity(ToLibrary(glm::radians(rigidbody._angularVelocity)));
+    body->setUserPointer(binding.get());
+    body->setUserIndex(detail::kBodyObject);
+    binding->body = std::move(body);
+    ApplyGravity(*binding);
+    physics.addRigidBody(binding->body.get());
+  }
+  binding->lastMatrix = node.LocalToWorld();
+  binding->builtScale = AbsScale(node);
+  rigidbody._binding = binding.get();
+  bodies.push_back(std::move(binding));
+
+  // Colliders below now move with this body (unless a nearer body holds them).
+  for (Collider* collider : node.GetComponentsInChildren<Collider>()) {
+    if (collider->_binding) collider->_binding->dirty = true;
+  }
+  needsResolve = true;
+}
+
+void Physics::Impl::Unregister(Rigidbody& rigidbody) {
+  BodyBinding* binding = rigidbody._binding;
+  if (!binding) return;
+  if (btRigidBody* body = binding->body.get()) {
+    rigidbody._velocity = FromLibrary(body->getLinearVelocity());
+    rigidbody._angularVelocity = glm::degrees(FromLibrary(body->getAngularVelocity()));
+    physics.removeRigidBody(body);
+  }
+  // Its colliders become fixed (or join a body further up) at the next resolve,
+  // unless they are on their way out too.
+  for (ColliderBinding* collider : binding->attached) {
+    if (collider->object) {
+      physics.removeCollisionObject(collider->object.get());
+      collider->object.reset();
+    }
+    retired.push_back(std::move(collider->shape));
+    collider->owner = nullptr;
+    collider->childIndex = -1;
+    collider->dirty = true;
+  }
+  needsResolve = true;
+  rigidbody._binding = nullptr;
+  std::erase_if(bodies, [&](const auto& b) { return b.get() == binding; });
+  retired.clear();
+}
+
+void Physics::Impl::MarkDirty(Collider& collider) {
+  if (!collider._binding) return;
+  collider._binding->dirty = true;
+  needsResolve = true;
+}
+
+void Physics::Impl::MarkDirty(Rigidbody& rigidbody) {
+  if (!rigidbody._binding) return;
+  rigidbody._binding->dirty = true;
+  needsResolve = true;
+}
+
+void Physics::Impl::ApplyGravity(BodyBinding& binding) const {
+  btRigidBody& body = *binding.body;
+  if (binding.rigidbody->_useGravity) {
+    body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    body.setGravity(ToLibrary(gravity));
+  } else {
+    body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    body.setGravity(btVector3(0.0f, 0.0f, 0.0f));
+  }
+}
+
+BodyBinding* Physics::Impl::FindOwner(const Collider& collider) const {
+  for (const Node* node = &collider.GetNode(); node; node = node->Parent()) {
+    for (size_t i = 0; i < node->ComponentCount(); ++i) {
+      auto* body = dynamic_cast<Rigidbody*>(node->ComponentAt(i));
+      if (body && body->IsActiveAndEnabled() && body->_binding) return body->_binding;
+    }
+  }
+  return nullptr;
+}
+
+std::unique_ptr<btCollisionShape> Physics::Impl::MakeShape(ColliderBinding& binding) {
+  Node& node = binding.collider->GetNode();
+  binding.builtScale = AbsScale(node);
+  detail::Shapes3D shapes(binding.builtScale);
+  binding.collider->BuildShape(shapes);
+  std::unique_ptr<btCollisionShape> shape = shapes.Take();
+  if (!shape) shape = std::make_unique<btSphereShape>(kMinExtent);
+  shape->setUserPointer(&binding);
+  return shape;
+}
+
+// Takes a collider out of wherever it is (own object, or its body's compound).
+void Physics::Impl::Release(ColliderBinding& binding) {
+  if (binding.object) {
+    physics.removeCollisionObject(binding.object.get());
+    binding.object.reset();
+  }
+  if (binding.childIndex >= 0) {
+    // Its body's compound still points at the shape until the body is rebuilt.
+    retired.push_back(std::move(binding.shape));
+    binding.childIndex = -1;
+  }
+  binding.shape.reset();
+}
+
+void Physics::Impl::Attach(ColliderBinding& binding) {
+  binding.dirty = false;
+  Release(binding);
+  if (BodyBinding* old = binding.owner) {
+    std::erase(old->attached, &binding);
+    if (std::erase(old->children, &binding) > 0) old->dirty = true;
+  }
+  BodyBinding* owner = FindOwner(*binding.collider);
+  binding.owner = owner;
+  binding.layer = binding.collider->GetNode().Layer();
+  if (owner) owner->attached.push_back(&binding);
+  if (owner && owner->body && !binding.collider->IsTrigger()) {
+    owner->children.push_back(&binding);  // its shape is made with the compound
+    owner->dirty = true;
+    return;
+  }
+  BuildObject(binding);
+}
+
+void Physics::Impl::BuildObject(ColliderBinding& binding) {
+  const Collider& collider = *binding.collider;
+  binding.shape = MakeShape(binding);
+  btTransform pose = ColliderPose(collider);
+  int flags = collider.IsTrigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+  if (binding.owner) {
+    // Moves with a body: a kinematic object placed from its node every step.
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, binding.shape.get());
+    auto body = std::make_unique<btRigidBody>(info);
+    body->setCollisionFlags(body->getCollisionFlags() | flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+    body->setWorldTransform(pose);
+    body->setInterpolationWorldTransform(pose);
+    body->setActivationState(DISABLE_DEACTIVATION);
+    binding.object = std::move(body);
+  } else {
+    auto object = std::make_unique<btCollisionObject>();
+    object->setCollisionShape(binding.shape.get());
+    object->setCollisionFlags(object->getCollisionFlags() | flags | btCollisionObject::CF_STATIC_OBJECT);
+    object->setWorldTransform(pose);
+    binding.object = std::move(object);
+  }
+  binding.object->setFriction(collider.Material().friction);
+  binding.object->setRestitution(collider.Material().bounciness);
+  binding.object->setUserPointer(&binding);
+  binding.object->setUserIndex(detail::kColliderObject);
+  binding.lastMatrix = collider.GetNode().LocalToWorld();
+  AddObject(binding);
+}
+
+void Physics::Impl::AddObject(ColliderBinding& binding) {
+  if (auto* body = btRigidBody::upcast(binding.object.get())) {
+    physics.addRigidBody(body);
+  } else {
+    physics.addCollisionObject(binding.object.get());
+    // Fixed objects rest; they are refreshed by hand when their node moves.
+    binding.object->setActivationState(ISLAND_SLEEPING);
+  }
+}
+
+void Physics::Impl::RebuildBody(BodyBinding& binding) {
+  binding.dirty = false;
+  btRigidBody* body = binding.body.get();
+  if (!body) return;
+  physics.removeRigidBody(body);
+  Node& node = binding.rigidbody->GetNode();
+  Mat4 matrix = node.LocalToWorld();
+  btTransform pose = body->getWorldTransform();
+  if (matrix != binding.lastMatrix) {
+    pose = PoseOf(node);  // code moved the node since the last step
+    body->setWorldTransform(pose);
+    body->setInterpolationWorldTransform(pose);
+    binding.lastMatrix = matrix;
+  }
+  std::sort(binding.children.begin(), binding.children.end(),
+            [](const ColliderBinding* a, const ColliderBinding* b) { return a->serial < b->serial; });
+  binding.builtScale = AbsScale(node);
+  auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(binding.children.size()));
+  btTransform toBody = PoseOf(node).inverse();
+  binding.layerBits = 0;
+  for (size_t i = 0; i < binding.children.size(); ++i) {
+    ColliderBinding& child = *binding.children[i];
+    if (child.shape) retired.push_back(std::move(child.shape));
+    child.shape = MakeShape(child);
+    child.childIndex = static_cast<int>(i);
+    child.layer = child.collider->GetNode().Layer();
+    compound->addChildShape(toBody * ColliderPose(*child.collider), child.shape.get());
+    binding.layerBits |= 1u << (child.layer & 31);
+  }
+  float mass = std::max(binding.rigidbody->_mass, 1e-4f);
+  btVector3 inertia(0.1f * mass, 0.1f * mass, 0.1f * mass);
+  if (binding.children.empty()) {
+    body->setCollisionShape(&emptyShape);
+  } else {
+    compound->calculateLocalInertia(mass, inertia);
+    body->setCollisionShape(compound.get());
+    const PhysicsMaterial& material = binding.children.front()->collider->Material();
+    body->setFriction(material.friction);
+    body->setRestitution(material.bounciness);
+  }
+  body->setMassProps(mass, inertia);
+  body->updateInertiaTensor();
+  if (binding.compound) retired.push_back(std::move(binding.compound));
+  binding.compound = std::move(compound);
+  physics.addRigidBody(body);
+  ApplyGravity(binding);
+}
+
+void Physics::Impl::Resolve() {
+  if (!needsResolve) return;
+  needsResolve = false;
+  for (auto& collider : colliders) {
+    if (collider->dirty) Attach(*collider);
+  }
+  for (auto& body : bodies) {
+    if (body->dirty) RebuildBody(*body);
+  }
+  retired.clear();
+}
+
+void Physics::Impl::ForgetTouching(uint32_t serial) {
+  // Touching again after coming back is a new beginning.
+  std::erase_if(touching, [&](uint64_t pair) {
+    return static_cast<uint32_t>(pair >> 32) == serial || static_cast<uint32_t>(pair) == serial;
+  });
+}
+
+void Physics::Impl::SyncFromNodes() {
+  for (auto& binding : colliders) {
+    Node& node = binding->collider->GetNode();
+    if (node.Layer() != binding->layer) {
+      binding->layer = node.Layer();
+      if (binding->object) {
+        // Re-entering makes the library ask again which pairs to keep.
+        physics.removeCollisionObject(binding->object.get());
+        AddObject(*binding);
+      } else if (binding->owner) {
+        binding->owner->dirty = true;
+        needsResolve = true;
+      }
+    }
+    if (!binding->object) continue;
+    Mat4 matrix = node.LocalToWorld();
+    if (matrix == binding->lastMatrix) continue;
+    binding->lastMatrix = matrix;
+    if (AbsScale(node) != binding->builtScale) {
+      binding->dirty = true;
+      needsResolve = true;
+      continue;
+    }
+    binding->object->setWorldTransform(ColliderPose(*binding->collider));
+    if (!binding->owner) physics.updateSingleAabb(binding->object.get());
+  }
+  for (auto& binding : bodies) {
+    btRigidBody* body = binding->body.get();
+    if (!body) continue;
+    Node& node = binding->rigidbody->GetNode();
+    Mat4 matrix = node.LocalToWorld();
+    if (matrix == binding->lastMatrix) continue;
+    // Code moved the node: the body jumps there and keeps its velocity.
+    binding->lastMatrix = matrix;
+    btTransform pose = PoseOf(node);
+    body->setWorldTransform(pose);
+    body->setInterpolationWorldTransform(pose);
+    if (AbsScale(node) != binding->builtScale) {
+      binding->dirty = true;
+      needsResolve = true;
+    }
+  }
+}
+
+void Physics::Impl::WriteToNodes() {
+  for (auto& binding : bodies) {
+    btRigidBody* body = binding->body.get();
+    if (!body) continue;
+    Node& node = binding->rigidbody->GetNode();
+    const btTransform& pose = body->getWorldTransform();
+    node.SetPosition(FromLibrary(pose.getOrigin()));
+    node.SetRotation(FromLibrary(pose.getRotation()));
+    binding->lastMatrix = node.LocalToWorld();
+  }
+}
+
+void Physics::Impl::Step(float dt) {
+  Resolve();
+  SyncFromNodes();
+  Resolve();
+  for (auto& binding : bodies) {
+    if (!binding->body) continue;
+    binding->velocityBefore = binding->body->getLinearVelocity();
+    binding->spinBefore = binding->body->getAngularVelocity();
+  }
+  physics.stepSimulation(dt, 0, dt);
+  WriteToNodes();
+  CollectContacts();
+}
+
+// ---------------------------------------------------------------- queries
+
+namespace {
+
+class OverlapCallback final : public btCollisionWorld::ContactResultCallback {
+ public:
+  OverlapCallback(const btCollisionObject& query, uint32_t mask, std::vector<ColliderBinding*>& hits)
+      : _query(query), _mask(mask), _hits(hits) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (object->getUserIndex() == detail::kBodyObject) return true;  // its children decide
+    if (object->getUserIndex() != detail::kColliderObject) return false;
+    return InMask(*static_cast<const ColliderBinding*>(object->getUserPointer()));
+  }
+
+  btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrapA, int, int indexA,
+                           const btCollisionObjectWrapper* wrapB, int, int indexB) override {
+    if (point.getDistance() > 0.0f) return 0.0f;
+    bool aIsQuery = wrapA->getCollisionObject() == &_query;
+    const btCollisionObjectWrapper* hit = aIsQuery ? wrapB : wrapA;
+    int index = aIsQuery ? indexB : indexA;
+    auto* binding = static_cast<ColliderBinding*>(hit->getCollisionShape()->getUserPointer());
+    const btCollisionObject* object = hit->getCollisionObject();
+    if (!binding && object->getUserIndex() == detail::kBodyObject) {
+      auto* body = static_cast<const BodyBinding*>(object->getUserPointer());
+      if (index >= 0 && static_cast<size_t>(index) < body->children.size()) {
+        binding = body->children[static_cast<size_t>(index)];
+      }
+    }
+    if (binding && InMask(*binding)) _hits.push_back(binding);
+    return 0.0f;
+  }
+
+ private:
+  bool InMask(const ColliderBinding& binding) const {
+    return (_mask >> (binding.collider->GetNode().Layer() & 31)) & 1u;
+  }
+
+  const btCollisionObject& _query;
+  uint32_t _mask;
+  std::vector<ColliderBinding*>& _hits;
+};
+
+}  // namespace
+
+void Physics::Impl::Overlap(const Vec3& centre, float radius, int layerMask,
+                            std::vector<Collider*>& results) {
+  results.clear();
+  Resolve();
+  if (!(radius > 0.0f)) return;
+  queryShape.setUnscaledRadius(radius);
+  queryObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToLibrary(centre)));
+  hits.clear();
+  OverlapCallback callback(queryObject, static_cast<uint32_t>(layerMask), hits);
+  physics.contactTest(&queryObject, callback);
+  std::sort(hits.begin(), hits.end(),
+            [](const ColliderBinding* a, const ColliderBinding* b) { return a->serial < b->serial; });
+  hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+  for (ColliderBinding* hit : hits) results.push_back(hit->collider);
+}
+
+}  // namespace engine
