@@ -164,8 +164,8 @@ Node& World::Adopt(std::unique_ptr<Node> node, Node* parent) {
   } else {
     _roots.push_back(std::move(node));
   }
-  if (parent && parent->_destroying) {
-    // Made under a node being destroyed: it goes with it, without ever waking up.
+  if (_tearingDownWorld || (parent && parent->_destroying)) {
+    // Made under a node being destroyed, or while the world goes: it goes too, never woken.
     TearDown(adopted);
     return adopted;
   }
