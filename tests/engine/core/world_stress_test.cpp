@@ -55,7 +55,7 @@ class Stress {
   void Check();
 
   std::unique_ptr<World> world = std::make_unique<World>();
-  bool tearingDown = false;  // no more changes once the world is being destroyed
+  World* current = world.get();  // still usable by callbacks while the world is destroyed
   std::deque<History> histories;
   std::vector<Ref<Node>> nodes;
   std::vector<Ref<Chaos>> components;
@@ -159,8 +159,7 @@ Chaos* Stress::AnyComponent() {
 }
 
 void Stress::RandomChange(int depth) {
-  if (tearingDown) return;
-  World& world = *this->world;
+  World& world = *current;
   switch (Random::Range(0, 18)) {
     case 0:
     case 1: {
@@ -266,9 +265,8 @@ TEST_P(WorldStressTest, LifecycleStaysInOrderUnderRandomChanges) {
     }
     EXPECT_EQ(stress.violations, std::vector<std::string>{}) << "while running";
     EXPECT_GT(stress.histories.size(), 50u) << "the scene should have been busy";
-    // Everything left gets OnDisable and OnDestroy with the world.
-    stress.tearingDown = true;
-    stress.world.reset();
+    // Everything left gets OnDisable and OnDestroy with the world, changes made meanwhile too.
+    delete stress.world.release();
     EXPECT_EQ(stress.violations, std::vector<std::string>{});
     histories = stress.histories;
   }

@@ -40,6 +40,10 @@ Routine LogEveryEndOfFrame(CallLog* log) {
   }
 }
 
+Routine Forever() {
+  for (;;) co_await NextFrame();
+}
+
 // A recorder that logs only what happens once (awake, enable, start, disable, destroy).
 Recorder& AddQuietRecorder(Node& node, CallLog& log, const std::string& name) {
   Recorder& recorder = node.AddComponent<Recorder>(log, name);
@@ -384,10 +388,6 @@ TEST_F(DestructionTest, ComponentReenabledFromItsOwnOnDisableWhileBeingDestroyed
   EXPECT_TRUE(log.Take().empty());
 }
 
-Routine Forever() {
-  for (;;) co_await NextFrame();
-}
-
 // Callbacks of a dying subtree move nodes in and out of it; every node still ends up
 // either destroyed with all its callbacks or alive and whole.
 class DyingSubtreeTest : public DestructionTest {
@@ -480,6 +480,24 @@ TEST_F(DestructionTest, DestroyingTheWorldRunsOnDisableAndOnDestroyOnceForEveryo
   }
   EXPECT_EQ(teardown.Take(), (Lines{"parent.OnDisable", "child.OnDisable", "parent.OnDestroy",
                                     "child.OnDestroy", "off.OnDestroy"}));
+}
+
+TEST_F(DestructionTest, NodesMadeWhileTheWorldIsDestroyedNeverWakeUp) {
+  LogCapture capture;  // the debris cannot start its routine
+  CallLog teardown;
+  {
+    World doomed;
+    Node& crate = doomed.CreateNode("crate");
+    Recorder& recorder = AddQuietRecorder(crate, teardown, "crate");
+    // Breaking the crate leaves debris behind, even when the whole world goes.
+    recorder.On(Callback::OnDestroy, [&] {
+      Node& debris = doomed.CreateNode("debris");
+      AddQuietRecorder(debris, teardown, "debris").StartRoutine(Forever());
+    });
+    doomed.Step(Time::kFixedDelta);
+    teardown.Take();
+  }
+  EXPECT_EQ(teardown.Take(), (Lines{"crate.OnDisable", "crate.OnDestroy"}));
 }
 
 // A service that must exist once: a duplicate removes its own node in Awake.
