@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -72,7 +73,7 @@ class AudioSource final : public Component {
   friend class AudioSystem;
   enum class State { Stopped, Playing, Paused };
 
-  [[nodiscard]] float Gain() const { return _mute ? 0.0f : _volume; }
+  [[nodiscard]] float Gain() const { return _mute ? 0.0f : std::clamp(_volume, 0.0f, 1.0f); }
   const std::shared_ptr<const AudioClip>& ResolveClip() const;
   // Moves playback on by seconds; false when the sound has just ended.
   bool Advance(double seconds);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace engine {
@@ -16,6 +17,8 @@ struct BuiltInCase {
   std::string_view name;
   double seconds;
 };
+
+void PrintTo(const BuiltInCase& c, std::ostream* out) { *out << c.name; }
 
 class BuiltInClipTest : public ::testing::TestWithParam<BuiltInCase> {};
 

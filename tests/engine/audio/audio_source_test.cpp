@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ struct EndCase {
   float dt;
   int frames;  // frames after Play at whose start the clip has ended
 };
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 
 class ClipEndTest : public AudioSourceTest, public ::testing::WithParamInterface<EndCase> {};
 

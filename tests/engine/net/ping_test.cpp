@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +100,8 @@ struct LoopbackCase {
   const char* name;
   int family;
 };
+
+void PrintTo(const LoopbackCase& c, std::ostream* out) { *out << c.name; }
 
 class TcpPingTest : public PingTest, public ::testing::WithParamInterface<LoopbackCase> {};
 
