@@ -18,7 +18,8 @@ struct ColliderBinding;
 }  // namespace detail
 
 // How a 3D surface rubs and bounces. Two touching colliders use the product
-// of their frictions and of their bounciness.
+// of their frictions and of their bounciness; a dynamic body made of several
+// colliders uses its first collider's material for all of them.
 struct PhysicsMaterial {
   float friction = 0.6f;
   float bounciness = 0.0f;  // 0: no bounce, 1: keeps all its speed

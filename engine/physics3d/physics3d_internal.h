@@ -27,6 +27,25 @@ enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
 
 struct BodyBinding;
 
+// Tells cheaply whether a node's world transform may have changed since it
+// was last remembered, by comparing the local transforms up its parent chain
+// (far cheaper than building world matrices for hundreds of fixed colliders).
+class TransformWatch {
+ public:
+  // True, and remembers the new state, when anything up the chain differs.
+  bool Changed(const Node& node);
+  void Remember(const Node& node);
+
+ private:
+  struct Link {
+    const Node* parent;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  std::vector<Link> _chain;
+};
+
 // One enabled collider. It has an object of its own (fixed; or kinematic,
 // driven from its node, when it moves with a kinematic body or is a trigger of
 // a dynamic one), or it is a child of its dynamic body's compound shape.
@@ -38,7 +57,7 @@ struct ColliderBinding {
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // null while a child of a compound
   int childIndex = -1;
-  Mat4 lastMatrix{0.0f};  // the node's world matrix when the object was last placed
+  TransformWatch placed;  // the node as it was when the object was last placed
   Vec3 builtScale{1.0f};
   int layer = 0;
   bool dirty = true;  // to (re)build at the next resolve
@@ -49,10 +68,10 @@ struct ColliderBinding {
 struct BodyBinding {
   Rigidbody* rigidbody = nullptr;
   std::unique_ptr<btRigidBody> body;  // dynamic only
-  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btCompoundShape> compound;  // null when its one collider is its shape
   std::vector<ColliderBinding*> attached;  // every collider that moves with it
   std::vector<ColliderBinding*> children;  // the compound's children, in child order
-  Mat4 lastMatrix{0.0f};  // the node's world matrix after the body last placed it
+  TransformWatch placed;  // the node as the body last left it
   Vec3 builtScale{1.0f};
   // Its motion as the step began: contacts report the speed they were met with.
   btVector3 velocityBefore{0.0f, 0.0f, 0.0f};

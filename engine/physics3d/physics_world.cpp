@@ -50,6 +50,31 @@ bool ChildShapesMeet(const btCollisionShape* shapeA, const btCollisionShape* sha
 
 namespace detail {
 
+bool TransformWatch::Changed(const Node& node) {
+  size_t i = 0;
+  for (const Node* n = &node; n; n = n->Parent(), ++i) {
+    if (i >= _chain.size()) break;
+    const Link& link = _chain[i];
+    if (n->Parent() != link.parent || n->LocalPosition() != link.position ||
+        n->LocalRotation() != link.rotation || n->LocalScale() != link.scale) {
+      break;
+    }
+    if (!n->Parent()) {
+      if (i + 1 == _chain.size()) return false;
+      break;
+    }
+  }
+  Remember(node);
+  return true;
+}
+
+void TransformWatch::Remember(const Node& node) {
+  _chain.clear();
+  for (const Node* n = &node; n; n = n->Parent()) {
+    _chain.push_back({n->Parent(), n->LocalPosition(), n->LocalRotation(), n->LocalScale()});
+  }
+}
+
 void Shapes3D::Box(const Vec3& size) {
   Vec3 half = glm::max(glm::abs(size * _scale) * 0.5f, Vec3(kMinExtent));
   auto box = std::make_unique<btBoxShape>(ToLibrary(half));
@@ -225,7 +250,7 @@ void Physics::Impl::Register(Rigidbody& rigidbody) {
     ApplyGravity(*binding);
     physics.addRigidBody(binding->body.get());
   }
-  binding->lastMatrix = node.LocalToWorld();
+  binding->placed.Remember(node);
   binding->builtScale = AbsScale(node);
   rigidbody._binding = binding.get();
   bodies.push_back(std::move(binding));
@@ -365,7 +390,7 @@ void Physics::Impl::BuildObject(ColliderBinding& binding) {
   binding.object->setRestitution(collider.Material().bounciness);
   binding.object->setUserPointer(&binding);
   binding.object->setUserIndex(detail::kColliderObject);
-  binding.lastMatrix = collider.GetNode().LocalToWorld();
+  binding.placed.Remember(collider.GetNode());
   AddObject(binding);
 }
 
@@ -385,18 +410,15 @@ void Physics::Impl::RebuildBody(BodyBinding& binding) {
   if (!body) return;
   physics.removeRigidBody(body);
   Node& node = binding.rigidbody->GetNode();
-  Mat4 matrix = node.LocalToWorld();
-  btTransform pose = body->getWorldTransform();
-  if (matrix != binding.lastMatrix) {
-    pose = PoseOf(node);  // code moved the node since the last step
+  if (binding.placed.Changed(node)) {
+    btTransform pose = PoseOf(node);  // code moved the node since the last step
     body->setWorldTransform(pose);
     body->setInterpolationWorldTransform(pose);
-    binding.lastMatrix = matrix;
   }
   std::sort(binding.children.begin(), binding.children.end(),
             [](const ColliderBinding* a, const ColliderBinding* b) { return a->serial < b->serial; });
   binding.builtScale = AbsScale(node);
-  auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(binding.children.size()));
+  if (binding.compound) retired.push_back(std::move(binding.compound));
   btTransform toBody = PoseOf(node).inverse();
   binding.layerBits = 0;
   for (size_t i = 0; i < binding.children.size(); ++i) {
@@ -405,24 +427,33 @@ void Physics::Impl::RebuildBody(BodyBinding& binding) {
     child.shape = MakeShape(child);
     child.childIndex = static_cast<int>(i);
     child.layer = child.collider->GetNode().Layer();
-    compound->addChildShape(toBody * ColliderPose(*child.collider), child.shape.get());
     binding.layerBits |= 1u << (child.layer & 31);
   }
   float mass = std::max(binding.rigidbody->_mass, 1e-4f);
   btVector3 inertia(0.1f * mass, 0.1f * mass, 0.1f * mass);
   if (binding.children.empty()) {
     body->setCollisionShape(&emptyShape);
+  } else if (binding.children.size() == 1 && &binding.children[0]->collider->GetNode() == &node &&
+             binding.children[0]->collider->Center() == Vec3(0.0f)) {
+    // One collider on the body's own node, centred: its shape is the body's shape.
+    body->setCollisionShape(binding.children[0]->shape.get());
+    binding.children[0]->shape->calculateLocalInertia(mass, inertia);
   } else {
-    compound->calculateLocalInertia(mass, inertia);
-    body->setCollisionShape(compound.get());
+    binding.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(binding.children.size()));
+    for (ColliderBinding* child : binding.children) {
+      binding.compound->addChildShape(toBody * ColliderPose(*child->collider), child->shape.get());
+    }
+    binding.compound->calculateLocalInertia(mass, inertia);
+    body->setCollisionShape(binding.compound.get());
+  }
+  if (!binding.children.empty()) {
+    // The library gives a body one material: that of its first collider.
     const PhysicsMaterial& material = binding.children.front()->collider->Material();
     body->setFriction(material.friction);
     body->setRestitution(material.bounciness);
   }
   body->setMassProps(mass, inertia);
   body->updateInertiaTensor();
-  if (binding.compound) retired.push_back(std::move(binding.compound));
-  binding.compound = std::move(compound);
   physics.addRigidBody(body);
   ApplyGravity(binding);
 }
@@ -460,10 +491,7 @@ void Physics::Impl::SyncFromNodes() {
         needsResolve = true;
       }
     }
-    if (!binding->object) continue;
-    Mat4 matrix = node.LocalToWorld();
-    if (matrix == binding->lastMatrix) continue;
-    binding->lastMatrix = matrix;
+    if (!binding->object || !binding->placed.Changed(node)) continue;
     if (AbsScale(node) != binding->builtScale) {
       binding->dirty = true;
       needsResolve = true;
@@ -476,10 +504,8 @@ void Physics::Impl::SyncFromNodes() {
     btRigidBody* body = binding->body.get();
     if (!body) continue;
     Node& node = binding->rigidbody->GetNode();
-    Mat4 matrix = node.LocalToWorld();
-    if (matrix == binding->lastMatrix) continue;
+    if (!binding->placed.Changed(node)) continue;
     // Code moved the node: the body jumps there and keeps its velocity.
-    binding->lastMatrix = matrix;
     btTransform pose = PoseOf(node);
     body->setWorldTransform(pose);
     body->setInterpolationWorldTransform(pose);
@@ -498,7 +524,7 @@ void Physics::Impl::WriteToNodes() {
     const btTransform& pose = body->getWorldTransform();
     node.SetPosition(FromLibrary(pose.getOrigin()));
     node.SetRotation(FromLibrary(pose.getRotation()));
-    binding->lastMatrix = node.LocalToWorld();
+    binding->placed.Remember(node);
   }
 }
 
