@@ -301,9 +301,9 @@ class DestroyOnHit2D : public Component {
  public:
   Ref<Node> victim;
   bool immediate = true;
-  int hits = 0;
+  int* hits = nullptr;  // kept outside: the component may be gone when the test looks
   void OnCollisionEnter2D(const Collision2D&) override {
-    ++hits;
+    ++*hits;
     Node* node = victim.Get();
     if (!node) return;
     if (immediate) {
@@ -330,8 +330,10 @@ TEST(Rigidbody2DTest, DestroyingANodeInsideACollisionCallbackLeavesNothingBehind
     Rigidbody2D& box = MakeBox(world, "box", {0.0f, 1.0f});
     Ref<Node> boxNode(&box.GetNode());
     auto& killer = (c.selfDestroys ? box.GetNode() : ground).AddComponent<DestroyOnHit2D>();
+    int hits = 0;
     killer.victim = boxNode;
     killer.immediate = c.immediate;
+    killer.hits = &hits;
     auto& groundLog = ground.AddComponent<ContactRecorder2D>();
     Physics2D& physics = Physics2D::Of(world);
     StepFixed(world, 1);
@@ -340,7 +342,7 @@ TEST(Rigidbody2DTest, DestroyingANodeInsideACollisionCallbackLeavesNothingBehind
     StepFixed(world, 60);
     EXPECT_TRUE(boxNode.Expired());
     EXPECT_EQ(physics.BodyCount(), 1);
-    EXPECT_EQ(killer.hits, 1);
+    EXPECT_EQ(hits, 1);
     if (!c.immediate) {
       EXPECT_EQ(groundLog.entries.size(), 1u);  // the box is still there for everyone
     } else if (!c.selfDestroys) {

@@ -212,8 +212,15 @@ TEST(ContactsTest, DestroyingANodeInsideItsOwnCallbackLeavesNothingBehind) {
         world.Destroy(*node);
       }
     };
-    doomedLog.onTrigger = [&](Collider&) { destroy(); };
-    doomedLog.onCollision = [&](const Collision&) { destroy(); };
+    size_t doomedTold = 0;  // counted here: the log goes with its node
+    doomedLog.onTrigger = [&](Collider&) {
+      ++doomedTold;
+      destroy();
+    };
+    doomedLog.onCollision = [&](const Collision&) {
+      ++doomedTold;
+      destroy();
+    };
     Ref<Node> doomedRef(&doomed);
     Ref<Node> playerRef(player);
     StepFixed(world, 1);
@@ -226,7 +233,7 @@ TEST(ContactsTest, DestroyingANodeInsideItsOwnCallbackLeavesNothingBehind) {
     EXPECT_TRUE(doomedRef.Expired());
     EXPECT_EQ(physics.ObjectCount(), 1);
     EXPECT_EQ(survivorLog.triggers.size() + survivorLog.collisions.size(), c.otherSideTold);
-    EXPECT_EQ(doomedLog.triggers.size() + doomedLog.collisions.size(), 1u);
+    EXPECT_EQ(doomedTold, 1u);
   }
 }
 
