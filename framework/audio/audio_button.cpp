@@ -1,0 +1,52 @@
+#include "framework/audio/audio_button.h"
+
+#include "engine/core/node.h"
+#include "engine/scene/component_registry.h"
+#include "engine/scene/fields.h"
+#ifdef PLINTH_WITH_UI
+#include "engine/ui/button.h"
+#endif
+
+ENGINE_REGISTER_COMPONENT(Plinth::AudioButton)
+
+namespace Plinth {
+
+void AudioButton::Reflect(engine::Fields& f) { f("audioClip", _audioClip); }
+
+std::shared_ptr<const engine::AudioClip> AudioButton::AudioClip() const {
+  if (_audioClip.empty()) return nullptr;
+  if (_clip && _clip->Name() == _audioClip) return _clip;
+  return engine::AudioClips::Find(_audioClip);
+}
+
+void AudioButton::SetAudioClip(std::shared_ptr<const engine::AudioClip> clip) {
+  _audioClip = clip ? clip->Name() : std::string();
+  _clip = std::move(clip);
+}
+
+void AudioButton::OnPointerClick() {
+  // Stopping runs the old sound's completion at once: back to the pool, then our own callback.
+  if (AudioStream* playing = _buttonStream.Get()) AudioStreamExtensions::Stop(playing);
+  IAudioStream* stream = AudioStream::Play(AudioClip());
+  // The callback holds the button by handle: the sound may outlive it.
+  const engine::Ref<AudioButton> self(this);
+  stream = AudioStreamExtensions::SetOnComplete(stream, [self] {
+    if (AudioButton* button = self.Get()) button->_buttonStream.Reset();
+  });
+  _buttonStream = dynamic_cast<AudioStream*>(stream);
+}
+
+void AudioButton::OnEnable() {
+#ifdef PLINTH_WITH_UI
+  if (auto* button = GetComponent<engine::Button>()) _click = button->onClick.Add([this] { OnPointerClick(); });
+#endif
+}
+
+void AudioButton::OnDisable() {
+#ifdef PLINTH_WITH_UI
+  if (auto* button = GetComponent<engine::Button>(); button && !_click.IsNone()) button->onClick.Remove(_click);
+#endif
+  _click = {};
+}
+
+}  // namespace Plinth

@@ -1,0 +1,27 @@
+#include "framework/audio/audio_container_extensions.h"
+
+#include <cassert>
+
+#include "engine/core/log.h"
+
+namespace Plinth {
+
+bool AudioContainerExtensions::Found(const IAudioSettingsContainer* settingsContainer) {
+  if (settingsContainer) return true;
+  engine::Log::Warning("Container not found.");
+  return false;
+}
+
+AudioSettingsLayer& AudioContainerExtensions::Layer(IAudioSettingsContainer& settingsContainer) {
+  auto* layer = dynamic_cast<AudioSettingsLayer*>(&settingsContainer.Settings());
+  assert(layer && "a settings holder whose layer is not an AudioSettingsLayer");
+  return *layer;
+}
+
+void AudioContainerExtensions::StartTween(IAudioSettingsContainer& settingsContainer, float volume, float duration,
+                                          const std::function<void(engine::Tween&)>& tweenerAction) {
+  engine::Tween tween = Layer(settingsContainer).TweenVolume(volume, duration);
+  if (tweenerAction) tweenerAction(tween);
+}
+
+}  // namespace Plinth

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/ref.h"
+
+namespace Plinth {
+
+class IPool;
+
+class IPoolable {
+ public:
+  virtual ~IPoolable() = default;
+  // Gives the copy back to its pool; false when the pool does not take it.
+  virtual bool Return() = 0;
+  // Destroys the copy through its pool; false when the pool did not make it.
+  virtual bool Remove() = 0;
+  virtual void _OnActivated() = 0;    // NOLINT(readability-identifier-naming)
+  virtual void _OnDeactivated() = 0;  // NOLINT(readability-identifier-naming)
+};
+
+// Added by a pool to every copy it makes: knows the pool and tells the copy's other code when
+// the copy is handed out and when it is given back.
+class PoolableElement final : public engine::Component, public IPoolable {
+ public:
+  // The pool that made the copy, or nullptr once that pool is gone.
+  [[nodiscard]] IPool* Pool() const;
+  void SetPool(IPool* pool);
+
+  engine::Event<> OnActivatedEvent;
+  engine::Event<> OnDeactivatedEvent;
+
+  bool Return() override;
+  bool Remove() override;
+  void _OnActivated() override { OnActivatedEvent.Fire(); }
+  void _OnDeactivated() override { OnDeactivatedEvent.Fire(); }
+
+ private:
+  IPool* _pool = nullptr;
+  engine::Ref<engine::Object> _poolObject;  // tells whether _pool still exists
+};
+
+}  // namespace Plinth
