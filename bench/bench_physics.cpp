@@ -87,7 +87,7 @@ void BuildLevel(World& world, const Level& level) {
   if (level.with2D) {
     Node& ground = world.CreateNode("Ground", &root);
     std::vector<Vec2> line;
-    for (int i = 0; i <= 50; ++i) line.push_back({static_cast<float>(i) * 6.0f - 10.0f, (i % 4) * 0.2f});
+    for (int i = 0; i <= 50; ++i) line.push_back({static_cast<float>(i) * 6.0f - 10.0f, static_cast<float>(i % 4) * 0.2f});
     ground.AddComponent<EdgeCollider2D>().SetPoints(line);
     Node& machine = world.CreateNode("machine");
     machine.SetTag("Player");

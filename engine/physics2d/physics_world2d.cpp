@@ -48,6 +48,11 @@ b2Transform PoseOf(const Node& node) {
   return {b2Vec2(position.x, position.y), b2Rot(glm::radians(detail::NodeAngleDegrees(node)))};
 }
 
+// The library keeps our pointer as an integer in each fixture.
+Collider2DBinding* BindingOf(b2Fixture* fixture) {
+  return reinterpret_cast<Collider2DBinding*>(fixture->GetUserData().pointer);  // NOLINT(performance-no-int-to-ptr)
+}
+
 uint64_t PairKey(uint32_t a, uint32_t b) {
   return a < b ? (uint64_t{a} << 32) | b : (uint64_t{b} << 32) | a;
 }
@@ -473,8 +478,8 @@ void Physics2D::Impl::CollectBegunPairs() {
   scratch.clear();
   for (b2Contact* contact = physics.GetContactList(); contact; contact = contact->GetNext()) {
     if (!contact->IsTouching() || !contact->IsEnabled()) continue;
-    auto* a = reinterpret_cast<Collider2DBinding*>(contact->GetFixtureA()->GetUserData().pointer);
-    auto* b = reinterpret_cast<Collider2DBinding*>(contact->GetFixtureB()->GetUserData().pointer);
+    auto* a = BindingOf(contact->GetFixtureA());
+    auto* b = BindingOf(contact->GetFixtureB());
     if (a && b) scratch.push_back(PairKey(a->serial, b->serial));
   }
   std::sort(scratch.begin(), scratch.end());
@@ -489,8 +494,8 @@ void Physics2D::Impl::CollectBegunPairs() {
 }
 
 bool Physics2D::Impl::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) {
-  auto* a = reinterpret_cast<Collider2DBinding*>(fixtureA->GetUserData().pointer);
-  auto* b = reinterpret_cast<Collider2DBinding*>(fixtureB->GetUserData().pointer);
+  auto* a = BindingOf(fixtureA);
+  auto* b = BindingOf(fixtureB);
   if (!a || !b) return false;
   return (layerRows[static_cast<size_t>(a->layer & 31)] >> (b->layer & 31)) & 1u;
 }
@@ -498,8 +503,8 @@ bool Physics2D::Impl::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) {
 void Physics2D::Impl::BeginContact(b2Contact* contact) {
   b2Fixture* fixtureA = contact->GetFixtureA();
   b2Fixture* fixtureB = contact->GetFixtureB();
-  auto* a = reinterpret_cast<Collider2DBinding*>(fixtureA->GetUserData().pointer);
-  auto* b = reinterpret_cast<Collider2DBinding*>(fixtureB->GetUserData().pointer);
+  auto* a = BindingOf(fixtureA);
+  auto* b = BindingOf(fixtureB);
   if (!a || !b) return;
   b2WorldManifold manifold;
   contact->GetWorldManifold(&manifold);

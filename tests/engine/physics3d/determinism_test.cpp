@@ -36,13 +36,13 @@ Outcome Simulate(int steps) {
   World world;
   Node& ground = world.CreateNode("ground");
   std::vector<Vec2> line;
-  for (int i = 0; i <= 20; ++i) line.push_back({static_cast<float>(i) * 2.0f - 4.0f, (i % 3) * 0.3f});
+  for (int i = 0; i <= 20; ++i) line.push_back({static_cast<float>(i) * 2.0f - 4.0f, static_cast<float>(i % 3) * 0.3f});
   ground.AddComponent<EdgeCollider2D>().SetPoints(line);
   MakeBox(world, "floor", {0.0f, -0.5f, 0.0f}, {100.0f, 1.0f, 20.0f});
 
   std::vector<ContactRecorder3D*> logs;
   for (int i = 0; i < 12; ++i) {
-    auto& box = MakeBox(world, "obstacle", {2.0f + i * 3.0f, 1.0f + (i % 2), 0.0f}, Vec3(0.6f));
+    auto& box = MakeBox(world, "obstacle", {2.0f + static_cast<float>(i) * 3.0f, 1.0f + static_cast<float>(i % 2), 0.0f}, Vec3(0.6f));
     box.SetTrigger(i % 3 == 0);
     logs.push_back(&box.GetNode().AddComponent<ContactRecorder3D>());
   }
