@@ -21,16 +21,20 @@ namespace {
 
 constexpr int kTargetFrameRate = 60;
 
-// One row per service. Services still to come slot in where their comments stand.
+// One row per service. The audio, haptics and pools types live in their own libraries; the
+// program links them so that their types are registered by the time boot runs.
 constexpr BootService kBootServices[] = {
     {"TimeManager", "TimeManager"},
     {"JsonManager", "JsonManager"},
     {"DataManager", "DataManager"},
     {"SceneManager", "SceneManager"},
-    // Audio groups, audio settings and audio streams (always), then the input controller
-    // (inputManagerEnabled).
+    {"AudioGroupManager", "AudioGroupManager"},
+    {"AudioSettingsManager", "AudioSettingsManager"},
+    {"AudioStreamManager", "AudioStreamManager"},
+    {"InputController", "InputController", &PlinthSettings::inputManagerEnabled},
     {"FrameHooks", "FrameHooks", &PlinthSettings::frameHooksEnabled},
-    // The network reachability service (networkManagerEnabled), then haptics (tapticEnabled).
+    {"NetworkManager", "NetworkManager", &PlinthSettings::networkManagerEnabled},
+    {"TapticManager", "TapticManager", &PlinthSettings::tapticEnabled},
 };
 
 bool& Initialized() {

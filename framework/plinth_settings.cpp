@@ -30,6 +30,7 @@ void PlinthSettings::Reflect(engine::Fields& f) {
   f("tapticClient", tapticClient);
   f("sceneNames", sceneNames);
   f("customPrefsKeys", customPrefsKeys);
+  f("reachability", reachability);
 }
 
 std::shared_ptr<PlinthSettings> PlinthSettings::Instance() {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/net/net_settings.h"
 #include "engine/scene/fields.h"
 #include "framework/editor_prefs_key.h"
 #include "framework/scene_name.h"
@@ -27,6 +28,7 @@ struct PlinthSettings {
   engine::TemplateRef tapticClient;    // a TapticClient
   std::vector<std::string> sceneNames;  // editor-side only
   std::vector<EditorPrefsKey> customPrefsKeys;
+  engine::ReachabilitySettings reachability;  // the host the reachability service probes
 
   void Reflect(engine::Fields& f);
 

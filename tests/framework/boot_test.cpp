@@ -16,7 +16,14 @@
 #include "framework/data/data_manager.h"
 #include "framework/data/json_client.h"
 #include "framework/data/json_manager.h"
+#include "engine/prefs/prefs.h"
+#include "framework/audio/audio_group_manager.h"
+#include "framework/audio/audio_settings_manager.h"
+#include "framework/audio/audio_stream_manager.h"
 #include "framework/frame_hooks.h"
+#include "framework/haptics/taptic_manager.h"
+#include "framework/input_controller.h"
+#include "framework/network_manager.h"
 #include "framework/scene_load_condition.h"
 #include "framework/scene_manager.h"
 #include "framework/service_initializer.h"
@@ -131,18 +138,28 @@ TEST_F(BootTest, ServiceNodesFollowTheTableAndTheSettingsSwitches) {
     bool frameHooks, input, network, taptic;
     Names expected;
   };
-  const Names always = {"TimeManager", "JsonManager", "DataManager", "SceneManager"};
-  Names withHooks = always;
-  withHooks.push_back("FrameHooks");
-  // The input, reachability and haptics services do not exist yet: their switches make nothing.
+  // The stream manager makes its template and its pool while it is created, before the next
+  // service.
+  const Names always = {"TimeManager",        "JsonManager",        "DataManager",
+                        "SceneManager",       "AudioGroupManager",  "AudioSettingsManager",
+                        "AudioStreamManager", "AudioStream_Prefab", "Pool_AudioStreams"};
+  auto with = [&](std::initializer_list<const char*> more) {
+    Names names = always;
+    names.insert(names.end(), more.begin(), more.end());
+    return names;
+  };
   const Case cases[] = {
       {false, false, false, false, always},
-      {true, false, false, false, withHooks},
-      {false, true, true, true, always},
-      {true, true, true, true, withHooks},
+      {true, false, false, false, with({"FrameHooks"})},
+      {false, true, false, false, with({"InputController"})},
+      {false, false, true, false, with({"NetworkManager"})},
+      {false, false, false, true, with({"TapticManager"})},
+      {false, true, true, true, with({"InputController", "NetworkManager", "TapticManager"})},
+      {true, true, true, true, with({"InputController", "FrameHooks", "NetworkManager", "TapticManager"})},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "frameHooks " << c.frameHooks << " input " << c.input);
+    SCOPED_TRACE(::testing::Message() << "frameHooks " << c.frameHooks << " input " << c.input << " network "
+                                      << c.network << " taptic " << c.taptic);
     _world = std::make_unique<engine::World>();
     Initializer::ResetForTests();
     PlinthSettings& settings = UseSettings();
@@ -161,7 +178,13 @@ TEST_F(BootTest, ServiceNodesFollowTheTableAndTheSettingsSwitches) {
     EXPECT_NE(JsonManager::Instance(), nullptr);
     EXPECT_NE(DataManager::Instance(), nullptr);
     EXPECT_NE(SceneManager::Instance(), nullptr);
+    EXPECT_NE(AudioGroupManager::Instance(), nullptr);
+    EXPECT_NE(AudioSettingsManager::Instance(), nullptr);
+    EXPECT_NE(AudioStreamManager::Instance(), nullptr);
     EXPECT_EQ(FrameHooks::Instance() != nullptr, c.frameHooks);
+    EXPECT_EQ(InputController::Instance() != nullptr, c.input);
+    EXPECT_EQ(NetworkManager::Instance() != nullptr, c.network);
+    EXPECT_EQ(TapticManager::Instance() != nullptr, c.taptic);
     EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
   }
 }
@@ -172,7 +195,21 @@ TEST_F(BootTest, TheTableKeepsTheBootOrderWithEveryTypeRegistered) {
     rows.emplace_back(row.nodeName);
     EXPECT_NE(engine::ComponentRegistry::Find(row.componentType), nullptr) << row.componentType;
   }
-  EXPECT_EQ(rows, (Names{"TimeManager", "JsonManager", "DataManager", "SceneManager", "FrameHooks"}));
+  EXPECT_EQ(rows, (Names{"TimeManager", "JsonManager", "DataManager", "SceneManager", "AudioGroupManager",
+                         "AudioSettingsManager", "AudioStreamManager", "InputController", "FrameHooks",
+                         "NetworkManager", "TapticManager"}));
+}
+
+TEST_F(BootTest, TheAudioServicesFindTheStoredVolumesAndTheGamePause) {
+  engine::Prefs().SetFloat("MasterVolume", 0.3f);
+  engine::Prefs().SetFloat("MusicVolume", 0.6f);
+  UseSettings();
+  Boot();
+  EXPECT_FLOAT_EQ(AudioSettingsManager::Instance()->Settings().Volume(), 0.3f);
+  EXPECT_FLOAT_EQ(AudioGroupManager::Instance()->MusicGroup()->Settings().Volume(), 0.6f);
+  TimeManager::Instance()->SetIsPaused(true);
+  EXPECT_TRUE(AudioGroupManager::Instance()->DefaultGroup()->Settings().Pause());
+  EXPECT_FALSE(AudioGroupManager::Instance()->MusicGroup()->Settings().Pause());
 }
 
 TEST_F(BootTest, AnUnregisteredServiceTypeIsReportedAndTheRestAreCreated) {
@@ -348,8 +385,12 @@ TEST_F(BootTest, AConditionThatYieldsNoSceneIsReportedAndTheFixedSceneLoads) {
 
 TEST_F(BootTest, WithoutASettingsAssetFreshSettingsRequestInitSceneWhoseBootRemovesItself) {
   // The boot fixtures have no Resources/PlinthSettings.json.
+  test::ProbeLoopbackOnly(*PlinthSettings::Instance());
   ASSERT_TRUE(engine::SceneLoader::Of(*_world).OpenNow("InitScene").ok());
-  const Names services = {"TimeManager", "JsonManager", "DataManager", "SceneManager"};
+  const Names services = {"TimeManager",        "JsonManager",        "DataManager",
+                          "SceneManager",       "AudioGroupManager",  "AudioSettingsManager",
+                          "AudioStreamManager", "AudioStream_Prefab", "Pool_AudioStreams",
+                          "InputController",    "NetworkManager"};
   EXPECT_EQ(ServiceNodes(*_world), services);
   EXPECT_EQ(JsonManager::Instance()->JsonClient(), nullptr);
 
@@ -362,9 +403,14 @@ TEST_F(BootTest, WithoutASettingsAssetFreshSettingsRequestInitSceneWhoseBootRemo
 
 TEST_F(BootTest, TheDeliveredContentBootsIntoGame) {
   engine::SetAssetDirectory(WASHER_ASSET_DIR);
+  test::ProbeLoopbackOnly(*PlinthSettings::Instance());
   ASSERT_TRUE(engine::SceneLoader::Of(*_world).OpenNow("InitScene").ok());
-  EXPECT_EQ(ServiceNodes(*_world), (Names{"TimeManager", "JsonManager", "DataManager", "SceneManager"}));
+  EXPECT_EQ(ServiceNodes(*_world),
+            (Names{"TimeManager", "JsonManager", "DataManager", "SceneManager", "AudioGroupManager",
+                   "AudioSettingsManager", "AudioStreamManager", "AudioStream_Prefab", "Pool_AudioStreams",
+                   "InputController", "NetworkManager", "TapticManager"}));
   EXPECT_NE(dynamic_cast<FullJsonClient*>(JsonManager::Instance()->JsonClient().get()), nullptr);
+  EXPECT_NE(dynamic_cast<VibrationLibraryTapticClient*>(TapticManager::Instance()->Client()), nullptr);
   auto* data = dynamic_cast<DataManager*>(DataManager::Instance());
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->GetManager(PrefsKey::LevelNumber), &data->DefaultPrefsManager());
@@ -373,6 +419,7 @@ TEST_F(BootTest, TheDeliveredContentBootsIntoGame) {
   EXPECT_EQ(engine::SceneLoader::Of(*_world).ActiveSceneName(), "Game");
   EXPECT_EQ(SceneManager::Instance()->CurrentScene().value(), SceneName::Game);
   EXPECT_EQ(_world->Find("Initializer"), nullptr);
+  EXPECT_NE(_world->Find("Pool_AudioStreams"), nullptr) << "the stream pool survives the scene change";
   EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
 }
 

@@ -11,6 +11,8 @@ std::string FixtureDir(std::string_view name) {
   return std::string(WASHER_TEST_DIR) + "/fixtures/" + std::string(name);
 }
 
+void ProbeLoopbackOnly(PlinthSettings& settings) { settings.reachability.probeHost = "localhost"; }
+
 engine::TemplateRef MakeTemplate(std::string_view name, std::string_view json) {
   auto parsed = engine::Template::Parse(json, std::string(name), std::string(name));
   EXPECT_TRUE(parsed.ok()) << (parsed.ok() ? "" : parsed.error());
@@ -41,6 +43,7 @@ FrameworkTest::~FrameworkTest() {
 
 PlinthSettings& FrameworkTest::UseSettings() {
   auto settings = std::make_shared<PlinthSettings>();
+  ProbeLoopbackOnly(*settings);
   PlinthSettings::SetInstance(settings);
   return *settings;
 }

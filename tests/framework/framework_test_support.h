@@ -17,6 +17,9 @@ namespace Plinth::test {
 // The folder of this test program's content, under fixtures/.
 std::string FixtureDir(std::string_view name);
 
+// Points the reachability probe at this machine, so no test reaches out to the internet.
+void ProbeLoopbackOnly(PlinthSettings& settings);
+
 // A parsed template made from JSON text, as a settings reference.
 engine::TemplateRef MakeTemplate(std::string_view name, std::string_view json);
 
@@ -27,7 +30,7 @@ class FrameworkTest : public ::testing::Test {
   FrameworkTest();
   ~FrameworkTest() override;
 
-  // Fresh settings held as the instance, for the test to fill in.
+  // Fresh settings held as the instance, for the test to fill in (probing loopback only).
   PlinthSettings& UseSettings();
   // Steps n frames of 1/60 s.
   void Step(int frames = 1);

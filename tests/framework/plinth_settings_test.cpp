@@ -6,6 +6,7 @@
 
 #include "engine/core/paths.h"
 #include "framework/data/json_client.h"
+#include "framework/haptics/taptic_client.h"
 #include "framework_test_support.h"
 
 namespace Plinth {
@@ -27,6 +28,8 @@ void ExpectFresh(const PlinthSettings& settings) {
   EXPECT_FALSE(settings.tapticClient);
   EXPECT_TRUE(settings.sceneNames.empty());
   EXPECT_TRUE(settings.customPrefsKeys.empty());
+  EXPECT_EQ(settings.reachability.probeHost, engine::kDefaultProbeHost);
+  EXPECT_EQ(settings.reachability.probePort, engine::kDefaultProbePort);
 }
 
 class PlinthSettingsTest : public test::FrameworkTest {};
@@ -48,15 +51,19 @@ TEST_F(PlinthSettingsTest, ABrokenAssetIsReportedAndFreshSettingsAreUsed) {
   EXPECT_TRUE(_log.ContainsSubstring(LogLevel::Error, "Garden"));
 }
 
-TEST_F(PlinthSettingsTest, TheDeliveredAssetEnablesOnlyServicesThatExist) {
+TEST_F(PlinthSettingsTest, TheDeliveredAssetEnablesTheServicesAndNamesTheHapticsClient) {
   engine::SetAssetDirectory(WASHER_ASSET_DIR);
   std::shared_ptr<PlinthSettings> settings = PlinthSettings::Instance();
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(settings->firstSceneToLoad, SceneName::Game);
   EXPECT_FALSE(settings->firstSceneConditionEnabled);
-  EXPECT_FALSE(settings->inputManagerEnabled);
-  EXPECT_FALSE(settings->networkManagerEnabled);
-  EXPECT_FALSE(settings->tapticEnabled);
+  EXPECT_TRUE(settings->inputManagerEnabled);
+  EXPECT_TRUE(settings->networkManagerEnabled);
+  EXPECT_FALSE(settings->frameHooksEnabled);
+  EXPECT_TRUE(settings->tapticEnabled);
+  ASSERT_TRUE(settings->tapticClient);
+  EXPECT_NE(settings->tapticClient.Get()->Prototype().GetComponent<VibrationLibraryTapticClient>(), nullptr);
+  EXPECT_EQ(settings->reachability.probeHost, engine::kDefaultProbeHost);
   EXPECT_TRUE(settings->serviceInitializers.empty());
   ASSERT_TRUE(settings->jsonClient);
   EXPECT_NE(settings->jsonClient.Get()->Prototype().GetComponent<FullJsonClient>(), nullptr);

@@ -1,0 +1,71 @@
+#include "framework/network_manager.h"
+
+#include <memory>
+
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/ref.h"
+#include "engine/core/world.h"
+#include "engine/net/host_lookup.h"
+#include "engine/net/ping.h"
+#include "engine/scene/component_registry.h"
+#include "framework/plinth_settings.h"
+
+ENGINE_REGISTER_COMPONENT(Plinth::NetworkManager)
+
+namespace Plinth {
+namespace {
+
+engine::Ref<NetworkManager>& Held() {
+  static engine::Ref<NetworkManager> held;
+  return held;
+}
+
+}  // namespace
+
+NetworkManager* NetworkManager::Instance() { return Held().Get(); }
+
+void NetworkManager::Awake() {
+  if (NetworkManager* existing = Held().Get(); existing && existing != this) {
+    GetNode().SetActive(false);
+    GetWorld().Destroy(GetNode());
+    return;
+  }
+  Held() = this;
+  GetNode().SetSurvivesSceneLoad(true);
+  if (std::shared_ptr<PlinthSettings> settings = PlinthSettings::Instance()) _probe = settings->reachability;
+  StartRoutine(ProbeCycle());
+}
+
+void NetworkManager::SetHasConnection(bool value) {
+  if (value == _hasConnection) return;
+  _hasConnection = value;
+  OnChangeInternetAvailability.Fire(value);
+}
+
+engine::Routine NetworkManager::ProbeCycle() {
+  while (true) {
+    engine::Result<std::vector<std::string>> addresses = engine::ResolveHost(_probe.probeHost);
+    if (!addresses) {
+      engine::Log::Error(addresses.error());
+      SetHasConnection(false);
+    } else if (addresses.value().empty()) {
+      SetHasConnection(false);
+    } else {
+      // Released when this scope ends, also when the routine is stopped while it waits.
+      auto ping = std::make_unique<engine::Ping>(addresses.value().front(),
+                                                 engine::PingOptions{engine::PingMethod::Auto, _probe.probePort});
+      engine::Ping* pending = ping.get();
+      // A ping that has failed for good (refused, unreachable) will not answer later either.
+      co_await engine::Until([pending] {
+        return pending->Status() != engine::PingStatus::Pending ||
+               pending->ElapsedMilliseconds() > kPingTimeLimitMilliseconds;
+      });
+      SetHasConnection(ping->IsDone());
+      ping->Release();
+    }
+    co_await engine::Seconds(kProbeInterval);
+  }
+}
+
+}  // namespace Plinth

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/routine.h"
+#include "engine/net/net_settings.h"
+
+namespace Plinth {
+
+// Tells whether the internet is reachable: for its whole life it resolves the probe host of
+// the settings, pings its first address, records whether the answer came in time and waits a
+// second of game time before the next probe. It keeps its node alive across scene loads.
+class NetworkManager final : public engine::Component {
+ public:
+  // A ping still unanswered after this long counts as failed.
+  static constexpr int kPingTimeLimitMilliseconds = 4999;
+  // Seconds of scaled game time between probes.
+  static constexpr float kProbeInterval = 1.0f;
+
+  [[nodiscard]] static NetworkManager* Instance();
+
+  // The last probe's result; false until a probe succeeds.
+  [[nodiscard]] bool HasConnection() const { return _hasConnection; }
+  // Fired with the new value whenever HasConnection changes.
+  engine::Event<bool> OnChangeInternetAvailability;
+
+  // The probe this service uses (taken from the settings when it is created).
+  [[nodiscard]] const engine::ReachabilitySettings& Probe() const { return _probe; }
+
+  void Awake() override;
+
+ private:
+  void SetHasConnection(bool value);
+  engine::Routine ProbeCycle();
+
+  bool _hasConnection = false;
+  engine::ReachabilitySettings _probe;
+};
+
+}  // namespace Plinth
