@@ -48,7 +48,7 @@ void EndOfFrame::await_suspend(Routine::Handle awaiter) const {
 void Seconds::await_suspend(Routine::Handle awaiter) const {
   RoutineState* state = awaiter.promise().state;
   state->Wait(RoutineWait::Seconds);
-  state->until = state->world->GetTime().ElapsedPrecise() + static_cast<double>(seconds);
+  state->until = state->world->GetTime().FrameElapsedPrecise() + static_cast<double>(seconds);
 }
 
 void Until::await_suspend(Routine::Handle awaiter) {

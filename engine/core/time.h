@@ -16,6 +16,8 @@ class Time {
   // Seconds of scaled time since the world started (at the current frame or fixed step).
   [[nodiscard]] float Elapsed() const { return static_cast<float>(_inFixedStep ? _fixedElapsed : _elapsed); }
   [[nodiscard]] double ElapsedPrecise() const { return _inFixedStep ? _fixedElapsed : _elapsed; }
+  // The frame's scaled clock, also inside a fixed step: delays are measured on it.
+  [[nodiscard]] double FrameElapsedPrecise() const { return _elapsed; }
   // Scaled seconds of this frame (the fixed step inside a fixed step).
   [[nodiscard]] float Delta() const { return _inFixedStep ? _fixedDelta : _delta; }
   [[nodiscard]] float UnscaledElapsed() const { return static_cast<float>(_unscaledElapsed); }

@@ -115,7 +115,13 @@ void World::CompactUpdateList() {
 }
 
 void World::RunPhase(FramePhase phase) {
-  for (size_t i = 0; i < _systems.size(); ++i) _systems[i].system->OnPhase(phase);
+  // A system made during the phase may land before the running one; AddSystem moves
+  // the cursor past it so nothing runs twice.
+  _phaseRunning = true;
+  for (_phaseCursor = 0; _phaseCursor < _systems.size(); ++_phaseCursor) {
+    _systems[_phaseCursor].system->OnPhase(phase);
+  }
+  _phaseRunning = false;
 }
 
 void World::AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system) {
@@ -123,6 +129,7 @@ void World::AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system)
   auto at = std::find_if(_systems.begin(), _systems.end(), [&](const SystemEntry& entry) {
     return entry.system->Priority() > priority;
   });
+  if (_phaseRunning && at - _systems.begin() <= static_cast<std::ptrdiff_t>(_phaseCursor)) ++_phaseCursor;
   _systems.insert(at, SystemEntry{type, std::move(system)});
 }
 
@@ -214,7 +221,7 @@ void World::Destroy(Node& node) {
 
 void World::Destroy(Node& node, float seconds) {
   if (seconds <= 0.0f) return Destroy(node);
-  _delayedDestroy.push_back({Ref<Object>(&node), _time.ElapsedPrecise() + seconds});
+  _delayedDestroy.push_back({Ref<Object>(&node), _time.FrameElapsedPrecise() + seconds});
 }
 
 void World::Destroy(Component& component) {
@@ -225,7 +232,7 @@ void World::Destroy(Component& component) {
 
 void World::Destroy(Component& component, float seconds) {
   if (seconds <= 0.0f) return Destroy(component);
-  _delayedDestroy.push_back({Ref<Object>(&component), _time.ElapsedPrecise() + seconds});
+  _delayedDestroy.push_back({Ref<Object>(&component), _time.FrameElapsedPrecise() + seconds});
 }
 
 void World::DestroyImmediate(Node& node) { TearDown(node); }
@@ -243,7 +250,7 @@ void World::DestroySceneNodes() {
 }
 
 void World::ProcessDestruction() {
-  double now = _time.ElapsedPrecise();
+  double now = _time.FrameElapsedPrecise();
   for (size_t i = 0; i < _delayedDestroy.size();) {
     if (now + kTimeEpsilon >= _delayedDestroy[i].at) {
       _destroyQueue.push_back(_delayedDestroy[i].target);

@@ -172,6 +172,8 @@ class World {
   Time _time;
   std::vector<std::unique_ptr<Node>> _roots;
   std::vector<SystemEntry> _systems;  // sorted by priority, stable
+  size_t _phaseCursor = 0;            // the system running in the current phase
+  bool _phaseRunning = false;
   std::vector<Component*> _updateList;  // nullptr where a component left mid-pass
   std::vector<Ref<Component>> _startQueue;
   std::vector<Ref<Object>> _destroyQueue;

@@ -123,6 +123,33 @@ TEST(WorldSystemTest, SystemsRunByPriorityThenByOrderOfCreation) {
   EXPECT_EQ(log.Take(), (Lines{"-3", "0", "0 (made later)", "5"}));
 }
 
+// Makes a higher-ranked system the first time it runs in a phase.
+class SpawningSystem : public WorldSystem {
+ public:
+  explicit SpawningSystem(World& world) : WorldSystem(world) {}
+  [[nodiscard]] int Priority() const override { return 10; }
+  void OnPhase(FramePhase phase) override {
+    if (phase != FramePhase::Draw) return;
+    ++runs;
+    GetWorld().GetSystem<RankedSystem<-3>>().SetLog(log);
+  }
+  CallLog* log = nullptr;
+  int runs = 0;
+};
+
+TEST(WorldSystemTest, SystemMadeDuringAPhaseDoesNotRunTheRunningOneTwice) {
+  CallLog log;
+  World world;
+  SpawningSystem& spawner = world.GetSystem<SpawningSystem>();
+  spawner.log = &log;
+  world.Step(0.01f);
+  EXPECT_EQ(spawner.runs, 1);
+  EXPECT_EQ(log.Take(), Lines{});  // made behind the cursor: runs from the next phase on
+  world.Step(0.01f);
+  EXPECT_EQ(spawner.runs, 2);
+  EXPECT_EQ(log.Take(), Lines{"-3"});
+}
+
 TEST(WorldSystemTest, GetSystemMakesOneSystemPerTypeOnFirstUse) {
   World world;
   EXPECT_EQ(world.FindSystem<PhaseRecorder>(), nullptr);
@@ -306,6 +333,31 @@ INSTANTIATE_TEST_SUITE_P(World, DelayedDestroyTest,
                                            DelayCase{"DoubleSpeed", 2.0f, 3},
                                            DelayCase{"Paused", 0.0f, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Asks for a delayed destroy of its node from its first FixedUpdate.
+class DestroysItselfLaterFromFixedUpdate : public Component {
+ public:
+  void FixedUpdate() override {
+    if (asked) return;
+    asked = true;
+    GetWorld().Destroy(GetNode(), 0.1f);
+  }
+  bool asked = false;
+};
+
+TEST_F(DestructionTest, DelayAskedInAFixedStepIsMeasuredOnTheFrameClock) {
+  // Frames of 0.03 s: the component's first fixed step is in frame 2 at fixed time 0.04,
+  // while the frame clock reads 0.06. The node must go at 0.16 (frame 6), not 0.14 (frame 5).
+  Node& node = world.CreateNode("n");
+  node.AddComponent<DestroysItselfLaterFromFixedUpdate>();
+  Ref<Node> ref = node;
+  int goneIn = 0;
+  for (int frame = 1; frame <= 20 && goneIn == 0; ++frame) {
+    world.Step(0.03f);
+    if (!ref) goneIn = frame;
+  }
+  EXPECT_EQ(goneIn, 6);
+}
 
 TEST_F(DestructionTest, DelayedComponentDestroyLeavesTheNode) {
   Recorder& a = Make("a");
