@@ -41,6 +41,7 @@ class OverlapTest : public testing::Test {
     Add("book", 2, {-0.6f, 0.0f, 0.0f}).AddComponent<SphereCollider>().SetRadius(0.2f);
     Add("gem", 1, {0.0f, 0.6f, 0.0f}).AddComponent<BoxCollider>().SetTrigger(true);
     swallowed = &Add("swallowed", 1, {0.0f, 0.0f, 0.0f}).AddComponent<BoxCollider>();
+    Add("off", 2, {0.0f, -0.6f, 0.0f}).AddComponent<SphereCollider>().SetEnabled(false);
     Node& thrown = Add("thrown", 3, {0.0f, 0.0f, 0.6f});
     thrown.AddComponent<Rigidbody>();
     thrown.AddComponent<CapsuleCollider>().SetRadius(0.2f);
@@ -69,10 +70,11 @@ TEST_F(OverlapTest, FindsEnabledCollidersOnTheMaskedLayersInActivationOrder) {
     int mask;
     Names expected;
   };
+  // "off" (layer 2) is disabled and "hidden" (layer 1) inactive: no mask finds them.
   const Case cases[] = {
       {"every layer", Physics::kAllLayers, {"cloth", "book", "gem", "swallowed", "thrown"}},
       {"layer 1 only (a trigger is found too)", Layer(1), {"cloth", "gem", "swallowed"}},
-      {"layer 2 only", Layer(2), {"book"}},
+      {"layer 2 only (a disabled collider is not)", Layer(2), {"book"}},
       {"layers 2 and 3 (a body's collider)", Layer(2) | Layer(3), {"book", "thrown"}},
       {"a layer nobody is on", Layer(4), {}},
       {"no layer", 0, {}},
