@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/callback.h"
 #include "engine/core/node.h"
@@ -512,6 +513,12 @@ void Physics2D::Impl::BeginContact(b2Contact* contact) {
                                                          : fixtureA->GetBody()->GetWorldCenter();
   b2Vec2 velocityA = fixtureA->GetBody()->GetLinearVelocityFromWorldPoint(point);
   b2Vec2 velocityB = fixtureB->GetBody()->GetLinearVelocityFromWorldPoint(point);
+  b2Vec2 normal = manifold.normal;
+  if (a->serial > b->serial) {  // the side that became active first is told first
+    std::swap(a, b);
+    std::swap(velocityA, velocityB);
+    normal = -normal;
+  }
   detail::Contact2D queued;
   queued.pair = PairKey(a->serial, b->serial);
   queued.colliderA = Ref<Collider2D>(a->collider);
@@ -519,7 +526,7 @@ void Physics2D::Impl::BeginContact(b2Contact* contact) {
   if (a->owner) queued.bodyA = Ref<Rigidbody2D>(a->owner->rigidbody);
   if (b->owner) queued.bodyB = Ref<Rigidbody2D>(b->owner->rigidbody);
   queued.point = {point.x, point.y};
-  queued.normal = {manifold.normal.x, manifold.normal.y};
+  queued.normal = {normal.x, normal.y};
   queued.velocityA = {velocityA.x, velocityA.y};
   queued.velocityB = {velocityB.x, velocityB.y};
   begun.push_back(queued);

@@ -12,9 +12,12 @@ class Rigidbody2D;
 
 // The 2D physics of one World, made when the first 2D body or collider wakes.
 // In every fixed step (FramePhase::Physics) it takes the nodes that code moved,
-// steps the simulation, moves the nodes of the bodies and queues the contacts
-// that began; the queue is delivered after the 3D world has stepped too, as
-// OnCollisionEnter2D on the components of both sides' collider and body nodes.
+// steps the simulation, moves the nodes of the bodies and queues the collider
+// pairs that began to touch (once per beginning, however many segments of an
+// edge line touch). The queue is delivered after the 3D world has stepped too,
+// as OnCollisionEnter2D on the components of both sides' collider node and body
+// node, the collider that became active first being told first. Bodies on
+// layers that do not meet pass through each other.
 class Physics2D final : public WorldSystem {
  public:
   // Order inside FramePhase::Physics: 2D step, 3D step (200), 2D callbacks, 3D callbacks (310).

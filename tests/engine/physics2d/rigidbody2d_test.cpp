@@ -343,13 +343,9 @@ TEST(Rigidbody2DTest, DestroyingANodeInsideACollisionCallbackLeavesNothingBehind
     EXPECT_TRUE(boxNode.Expired());
     EXPECT_EQ(physics.BodyCount(), 1);
     EXPECT_EQ(hits, 1);
-    if (!c.immediate) {
-      EXPECT_EQ(groundLog.entries.size(), 1u);  // the box is still there for everyone
-    } else if (!c.selfDestroys) {
-      EXPECT_EQ(groundLog.entries.size(), 0u);  // listeners after the killer are not told
-    } else {
-      EXPECT_LE(groundLog.entries.size(), 1u);  // told only if its side came first
-    }
+    // The ground became active first, so it is told first; a box destroyed at
+    // once by the ground's own killer is gone before the recorder after it.
+    EXPECT_EQ(groundLog.entries.size(), c.immediate && !c.selfDestroys ? 0u : 1u);
     StepFixed(world, 10);
   }
 }
