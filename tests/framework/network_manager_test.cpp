@@ -1,0 +1,200 @@
+// Reachability: the probe cycle against loopback, an unknown host, the pause and a second service.
+
+#include "framework/network_manager.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/node.h"
+#include "engine/core/ref.h"
+#include "engine/net/host_lookup.h"
+#include "engine/net/ping.h"
+#include "framework/time_manager.h"
+#include "framework_test_support.h"
+
+namespace Plinth {
+namespace {
+
+using engine::LogLevel;
+
+constexpr const char* kUnknownHost = "no-such-host.invalid";
+
+// A TCP socket listening on a free port of the first address "localhost" stands for, so the
+// probe's ping (TCP where the system allows no ICMP sockets) is answered.
+class LoopbackListener {
+ public:
+  LoopbackListener() {
+    auto addresses = engine::ResolveHost("localhost");
+    if (!addresses || addresses.value().empty()) return;
+    _address = addresses.value().front();
+    const bool v6 = _address.find(':') != std::string::npos;
+    _fd = socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (_fd < 0) return;
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (v6) {
+      auto* a = reinterpret_cast<sockaddr_in6*>(&storage);
+      a->sin6_family = AF_INET6;
+      inet_pton(AF_INET6, _address.c_str(), &a->sin6_addr);
+      length = sizeof *a;
+    } else {
+      auto* a = reinterpret_cast<sockaddr_in*>(&storage);
+      a->sin_family = AF_INET;
+      inet_pton(AF_INET, _address.c_str(), &a->sin_addr);
+      length = sizeof *a;
+    }
+    auto* address = reinterpret_cast<sockaddr*>(&storage);
+    if (bind(_fd, address, length) != 0 || listen(_fd, 64) != 0 || getsockname(_fd, address, &length) != 0) {
+      Close();
+      return;
+    }
+    _port = ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port
+                     : reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
+  }
+  ~LoopbackListener() { Close(); }
+  LoopbackListener(const LoopbackListener&) = delete;
+  LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+  [[nodiscard]] bool ok() const { return _fd >= 0; }
+  [[nodiscard]] int port() const { return _port; }
+  [[nodiscard]] const std::string& address() const { return _address; }
+  void Close() {
+    if (_fd >= 0) close(_fd);
+    _fd = -1;
+  }
+
+ private:
+  std::string _address;
+  int _fd = -1;
+  int _port = 0;
+};
+
+class NetworkManagerTest : public test::FrameworkTest {
+ protected:
+  NetworkManagerTest() : _settings(UseSettings()) {}
+
+  NetworkManager& Create(const char* name = "NetworkManager") {
+    NetworkManager& manager = _world->CreateNode(name).AddComponent<NetworkManager>();
+    manager.OnChangeInternetAvailability.Add([this](bool value) { _changes.push_back(value); });
+    return manager;
+  }
+
+  // The ping answers on another thread: steps frames with a millisecond of real time each,
+  // for at most 20 s, until the condition holds.
+  bool StepUntil(const std::function<bool()>& condition) {
+    for (int frame = 0; frame < 20000; ++frame) {
+      if (condition()) return true;
+      Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+  }
+
+  PlinthSettings& _settings;
+  std::vector<bool> _changes;
+};
+
+TEST_F(NetworkManagerTest, TheProbeHostComesFromTheSettings) {
+  _settings.reachability.probeHost = kUnknownHost;
+  _settings.reachability.probePort = 8080;
+  NetworkManager& manager = Create();
+  EXPECT_EQ(manager.Probe().probeHost, kUnknownHost);
+  EXPECT_EQ(manager.Probe().probePort, 8080);
+  EXPECT_EQ(PlinthSettings().reachability.probeHost, engine::kDefaultProbeHost) << "a public host by default";
+}
+
+TEST_F(NetworkManagerTest, AnAnsweredPingOnLoopbackConnectsAndFiresOnceWithTrue) {
+  LoopbackListener listener;
+  ASSERT_TRUE(listener.ok()) << "no loopback listener";
+  _settings.reachability.probeHost = "localhost";
+  _settings.reachability.probePort = listener.port();
+  NetworkManager& manager = Create();
+  EXPECT_FALSE(manager.HasConnection()) << "the first ping is answered in a later frame";
+
+  ASSERT_TRUE(StepUntil([&] { return manager.HasConnection(); }));
+  EXPECT_EQ(_changes, std::vector<bool>{true});
+
+  // Three more probes, all answered: nothing changes, nothing fires.
+  const double until = _world->GetTime().ElapsedPrecise() + 3.5;
+  ASSERT_TRUE(StepUntil([&] { return _world->GetTime().ElapsedPrecise() >= until; }));
+  EXPECT_TRUE(manager.HasConnection());
+  EXPECT_EQ(_changes, std::vector<bool>{true});
+  EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
+}
+
+TEST_F(NetworkManagerTest, ThePingGoingUnansweredDisconnectsAndFiresOnceWithFalse) {
+  LoopbackListener listener;
+  ASSERT_TRUE(listener.ok()) << "no loopback listener";
+  {
+    engine::Ping icmp(listener.address(), {engine::PingMethod::Icmp, listener.port()});
+    if (StepUntil([&] { return icmp.Status() != engine::PingStatus::Pending; }) && icmp.IsDone()) {
+      GTEST_SKIP() << "loopback answers ICMP here whether a port listens or not";
+    }
+  }
+  _settings.reachability.probeHost = "localhost";
+  _settings.reachability.probePort = listener.port();
+  NetworkManager& manager = Create();
+  ASSERT_TRUE(StepUntil([&] { return manager.HasConnection(); }));
+
+  listener.Close();  // the next connection is refused
+  ASSERT_TRUE(StepUntil([&] { return !manager.HasConnection(); }));
+  const double until = _world->GetTime().ElapsedPrecise() + 2.5;
+  ASSERT_TRUE(StepUntil([&] { return _world->GetTime().ElapsedPrecise() >= until; }));
+  EXPECT_EQ(_changes, (std::vector<bool>{true, false}));
+}
+
+TEST_F(NetworkManagerTest, AnUnknownHostLogsTheLookupErrorEveryCycleAndNeverConnects) {
+  _settings.reachability.probeHost = kUnknownHost;
+  NetworkManager& manager = Create();
+  ASSERT_EQ(_log.Count(LogLevel::Error), 1u) << "the first probe runs while the service is created";
+  EXPECT_TRUE(_log.ContainsSubstring(LogLevel::Error, std::string("\"") + kUnknownHost + "\""));
+
+  Step(54);  // 0.9 s
+  EXPECT_EQ(_log.Count(LogLevel::Error), 1u);
+  Step(156);  // 3.5 s in all: probes at 0, 1, 2 and 3 s
+  EXPECT_EQ(_log.Count(LogLevel::Error), 4u);
+  EXPECT_FALSE(manager.HasConnection());
+  EXPECT_TRUE(_changes.empty());
+}
+
+TEST_F(NetworkManagerTest, TheSecondBetweenProbesDoesNotRunOutWhilePaused) {
+  _world->CreateNode("TimeManager").AddComponent<TimeManager>();
+  _settings.reachability.probeHost = kUnknownHost;
+  Create();
+  TimeManager::Instance()->SetIsPaused(true);
+  Step(300);
+  EXPECT_EQ(_log.Count(LogLevel::Error), 1u);
+
+  TimeManager::Instance()->SetIsPaused(false);
+  Step(62);
+  EXPECT_EQ(_log.Count(LogLevel::Error), 2u);
+}
+
+TEST_F(NetworkManagerTest, ASecondServiceRemovesItselfAndTheFirstCycleGoesOn) {
+  _settings.reachability.probeHost = kUnknownHost;
+  NetworkManager& first = Create();
+  engine::Node& second = _world->CreateNode("Second");
+  engine::Ref<engine::Node> secondRef(second);
+  second.AddComponent<NetworkManager>();
+  EXPECT_FALSE(second.ActiveSelf());
+  EXPECT_EQ(_log.Count(LogLevel::Error), 1u) << "the second service probes nothing";
+
+  Step();
+  EXPECT_TRUE(secondRef.Expired());
+  EXPECT_EQ(NetworkManager::Instance(), &first);
+  Step(61);
+  EXPECT_EQ(_log.Count(LogLevel::Error), 2u);
+}
+
+}  // namespace
+}  // namespace Plinth
