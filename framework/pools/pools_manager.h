@@ -29,10 +29,12 @@ class IPoolsManager {
     if (!node) return engine::Error{node.error()};
     return node.value() ? node.value()->GetComponent<T>() : nullptr;
   }
-  // By the text form of a type value (an enumeration member's name).
+  // By the text form of a type value (an enumeration member's name, a number's digits).
   template <class T, class TType>
+    requires(!std::is_convertible_v<const TType&, std::string_view>)
   engine::Result<T*> Get(const TType& type) {
-    return Get<T>(TypeText(type));
+    const std::string text = TypeText(type);
+    return Get<T>(std::string_view(text));
   }
   [[nodiscard]] virtual engine::Result<engine::Node*> GetPrefab(std::string_view typeAsString) const = 0;
   // Through the node's ITypedElement; false when it has none, its type has no pool, or the
@@ -47,10 +49,8 @@ class IPoolsManager {
   static std::string TypeText(const TType& type) {
     if constexpr (std::is_enum_v<TType>) {
       return std::string(engine::EnumName(type));
-    } else if constexpr (std::is_arithmetic_v<TType>) {
-      return std::to_string(type);
     } else {
-      return std::string(type);
+      return std::to_string(type);
     }
   }
 };
