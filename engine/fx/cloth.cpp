@@ -49,8 +49,10 @@ void Cloth::OnDestroy() {
 }
 
 Vec3 Cloth::RestLocal(size_t i) const {
-  auto column = static_cast<float>(i % static_cast<size_t>(_side));
-  auto row = static_cast<float>(i / static_cast<size_t>(_side));
+  size_t side = static_cast<size_t>(_side);
+  size_t rowIndex = i / side;  // points are stored row by row
+  auto column = static_cast<float>(i % side);
+  auto row = static_cast<float>(rowIndex);
   float step = 1.0f / static_cast<float>(_side - 1);
   return {(column * step - 0.5f) * width, -row * step * height, 0.0f};
 }

@@ -258,7 +258,7 @@ void GlBackend::DrawMeshes(const Mat4& viewProjection, const Lighting& lighting,
     glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
     size_t base = size_t{batch.first} * kStride;
     for (GLuint column = 0; column < 4; ++column) {
-      glVertexAttribPointer(1 + column, 4, GL_FLOAT, GL_FALSE, kStride, Offset(base + column * 16));
+      glVertexAttribPointer(1 + column, 4, GL_FLOAT, GL_FALSE, kStride, Offset(base + size_t{column} * 16));
     }
     glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, kStride, Offset(base + 64));
     glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, kStride, Offset(base + 80));
