@@ -41,7 +41,13 @@ void Text::Populate(UiDrawContext& context, const RectLayout& layout, float grou
   if (rich.characters.empty() || _fontSize <= 0) return;
   Color base = DrawnColor(groupAlpha);
   int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(_fontSize) * context.scaleFactor)));
-  GlyphAtlas::Face* face = context.atlas.GetFace(Fonts::Resolve(_font), pixelSize);
+  if (_faceAtlas != &context.atlas || _facePixels != pixelSize || _faceFont != _font) {
+    _face = context.atlas.GetFace(Fonts::Resolve(_font), pixelSize);
+    _faceAtlas = &context.atlas;
+    _facePixels = pixelSize;
+    _faceFont = _font;
+  }
+  GlyphAtlas::Face* face = _face;
   if (!face) return;
   const FontMetrics& metrics = context.atlas.Metrics(*face);
   // Glyphs are rasterised at screen size; k turns their pixels into this label's units.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/scene/enum_names.h"
+#include "engine/ui/glyph_atlas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rich_text.h"
 
@@ -58,6 +59,11 @@ class Text final : public Graphic {
   bool _parsed = false;
   RichText _rich;
   std::vector<float> _advances;
+  // The face last drawn with, so a steady frame looks nothing up by name.
+  GlyphAtlas* _faceAtlas = nullptr;
+  GlyphAtlas::Face* _face = nullptr;
+  std::string _faceFont;
+  int _facePixels = 0;
   std::vector<Line> _lines;
 };
 

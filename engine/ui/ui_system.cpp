@@ -50,8 +50,10 @@ void UiSystem::SortedCanvases(std::vector<Canvas*>& out) const {
   for (Canvas* canvas : _canvases) {
     if (canvas->IsActiveAndEnabled()) out.push_back(canvas);
   }
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // Insertion sort: stable, and unlike std::stable_sort it needs no buffer (canvases are few).
+  for (size_t i = 1; i < out.size(); ++i) {
+    for (size_t j = i; j > 0 && out[j]->sortingOrder < out[j - 1]->sortingOrder; --j) std::swap(out[j], out[j - 1]);
+  }
 }
 
 template <class F>
