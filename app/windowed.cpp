@@ -4,6 +4,10 @@
 
 #include "engine/core/core.h"
 #include "engine/platform/platform.h"
+#ifdef WASHER_HAS_INPUT
+#include "engine/input/input_system.h"
+#include "engine/input/sdl_input_feed.h"
+#endif
 #include "engine/prefs/prefs.h"
 #include "engine/render/gl_backend.h"
 #include "engine/render/render_system.h"
@@ -38,6 +42,11 @@ int RunWindowed(const Options& options) {
   engine::World world;
   engine::RenderSystem::Of(world).SetBackend(window.value()->Backend());
   engine::RenderSystem::Of(world).SetViewportSize(window.value()->DrawableWidth(), window.value()->DrawableHeight());
+#ifdef WASHER_HAS_INPUT
+  // The game reads its pointer and keys through the input library's SDL feed.
+  auto& feed = engine::InputSystem::Of(world).SetFeed(std::make_unique<engine::SdlInputFeed>());
+  window.value()->SetEventListener([&feed](const SDL_Event& event) { feed.Handle(event); });
+#endif
   std::string scene = StartScene(options);
   if (auto opened = engine::SceneLoader::Of(world).OpenNow(scene); !opened) {
     engine::Log::Error(opened.error());

@@ -102,6 +102,7 @@ bool Window::PollEvents(World& world, PlatformInput& input) {
   bool open = true;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    if (_listener) _listener(event);
     switch (event.type) {
       case SDL_QUIT: open = false; break;
       case SDL_MOUSEBUTTONDOWN:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "engine/platform/platform_input.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace engine {
 
@@ -35,6 +37,8 @@ class Window {
   // Reads pending events into input (and pause changes into world); false once the window is closed.
   bool PollEvents(World& world, PlatformInput& input);
   void Swap();
+  // Also hands every polled event to a listener (an input feed that reads SDL events).
+  void SetEventListener(std::function<void(const SDL_Event&)> listener) { _listener = std::move(listener); }
 
   // The size in pixels (larger than the window's points on high-DPI screens).
   [[nodiscard]] int DrawableWidth() const;
@@ -49,6 +53,7 @@ class Window {
   SDL_Window* _window = nullptr;
   void* _context = nullptr;
   std::shared_ptr<GlBackend> _backend;
+  std::function<void(const SDL_Event&)> _listener;
   bool _gles = true;
   bool _paused = false;
   PointerState _pointer;

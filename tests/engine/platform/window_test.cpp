@@ -144,6 +144,15 @@ TEST_F(WindowTest, ArrowKeysGoDownStayHeldAndComeUp) {
   EXPECT_FALSE(PlatformInput::Of(world).Keys().Held(ArrowKey::Left));
 }
 
+TEST_F(WindowTest, EveryEventAlsoReachesTheListener) {
+  std::vector<Uint32> heard;
+  window->SetEventListener([&](const SDL_Event& event) { heard.push_back(event.type); });
+  PushKey(SDL_KEYDOWN, SDLK_a);
+  PushMouse(SDL_MOUSEBUTTONDOWN, 1, 1);
+  Poll();
+  EXPECT_EQ(heard, (std::vector<Uint32>{SDL_KEYDOWN, SDL_MOUSEBUTTONDOWN}));
+}
+
 TEST_F(WindowTest, ClosingTheWindowEndsTheLoop) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
