@@ -35,15 +35,15 @@ using AudioCallback = std::function<void()>;
 
 // What the static AudioStream::Play may set besides the clip; everything is optional.
 struct AudioPlayOptions {
-  engine::Ref<engine::AudioSource> source;  // none: a pooled stream
-  std::optional<float> volume;
+  engine::Ref<engine::AudioSource> source{};  // none: a pooled stream
+  std::optional<float> volume{};
   IAudioGroup* group = nullptr;  // none: the Default group
-  std::optional<std::string> id;
-  std::optional<bool> loop;
-  std::optional<bool> mute;
-  std::optional<bool> pause;
-  std::optional<OverrideAudioSettingsFlag> overrideGroupFlags;
-  AudioCallback onComplete;
+  std::optional<std::string> id{};
+  std::optional<bool> loop{};
+  std::optional<bool> mute{};
+  std::optional<bool> pause{};
+  std::optional<OverrideAudioSettingsFlag> overrideGroupFlags{};
+  AudioCallback onComplete{};
 };
 
 // Drives the audio source on its node: plays what its own layer, the master layer and its
