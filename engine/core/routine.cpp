@@ -10,12 +10,13 @@
 namespace engine {
 
 void Routine::promise_type::unhandled_exception() {
+  std::string node = state && state->owner ? state->owner->GetNode().Name() : std::string("?");
   try {
     throw;
   } catch (const std::exception& error) {
-    Log::Error(fmt::format("Routine failed: {}", error.what()));
+    Log::Error(fmt::format("Routine on node \"{}\" failed: {}", node, error.what()));
   } catch (...) {
-    Log::Error("Routine failed: unknown exception");
+    Log::Error(fmt::format("Routine on node \"{}\" failed: unknown exception", node));
   }
 }
 
@@ -29,7 +30,10 @@ void RoutineState::Wait(RoutineWait kind) {
 bool Routine::await_suspend(std::coroutine_handle<promise_type> awaiter) {
   RoutineState* parent = awaiter.promise().state;
   World& world = *parent->world;
+  // A stopped routine must not run on: suspending hands it back to the scheduler to end.
+  if (parent->stopRequested) return true;
   RoutineHandle child = world.StartRoutineState(*parent->owner, Release());
+  if (parent->stopRequested) return true;  // the child's first steps stopped its parent
   if (!world.IsRoutineRunning(child)) return false;  // ended (or never began): carry on at once
   parent->Wait(RoutineWait::Routine);
   parent->awaited = child;
@@ -59,6 +63,7 @@ void Until::await_suspend(Routine::Handle awaiter) {
 
 bool RoutineAwaiter::await_suspend(Routine::Handle awaiter) const {
   RoutineState* state = awaiter.promise().state;
+  if (state->stopRequested) return true;
   if (!state->world->IsRoutineRunning(handle)) return false;
   state->Wait(RoutineWait::Routine);
   state->awaited = handle;

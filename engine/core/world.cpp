@@ -26,8 +26,13 @@ World::~World() {
     if (state && state->Alive()) FinishRoutine(*state);
   }
   FlushGraveyard();
-  // Systems last, newest first: components talk to them until they are gone.
-  while (!_systems.empty()) _systems.pop_back();
+  // Systems last, newest first (a later one may use an earlier one): components talk to
+  // them until they are gone.
+  while (!_systems.empty()) {
+    auto newest = std::max_element(_systems.begin(), _systems.end(),
+                                   [](const auto& a, const auto& b) { return a.created < b.created; });
+    _systems.erase(newest);
+  }
 }
 
 // ---------------------------------------------------------------- frame loop
@@ -38,6 +43,7 @@ void World::Step(float dt) {
   CompactUpdateList();
   CompactRoutines();
 
+  if (!(dt >= 0.0f)) dt = 0.0f;  // a NaN would poison every clock for good
   float unscaled = std::clamp(dt, 0.0f, Time::kMaxDelta);
   float scaled = unscaled * std::max(_time._scale, 0.0f);
   ++_time._frameCount;
@@ -58,6 +64,7 @@ void World::Step(float dt) {
   ProcessDestruction();
   RunPhase(FramePhase::Draw);
   RunRoutines(true);
+  ProcessDestruction();  // what drawing or end-of-frame routines destroyed goes this frame too
   FlushGraveyard();
   _stepping = false;
 }
@@ -119,7 +126,12 @@ void World::RunPhase(FramePhase phase) {
   // the cursor past it so nothing runs twice.
   _phaseRunning = true;
   for (_phaseCursor = 0; _phaseCursor < _systems.size(); ++_phaseCursor) {
-    _systems[_phaseCursor].system->OnPhase(phase);
+    WorldSystem& system = *_systems[_phaseCursor].system;
+    try {
+      system.OnPhase(phase);
+    } catch (const std::exception& error) {
+      Log::Error(fmt::format("A world system ({}) failed: {}", typeid(system).name(), error.what()));
+    }
   }
   _phaseRunning = false;
 }
@@ -130,7 +142,7 @@ void World::AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system)
     return entry.system->Priority() > priority;
   });
   if (_phaseRunning && at - _systems.begin() <= static_cast<std::ptrdiff_t>(_phaseCursor)) ++_phaseCursor;
-  _systems.insert(at, SystemEntry{type, std::move(system)});
+  _systems.insert(at, SystemEntry{type, std::move(system), _systems.size()});
 }
 
 void World::OnComponentLive(Component& component) {
@@ -507,11 +519,18 @@ void World::RunRoutines(bool endOfFrame) {
         break;
       case RoutineWait::Until:
         if (!endOfFrame && laterFrame) {
+          // Running while its condition runs: a condition that stops the routine (say, by
+          // deactivating the node) only marks it, and it ends below.
+          state->running = true;
           try {
             ready = state->condition && state->condition();
           } catch (const std::exception& error) {
-            Log::Error(fmt::format("Routine condition failed: {}", error.what()));
+            Log::Error(fmt::format("Routine condition on node \"{}\" failed: {}",
+                                   state->owner->GetNode().Name(), error.what()));
             state->stopRequested = true;
+          }
+          state->running = false;
+          if (state->stopRequested) {
             FinishRoutine(*state);
             continue;
           }

@@ -137,6 +137,7 @@ class World {
   struct SystemEntry {
     std::type_index type;
     std::unique_ptr<WorldSystem> system;
+    size_t created;  // order of creation, for teardown
   };
   struct DelayedDestroy {
     Ref<Object> target;

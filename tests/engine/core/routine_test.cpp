@@ -531,5 +531,41 @@ TEST_F(RoutineTest, ExceptionEndsTheRoutineWithALoggedError) {
   EXPECT_EQ(log.Take(), (Lines{"--", "thrower freed", "other"}));
 }
 
+// Its condition switches the routine's own node off, which stops the routine mid-check.
+Routine WaitsOnAConditionThatDeactivatesItsNode(Node* node, CallLog* log) {
+  Probe probe(log, "waiter");
+  co_await Until([node] {
+    node->SetActive(false);
+    return true;
+  });
+  log->Add("waiter carried on");
+}
+
+TEST_F(RoutineTest, ConditionThatStopsItsOwnRoutineEndsItWithoutResuming) {
+  host.StartRoutine(WaitsOnAConditionThatDeactivatesItsNode(&node, &log));
+  Step();
+  EXPECT_EQ(log.Take(), (Lines{"--", "waiter freed"}));
+  EXPECT_EQ(world.RunningRoutineCount(), 0u);
+}
+
+Routine ChildThatDeactivates(Node* node, CallLog* log) {
+  log->Add("child switches the node off");
+  node->SetActive(false);
+  co_return;
+}
+
+Routine ParentOfADeactivatingChild(Node* node, CallLog* log) {
+  Probe probe(log, "parent");
+  co_await ChildThatDeactivates(node, log);
+  log->Add("parent carried on");
+}
+
+TEST_F(RoutineTest, ParentStoppedByItsNestedRoutineDoesNotCarryOn) {
+  host.StartRoutine(ParentOfADeactivatingChild(&node, &log));
+  EXPECT_EQ(log.Take(), (Lines{"child switches the node off", "parent freed"}));
+  EXPECT_FALSE(node.ActiveSelf());
+  EXPECT_EQ(world.RunningRoutineCount(), 0u);
+}
+
 }  // namespace
 }  // namespace engine

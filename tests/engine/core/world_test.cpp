@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -357,6 +358,34 @@ TEST_F(DestructionTest, DelayAskedInAFixedStepIsMeasuredOnTheFrameClock) {
     if (!ref) goneIn = frame;
   }
   EXPECT_EQ(goneIn, 6);
+}
+
+// Destroys a node from the Draw phase.
+class DestroyingDrawSystem : public WorldSystem {
+ public:
+  explicit DestroyingDrawSystem(World& world) : WorldSystem(world) {}
+  void OnPhase(FramePhase phase) override {
+    if (phase != FramePhase::Draw || !victim) return;
+    GetWorld().Destroy(*victim);
+    victim.Reset();
+  }
+  Ref<Node> victim;
+};
+
+TEST_F(DestructionTest, DestroyAskedWhileDrawingTakesEffectInTheSameFrame) {
+  Recorder& victim = Make("victim");
+  Ref<Node> node = victim.GetNode();
+  world.GetSystem<DestroyingDrawSystem>().victim = node;
+  Step();
+  EXPECT_FALSE(node);
+}
+
+TEST(WorldClockTest, NotANumberFrameTimeCountsAsZero) {
+  World world;
+  world.Step(std::numeric_limits<float>::quiet_NaN());
+  world.Step(0.1f);
+  EXPECT_FLOAT_EQ(world.GetTime().Elapsed(), 0.1f);
+  EXPECT_FLOAT_EQ(world.GetTime().UnscaledElapsed(), 0.1f);
 }
 
 TEST_F(DestructionTest, DelayedComponentDestroyLeavesTheNode) {
