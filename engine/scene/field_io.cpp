@@ -272,6 +272,18 @@ class JsonWriter final : public Fields {
   const Node* _root;
 };
 
+void RemapValue(void* field, const FieldType& type, const CopyMap& map);
+
+// Points every reference field that names a copied object at its copy.
+class Remapper final : public Fields {
+ public:
+  explicit Remapper(const CopyMap& map) : _map(map) {}
+  void Visit(std::string_view, void* value, const FieldType& type) override { RemapValue(value, type, _map); }
+
+ private:
+  const CopyMap& _map;
+};
+
 void RemapValue(void* field, const FieldType& type, const CopyMap& map) {
   switch (type.kind) {
     case FieldKind::NodeRef:
@@ -294,11 +306,7 @@ void RemapValue(void* field, const FieldType& type, const CopyMap& map) {
       return;
     }
     case FieldKind::Struct: {
-      struct Remapper final : Fields {
-        const CopyMap& map;
-        explicit Remapper(const CopyMap& m) : map(m) {}
-        void Visit(std::string_view, void* value, const FieldType& t) override { RemapValue(value, t, map); }
-      } remapper(map);
+      Remapper remapper(map);
       type.reflect(field, remapper);
       return;
     }
@@ -394,13 +402,7 @@ Json WriteFields(void* value, void (*reflect)(void*, Fields&), const Node* root)
 }
 
 void RemapRefs(Component& component, const CopyMap& map) {
-  struct Remapper final : Fields {
-    const CopyMap& map;
-    explicit Remapper(const CopyMap& m) : map(m) {}
-    void Visit(std::string_view, void* value, const FieldType& type) override {
-      RemapValue(value, type, map);
-    }
-  } remapper(map);
+  Remapper remapper(map);
   component.Reflect(remapper);
 }
 

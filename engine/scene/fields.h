@@ -61,7 +61,6 @@ struct FieldType {
   ObjectId (*getId)(const void* value) = nullptr;
   void (*setId)(void* value, ObjectId id) = nullptr;
   Component* (*pick)(Node& node) = nullptr;
-  bool (*accepts)(Object& object) = nullptr;
 
   // List / Array
   const FieldType* element = nullptr;
@@ -162,7 +161,6 @@ const FieldType& FieldTypeOf() {
                                         "a node path from the template root, or null");
       type.getId = [](const void* v) { return static_cast<const T*>(v)->Id(); };
       type.setId = [](void* v, ObjectId id) { *static_cast<T*>(v) = T::FromId(id); };
-      type.accepts = [](Object& object) { return dynamic_cast<Target*>(&object) != nullptr; };
       if constexpr (!isNode) {
         static_assert(std::is_base_of_v<Component, Target>, "Ref fields point at nodes or components");
         type.pick = [](Node& node) -> Component* { return node.GetComponent<Target>(); };

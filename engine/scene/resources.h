@@ -29,22 +29,19 @@ class Resources {
     if (auto found = Cache().find(key); found != Cache().end()) {
       return std::static_pointer_cast<T>(found->second);
     }
-    std::shared_ptr<T> loaded;
-    if constexpr (std::is_same_v<T, Template>) {
-      loaded = std::const_pointer_cast<Template>(LoadTemplate(name));
-    } else {
-      auto text = ReadText(name);
-      if (!text) return nullptr;
-      loaded = std::make_shared<T>();
-      auto read = ReadFieldsFromJson(*text, *loaded, Templates::DisplayPath(PathOf(name)));
-      if (!read) {
-        Log::Error(read.error());
-        return nullptr;
-      }
+    auto text = ReadText(name);
+    if (!text) return nullptr;
+    auto loaded = std::make_shared<T>();
+    auto read = ReadFieldsFromJson(*text, *loaded, Templates::DisplayPath(PathOf(name)));
+    if (!read) {
+      Log::Error(read.error());
+      return nullptr;
     }
-    if (loaded) Cache().emplace(std::move(key), loaded);
+    Cache().emplace(std::move(key), loaded);
     return loaded;
   }
+  // A template under assets/Resources/, shared through the template cache.
+  static std::shared_ptr<const Template> LoadTemplate(std::string_view name);
 
   [[nodiscard]] static std::filesystem::path PathOf(std::string_view name);
   [[nodiscard]] static bool Exists(std::string_view name);
@@ -52,7 +49,6 @@ class Resources {
 
  private:
   static std::optional<std::string> ReadText(std::string_view name);
-  static std::shared_ptr<const Template> LoadTemplate(std::string_view name);
   static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& Cache();
 };
 

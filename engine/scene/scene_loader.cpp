@@ -54,9 +54,11 @@ void SceneLoader::SupersedePending() {
 void SceneLoader::OnPhase(FramePhase phase) {
   if (phase != FramePhase::FrameStart) return;
   if (_pending) {
+    // Taken out first: closing the old scene may ask for another load.
     std::shared_ptr<const Template> scene = std::move(_pending);
+    std::string name = std::move(_pendingName);
     _pending.reset();
-    Open(_pendingName, *scene);
+    Open(name, *scene);
   }
   if (_async) {
     std::shared_ptr<SceneLoadOperation> operation = _async;
@@ -85,7 +87,8 @@ void SceneLoader::Open(const std::string& name, const Template& scene) {
   while (holder->ChildCount() > 0) roots.push_back(holder->TakeChild(0));
   _activeScene = name;
   world.AdoptRoots(std::move(roots));
-  OnSceneOpened.Fire(_activeScene);
+  const std::string opened = name;  // a handler may open another scene meanwhile
+  OnSceneOpened.Fire(opened);
 }
 
 }  // namespace engine

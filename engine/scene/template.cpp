@@ -100,17 +100,10 @@ std::unique_ptr<Node> CloneNode(const Node& source, CloneState& state) {
 
 void CopyFields(Component& from, Component& to) {
   assert(typeid(from) == typeid(to) && "CopyFields needs two components of one type");
-  thread_local std::vector<void*> addresses;
-  size_t mark = addresses.size();  // re-entrant: a struct field may copy while we gather
-  {
-    std::vector<void*> local;
-    FieldGatherer gatherer(local);
-    from.Reflect(gatherer);
-    addresses.insert(addresses.end(), local.begin(), local.end());
-  }
-  std::vector<void*> mine(addresses.begin() + static_cast<std::ptrdiff_t>(mark), addresses.end());
-  addresses.resize(mark);
-  FieldAssigner assigner(mine);
+  std::vector<void*> addresses;
+  FieldGatherer gatherer(addresses);
+  from.Reflect(gatherer);
+  FieldAssigner assigner(addresses);
   to.Reflect(assigner);
 }
 
@@ -124,58 +117,56 @@ Result<std::unique_ptr<Node>> CloneTree(const Node& source) {
 
 namespace {
 
-void PlaceInWorld(Node& node, const Vec3& position, const Quat& rotation, Node* parent) {
-  if (parent) {
-    node.SetLocalPosition(parent->InverseTransformPoint(position));
-    node.SetLocalRotation(glm::inverse(parent->Rotation()) * rotation);
-  } else {
-    node.SetLocalPosition(position);
-    node.SetLocalRotation(rotation);
+struct Placement {
+  Vec3 position;
+  Quat rotation;
+};
+
+// Puts a finished copy into the world: at a world pose if given, else with its own
+// local placement under the new parent.
+Node& AdoptCopy(World& world, std::unique_ptr<Node> copy, const Placement* placement, Node* parent) {
+  if (placement) {
+    copy->SetLocalPosition(parent ? parent->InverseTransformPoint(placement->position) : placement->position);
+    copy->SetLocalRotation(parent ? glm::inverse(parent->Rotation()) * placement->rotation
+                                  : placement->rotation);
   }
+  return world.Adopt(std::move(copy), parent);
 }
 
-World& WorldOf(const Node& original, Node* parent) {
+Node& InstantiateTemplate(World& world, const Template& source, const Placement* placement, Node* parent) {
+  auto copy = CloneTree(source.Prototype());
+  assert(copy && "a parsed template always copies");  // its types were all found when parsed
+  return AdoptCopy(world, std::move(copy).value(), placement, parent);
+}
+
+Node* InstantiateLive(const Node& original, const Placement* placement, Node* parent) {
+  auto copy = CloneTree(original);
+  if (!copy) {
+    Log::Error(copy.error());
+    return nullptr;
+  }
   World* world = parent ? parent->GetWorld() : original.GetWorld();
   assert(world && "Instantiate of a live node needs the node (or the parent) in a world");
-  return *world;
+  return &AdoptCopy(*world, std::move(copy).value(), placement, parent);
 }
 
 }  // namespace
 
 Node& Instantiate(World& world, const Template& source, Node* parent) {
-  auto copy = CloneTree(source.Prototype());
-  assert(copy && "a parsed template always copies");  // its types were all found when parsed
-  return world.Adopt(std::move(copy).value(), parent);
+  return InstantiateTemplate(world, source, nullptr, parent);
 }
 
 Node& Instantiate(World& world, const Template& source, const Vec3& position, const Quat& rotation,
                   Node* parent) {
-  auto copy = CloneTree(source.Prototype());
-  assert(copy && "a parsed template always copies");
-  PlaceInWorld(*copy.value(), position, rotation, parent);
-  return world.Adopt(std::move(copy).value(), parent);
+  Placement placement{position, rotation};
+  return InstantiateTemplate(world, source, &placement, parent);
 }
 
-Node* Instantiate(const Node& original, Node* parent) {
-  auto copy = CloneTree(original);
-  if (!copy) {
-    Log::Error(copy.error());
-    return nullptr;
-  }
-  World& world = WorldOf(original, parent);
-  // Like a template copy: the original's local placement, now under the new parent.
-  return &world.Adopt(std::move(copy).value(), parent);
-}
+Node* Instantiate(const Node& original, Node* parent) { return InstantiateLive(original, nullptr, parent); }
 
 Node* Instantiate(const Node& original, const Vec3& position, const Quat& rotation, Node* parent) {
-  auto copy = CloneTree(original);
-  if (!copy) {
-    Log::Error(copy.error());
-    return nullptr;
-  }
-  World& world = WorldOf(original, parent);
-  PlaceInWorld(*copy.value(), position, rotation, parent);
-  return &world.Adopt(std::move(copy).value(), parent);
+  Placement placement{position, rotation};
+  return InstantiateLive(original, &placement, parent);
 }
 
 // ---------------------------------------------------------------- parsing
@@ -295,6 +286,9 @@ void ApplyOverrides(const Json& overrides, Node& instance, const std::string& po
     return context.Fail(pointer, fmt::format("expected an object of component overrides, got {}",
                                              detail::Describe(overrides)));
   }
+  // Two keys may name one component ("Body/X", "./Body/X"); reading it twice would leave
+  // references recorded into storage the second read replaced.
+  std::vector<const Component*> overridden;
   for (const auto& [key, fields] : overrides.items()) {
     std::string at = pointer + "/" + detail::EscapePointer(key);
     size_t slash = key.rfind('/');
@@ -310,8 +304,30 @@ void ApplyOverrides(const Json& overrides, Node& instance, const std::string& po
     if (!component) {
       return context.Fail(at, fmt::format("node \"{}\" has no component \"{}\"", path.empty() ? "." : path, typeName));
     }
+    if (std::find(overridden.begin(), overridden.end(), component) != overridden.end()) {
+      return context.Fail(at, fmt::format("component \"{}\" is overridden twice", typeName));
+    }
+    overridden.push_back(component);
     detail::ReadComponentFields(fields, *component, at, context);
     if (context.failed()) return;
+  }
+}
+
+// The keys of a node object. For an instance of another template, "components" holds
+// field overrides of the copy instead of new components.
+void ReadNodeBody(const Json& json, Node& node, bool instance, const std::string& pointer,
+                  LoadContext& context) {
+  for (const auto& [key, value] : json.items()) {
+    if (context.failed()) return;
+    std::string at = pointer + "/" + detail::EscapePointer(key);
+    if (instance && key == "template") continue;
+    if (key == "components") {
+      instance ? ApplyOverrides(value, node, at, context) : ParseComponents(value, node, at, context);
+    } else if (key == "children") {
+      ParseChildren(value, node, at, context);
+    } else if (!ReadNodeKey(key, value, node, at, context)) {
+      context.Fail(at, fmt::format("unknown key \"{}\"", key));
+    }
   }
 }
 
@@ -333,18 +349,7 @@ std::unique_ptr<Node> ParseInstance(const Json& json, const std::string& pointer
     return nullptr;
   }
   std::unique_ptr<Node> instance = std::move(copy).value();
-  for (const auto& [key, value] : json.items()) {
-    if (context.failed()) break;
-    std::string at = pointer + "/" + detail::EscapePointer(key);
-    if (key == "template") continue;
-    if (key == "components") {
-      ApplyOverrides(value, *instance, at, context);
-    } else if (key == "children") {
-      ParseChildren(value, *instance, at, context);
-    } else if (!ReadNodeKey(key, value, *instance, at, context)) {
-      context.Fail(at, fmt::format("unknown key \"{}\"", key));
-    }
-  }
+  ReadNodeBody(json, *instance, true, pointer, context);
   return context.failed() ? nullptr : std::move(instance);
 }
 
@@ -355,17 +360,7 @@ std::unique_ptr<Node> ParseNode(const Json& json, const std::string& pointer, Lo
   }
   if (json.contains("template")) return ParseInstance(json, pointer, context);
   auto node = std::make_unique<Node>("Node");
-  for (const auto& [key, value] : json.items()) {
-    if (context.failed()) break;
-    std::string at = pointer + "/" + detail::EscapePointer(key);
-    if (key == "components") {
-      ParseComponents(value, *node, at, context);
-    } else if (key == "children") {
-      ParseChildren(value, *node, at, context);
-    } else if (!ReadNodeKey(key, value, *node, at, context)) {
-      context.Fail(at, fmt::format("unknown key \"{}\"", key));
-    }
-  }
+  ReadNodeBody(json, *node, false, pointer, context);
   return context.failed() ? nullptr : std::move(node);
 }
 

@@ -76,7 +76,8 @@ Node& Instantiate(World& world, const Template& source, const Vec3& position,
 // Copies a live node and its subtree through the components' fields. A Ref
 // that points inside the copied subtree points into the copy; one that
 // points outside keeps pointing there. nullptr (and an error in the log) if
-// a component type is not registered.
+// a component type is not registered. Without a pose the copy keeps the
+// original's local placement, now under the new parent (as a template does).
 Node* Instantiate(const Node& original, Node* parent = nullptr);
 Node* Instantiate(const Node& original, const Vec3& position, const Quat& rotation,
                   Node* parent = nullptr);

@@ -56,7 +56,7 @@ TEST_F(ResourcesTest, NamesMayHaveFolders) {
 
 TEST_F(ResourcesTest, AMissingAssetIsNullWithoutALogLine) {
   EXPECT_EQ(Resources::Load<MachineSettings>("Absent"), nullptr);
-  EXPECT_EQ(Resources::Load<Template>("Absent"), nullptr);
+  EXPECT_EQ(Resources::LoadTemplate("Absent"), nullptr);
   EXPECT_TRUE(logs.Lines().empty());
 }
 
@@ -83,7 +83,7 @@ const BrokenCase kBrokenCases[] = {
      "fixtures/Resources/BrokenSettings.json: /spinSpeed: expected a number, got \"fast\""},
     {"TruncatedSettings", [] { return !Resources::Load<MachineSettings>("TruncatedSettings"); },
      "fixtures/Resources/TruncatedSettings.json: malformed JSON: "},
-    {"BrokenGem", [] { return !Resources::Load<Template>("BrokenGem"); },
+    {"BrokenGem", [] { return !Resources::LoadTemplate("BrokenGem"); },
      "fixtures/Resources/BrokenGem.json: /components/0/type: unknown component type \"Gemstone\""},
 };
 
@@ -91,10 +91,10 @@ INSTANTIATE_TEST_SUITE_P(Files, BrokenResourceTest, ::testing::ValuesIn(kBrokenC
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ResourcesTest, LoadsATemplateByNameAndSharesIt) {
-  std::shared_ptr<Template> gem = Resources::Load<Template>("Gem");
+  std::shared_ptr<const Template> gem = Resources::LoadTemplate("Gem");
   ASSERT_NE(gem, nullptr);
   EXPECT_EQ(gem->Source(), "fixtures/Resources/Gem.json");
-  EXPECT_EQ(Resources::Load<Template>("Gem"), gem);
+  EXPECT_EQ(Resources::LoadTemplate("Gem"), gem);
 
   World world;
   Node& a = Instantiate(world, *gem);

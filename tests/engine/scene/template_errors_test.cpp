@@ -150,6 +150,8 @@ const ErrorCase kErrorCases[] = {
     {"levels/errors/override_missing_component",
      E "override_missing_component.json: /children/0/components/Tracker: node \".\" has no component "
        "\"Tracker\""},
+    {"levels/errors/override_twice",
+     E "override_twice.json: /children/0/components/Lid~1Marker: component \"Marker\" is overridden twice"},
     {"levels/errors/override_wrong_value",
      E "override_wrong_value.json: /children/0/components/Lid~1Marker/id: expected an integer, got "
        "\"seven\""},
