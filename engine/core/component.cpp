@@ -51,10 +51,14 @@ void Component::Refresh() {
     world.OnComponentLive(*this);
     detail::Invoke(*this, "OnEnable", [this] { OnEnable(); });
   } else if (!shouldLive && _live) {
-    _live = false;
-    world.OnComponentDead(*this);
-    detail::Invoke(*this, "OnDisable", [this] { OnDisable(); });
+    GoDormant();
   }
+}
+
+void Component::GoDormant() {
+  _live = false;
+  _node->GetWorld()->OnComponentDead(*this);
+  detail::Invoke(*this, "OnDisable", [this] { OnDisable(); });
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {

@@ -74,6 +74,8 @@ class Component : public Object {
 
   // Brings Awake/OnEnable/OnDisable in line with the node's state and the flag.
   void Refresh();
+  // Leaves the update list and runs OnDisable.
+  void GoDormant();
   void Release() { ReleaseId(); }
 
   Node* _node = nullptr;

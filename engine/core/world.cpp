@@ -304,9 +304,7 @@ void World::TearDown(Node& node) {
     for (const Ref<Component>& c : components) {
       Component* component = c.Get();
       if (!component || !component->_live) continue;
-      component->_live = false;
-      OnComponentDead(*component);
-      detail::Invoke(*component, "OnDisable", [&] { component->OnDisable(); });
+      component->GoDormant();
     }
   }
   for (const Ref<Node>& ref : subtree) {
@@ -338,9 +336,7 @@ void World::TearDown(Component& component) {
   component._destroying = true;
   if (component._routineCount > 0) StopRoutines(component);
   if (component._live) {
-    component._live = false;
-    OnComponentDead(component);
-    detail::Invoke(component, "OnDisable", [&] { component.OnDisable(); });
+    component.GoDormant();
   }
   if (component._awoken) detail::Invoke(component, "OnDestroy", [&] { component.OnDestroy(); });
   component.Release();
