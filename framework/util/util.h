@@ -1,6 +1,7 @@
 #pragma once
 
 // Small stateless operations of the framework.
+#include "framework/util/canvas_extensions.h"
 #include "framework/util/color_extensions.h"
 #include "framework/util/editor_extensions.h"
 #include "framework/util/enum_extensions.h"

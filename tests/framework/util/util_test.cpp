@@ -19,6 +19,10 @@
 #include "engine/scene/resources.h"
 #include "engine/tween/tween_system.h"
 #include "engine/tween/tweens.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 
 namespace Plinth {
 
@@ -374,4 +378,30 @@ TEST(GizmosExtensionsTest, ShapesTakeTheColourAndTransformAndPutThemBack) {
 }
 
 }  // namespace
+
+TEST(CanvasExtensionsTest, RectPositionIsTheMainCameraScreenPointOfTheWorldPosition) {
+  engine::World world;
+  engine::RenderSystem::Of(world).SetViewportSize(540, 960);
+  engine::Node& eye = world.CreateNode("Camera");
+  eye.SetTag("MainCamera");
+  eye.AddComponent<engine::Camera>();
+  engine::Node& canvas = world.CreateNode("Canvas");
+  canvas.AddComponent<engine::Canvas>();
+  engine::Node& panel = world.CreateNode("Panel", &canvas);
+  panel.AddComponent<engine::RectTransform>();
+  engine::Node& marker = world.CreateNode("Marker", &panel);
+  auto& rect = marker.AddComponent<engine::RectTransform>();
+
+  // Straight ahead of the camera: the middle of the screen, ten units away.
+  engine::Vec3 ahead = CanvasExtensions::GetRectPositionFromWorldPosition({0, 0, 10}, rect);
+  EXPECT_NEAR(ahead.x, 270.0f, 1e-3f);
+  EXPECT_NEAR(ahead.y, 480.0f, 1e-3f);
+  EXPECT_NEAR(ahead.z, 10.0f, 1e-4f);
+  // Up and to the right in the world is up and to the right on the screen.
+  engine::Vec3 upRight = CanvasExtensions::GetRectPositionFromWorldPosition({1, 1, 10}, rect);
+  EXPECT_GT(upRight.x, 270.0f);
+  EXPECT_GT(upRight.y, 480.0f);
+  EXPECT_EQ(upRight, eye.GetComponent<engine::Camera>()->WorldToScreenPoint({1, 1, 10}));
+}
+
 }  // namespace Plinth
