@@ -46,8 +46,9 @@ MouseData::MouseData(const MouseData& mouseData, const engine::Vec2& mousePos)
       _touchTimeScaled(mouseData._touchTimeScaled),
       _touchTimeUnscaled(mouseData._touchTimeUnscaled),
       _previousFramePosition(mousePos) {
-  const engine::Vec2 movement =
-      mouseData._previousFramePosition ? mousePos - *mouseData._previousFramePosition : engine::Vec2(0.0f);
+  const engine::Vec2 movement = mouseData._previousFramePosition
+                                    ? mousePos - *mouseData._previousFramePosition
+                                    : engine::Vec2(0.0f);
   _frameDragDelta = movement;
   _summaryDragDelta = mouseData._summaryDragDelta + movement;
   _summaryDragDistance = mouseData._summaryDragDistance + glm::length(movement);
@@ -70,7 +71,9 @@ float MouseData::TouchDurationUnscaled() const {
 
 // ---------------------------------------------------------------- InputController
 
-IInputController* InputController::Instance() { return Held().Get(); }
+IInputController* InputController::Instance() {
+  return Held().Get();
+}
 
 void InputController::Awake() {
   if (InputController* existing = Held().Get(); existing && existing != this) {

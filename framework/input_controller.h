@@ -50,7 +50,9 @@ class MouseData final : public IMouseData {
   [[nodiscard]] engine::Vec2 SummaryDragDelta() const override { return _summaryDragDelta; }
   [[nodiscard]] engine::Vec2 FrameDragDelta() const override { return _frameDragDelta; }
   [[nodiscard]] engine::Vec2 Position() const override;
-  [[nodiscard]] std::optional<engine::Vec2> PrevMousePos() const override { return _previousFramePosition; }
+  [[nodiscard]] std::optional<engine::Vec2> PrevMousePos() const override {
+    return _previousFramePosition;
+  }
   [[nodiscard]] float TouchDurationScaled() const override;
   [[nodiscard]] float TouchDurationUnscaled() const override;
 

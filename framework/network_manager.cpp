@@ -23,7 +23,9 @@ engine::Ref<NetworkManager>& Held() {
 
 }  // namespace
 
-NetworkManager* NetworkManager::Instance() { return Held().Get(); }
+NetworkManager* NetworkManager::Instance() {
+  return Held().Get();
+}
 
 void NetworkManager::Awake() {
   if (NetworkManager* existing = Held().Get(); existing && existing != this) {
@@ -33,7 +35,8 @@ void NetworkManager::Awake() {
   }
   Held() = this;
   GetNode().SetSurvivesSceneLoad(true);
-  if (std::shared_ptr<PlinthSettings> settings = PlinthSettings::Instance()) _probe = settings->reachability;
+  if (std::shared_ptr<PlinthSettings> settings = PlinthSettings::Instance())
+    _probe = settings->reachability;
   StartRoutine(ProbeCycle());
 }
 
@@ -53,8 +56,9 @@ engine::Routine NetworkManager::ProbeCycle() {
       SetHasConnection(false);
     } else {
       // Released when this scope ends, also when the routine is stopped while it waits.
-      auto ping = std::make_unique<engine::Ping>(addresses.value().front(),
-                                                 engine::PingOptions{engine::PingMethod::Auto, _probe.probePort});
+      auto ping = std::make_unique<engine::Ping>(
+          addresses.value().front(),
+          engine::PingOptions{engine::PingMethod::Auto, _probe.probePort});
       engine::Ping* pending = ping.get();
       // A ping that has failed for good (refused, unreachable) will not answer later either.
       co_await engine::Until([pending] {

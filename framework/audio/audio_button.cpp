@@ -11,7 +11,9 @@ ENGINE_REGISTER_COMPONENT(Plinth::AudioButton)
 
 namespace Plinth {
 
-void AudioButton::Reflect(engine::Fields& f) { f("audioClip", _audioClip); }
+void AudioButton::Reflect(engine::Fields& f) {
+  f("audioClip", _audioClip);
+}
 
 std::shared_ptr<const engine::AudioClip> AudioButton::AudioClip() const {
   if (_audioClip.empty()) return nullptr;
@@ -37,14 +39,27 @@ void AudioButton::OnPointerClick() {
 }
 
 void AudioButton::OnEnable() {
+  ListenToButton();
+}
+
+// A UI button added to the node after this component is found at the first frame instead.
+void AudioButton::Start() {
+  ListenToButton();
+}
+
+void AudioButton::ListenToButton() {
 #ifdef PLINTH_WITH_UI
-  if (auto* button = GetComponent<engine::Button>()) _click = button->onClick.Add([this] { OnPointerClick(); });
+  if (!_click.IsNone()) return;
+  if (auto* button = GetComponent<engine::Button>()) {
+    _click = button->onClick.Add([this] { OnPointerClick(); });
+  }
 #endif
 }
 
 void AudioButton::OnDisable() {
 #ifdef PLINTH_WITH_UI
-  if (auto* button = GetComponent<engine::Button>(); button && !_click.IsNone()) button->onClick.Remove(_click);
+  if (auto* button = GetComponent<engine::Button>(); button && !_click.IsNone())
+    button->onClick.Remove(_click);
 #endif
   _click = {};
 }

@@ -26,11 +26,16 @@ class AudioButton final : public engine::Component {
 
   void Reflect(engine::Fields& f) override;
   void OnEnable() override;
+  void Start() override;
   void OnDisable() override;
 
  private:
+  // Subscribes to the click listener of a UI button on this node, once.
+  void ListenToButton();
+
   std::string _audioClip;  // the clip's name
-  std::shared_ptr<const engine::AudioClip> _clip;  // the clip set by code, kept while its name stands
+  std::shared_ptr<const engine::AudioClip>
+      _clip;  // the clip set by code, kept while its name stands
   engine::Ref<AudioStream> _buttonStream;
   engine::Subscription _click;
 };

@@ -6,10 +6,8 @@
 
 namespace Plinth {
 
-bool AudioContainerExtensions::Found(const IAudioSettingsContainer* settingsContainer) {
-  if (settingsContainer) return true;
+void AudioContainerExtensions::NotFound() {
   engine::Log::Warning("Container not found.");
-  return false;
 }
 
 AudioSettingsLayer& AudioContainerExtensions::Layer(IAudioSettingsContainer& settingsContainer) {
@@ -18,8 +16,9 @@ AudioSettingsLayer& AudioContainerExtensions::Layer(IAudioSettingsContainer& set
   return *layer;
 }
 
-void AudioContainerExtensions::StartTween(IAudioSettingsContainer& settingsContainer, float volume, float duration,
-                                          const std::function<void(engine::Tween&)>& tweenerAction) {
+void AudioContainerExtensions::StartTween(
+    IAudioSettingsContainer& settingsContainer, float volume, float duration,
+    const std::function<void(engine::Tween&)>& tweenerAction) {
   engine::Tween tween = Layer(settingsContainer).TweenVolume(volume, duration);
   if (tweenerAction) tweenerAction(tween);
 }

@@ -17,17 +17,29 @@ class AudioContainerExtensions {
  public:
   template <AudioSettingsHolder C>
   static C* SetVolume(C* settingsContainer, float volume) {
-    if (Found(settingsContainer)) Layer(*settingsContainer).SetVolume(volume);
+    if (settingsContainer) {
+      Layer(*settingsContainer).SetVolume(volume);
+    } else {
+      NotFound();
+    }
     return settingsContainer;
   }
   template <AudioSettingsHolder C>
   static C* SetMute(C* settingsContainer, bool mute) {
-    if (Found(settingsContainer)) Layer(*settingsContainer).SetMute(mute);
+    if (settingsContainer) {
+      Layer(*settingsContainer).SetMute(mute);
+    } else {
+      NotFound();
+    }
     return settingsContainer;
   }
   template <AudioSettingsHolder C>
   static C* SetPause(C* settingsContainer, bool pause) {
-    if (Found(settingsContainer)) Layer(*settingsContainer).SetPause(pause);
+    if (settingsContainer) {
+      Layer(*settingsContainer).SetPause(pause);
+    } else {
+      NotFound();
+    }
     return settingsContainer;
   }
   // tweenerAction, when given, is called once with the started tween (to set an ease, a delay
@@ -35,12 +47,20 @@ class AudioContainerExtensions {
   template <AudioSettingsHolder C>
   static C* TweenVolume(C* settingsContainer, float volume, float duration,
                         const std::function<void(engine::Tween&)>& tweenerAction = {}) {
-    if (Found(settingsContainer)) StartTween(*settingsContainer, volume, duration, tweenerAction);
+    if (settingsContainer) {
+      StartTween(*settingsContainer, volume, duration, tweenerAction);
+    } else {
+      NotFound();
+    }
     return settingsContainer;
   }
   template <AudioSettingsHolder C>
   static C* StopTween(C* settingsContainer) {
-    if (Found(settingsContainer)) Layer(*settingsContainer).StopTween();
+    if (settingsContainer) {
+      Layer(*settingsContainer).StopTween();
+    } else {
+      NotFound();
+    }
     return settingsContainer;
   }
 
@@ -49,7 +69,7 @@ class AudioContainerExtensions {
 
  private:
   // Logs the warning for an absent holder.
-  static bool Found(const IAudioSettingsContainer* settingsContainer);
+  static void NotFound();
   static void StartTween(IAudioSettingsContainer& settingsContainer, float volume, float duration,
                          const std::function<void(engine::Tween&)>& tweenerAction);
 };

@@ -7,9 +7,13 @@
 namespace Plinth {
 namespace {
 
-bool HasId(const IAudioStream& stream, std::string_view id) { return stream.ID() && *stream.ID() == id; }
+bool HasId(const IAudioStream& stream, std::string_view id) {
+  return stream.ID() && *stream.ID() == id;
+}
 
-bool HasClip(const IAudioStream& stream, const engine::AudioClip* clip) { return stream.Clip().get() == clip; }
+bool HasClip(const IAudioStream& stream, const engine::AudioClip* clip) {
+  return stream.Clip().get() == clip;
+}
 
 bool HasClipNamed(const IAudioStream& stream, std::string_view clipName) {
   const std::shared_ptr<const engine::AudioClip>& clip = stream.Clip();
@@ -47,7 +51,8 @@ IAudioStream* AudioGroup::GetStream(std::optional<std::string_view> id) const {
   return First(_streams, [&](const IAudioStream& s) { return HasId(s, *id); });
 }
 
-IAudioStream* AudioGroup::GetStreamByClip(const std::shared_ptr<const engine::AudioClip>& clip) const {
+IAudioStream* AudioGroup::GetStreamByClip(
+    const std::shared_ptr<const engine::AudioClip>& clip) const {
   if (!clip) return nullptr;
   return First(_streams, [&](const IAudioStream& s) { return HasClip(s, clip.get()); });
 }
@@ -57,7 +62,8 @@ IAudioStream* AudioGroup::GetStreamByClip(std::optional<std::string_view> clipNa
   return First(_streams, [&](const IAudioStream& s) { return HasClipNamed(s, *clipName); });
 }
 
-std::optional<IAudioGroup::Streams> AudioGroup::GetStreams(std::optional<std::string_view> id) const {
+std::optional<IAudioGroup::Streams> AudioGroup::GetStreams(
+    std::optional<std::string_view> id) const {
   if (!id) return std::nullopt;
   return All(_streams, [&](const IAudioStream& s) { return HasId(s, *id); });
 }
@@ -68,7 +74,8 @@ std::optional<IAudioGroup::Streams> AudioGroup::GetStreamsByClip(
   return All(_streams, [&](const IAudioStream& s) { return HasClip(s, clip.get()); });
 }
 
-std::optional<IAudioGroup::Streams> AudioGroup::GetStreamsByClip(std::optional<std::string_view> clipName) const {
+std::optional<IAudioGroup::Streams> AudioGroup::GetStreamsByClip(
+    std::optional<std::string_view> clipName) const {
   if (!clipName) return std::nullopt;
   return All(_streams, [&](const IAudioStream& s) { return HasClipNamed(s, *clipName); });
 }

@@ -23,13 +23,17 @@ class IAudioGroup : public IAudioSettingsContainer {
   // The first member, in joining order, with this identifier (compared case-sensitively).
   [[nodiscard]] virtual IAudioStream* GetStream(std::optional<std::string_view> id) const = 0;
   // The first member playing this very clip.
-  [[nodiscard]] virtual IAudioStream* GetStreamByClip(const std::shared_ptr<const engine::AudioClip>& clip) const = 0;
+  [[nodiscard]] virtual IAudioStream* GetStreamByClip(
+      const std::shared_ptr<const engine::AudioClip>& clip) const = 0;
   // The first member whose clip has this name.
-  [[nodiscard]] virtual IAudioStream* GetStreamByClip(std::optional<std::string_view> clipName) const = 0;
-  [[nodiscard]] virtual std::optional<Streams> GetStreams(std::optional<std::string_view> id) const = 0;
+  [[nodiscard]] virtual IAudioStream* GetStreamByClip(
+      std::optional<std::string_view> clipName) const = 0;
+  [[nodiscard]] virtual std::optional<Streams> GetStreams(
+      std::optional<std::string_view> id) const = 0;
   [[nodiscard]] virtual std::optional<Streams> GetStreamsByClip(
       const std::shared_ptr<const engine::AudioClip>& clip) const = 0;
-  [[nodiscard]] virtual std::optional<Streams> GetStreamsByClip(std::optional<std::string_view> clipName) const = 0;
+  [[nodiscard]] virtual std::optional<Streams> GetStreamsByClip(
+      std::optional<std::string_view> clipName) const = 0;
 };
 
 // The groups are owned by the group manager and shared with their member streams, so a stream
@@ -53,12 +57,16 @@ class AudioGroup final : public IAudioGroup, public std::enable_shared_from_this
   [[nodiscard]] const Streams& Members() const { return _streams; }
 
   [[nodiscard]] IAudioStream* GetStream(std::optional<std::string_view> id) const override;
-  [[nodiscard]] IAudioStream* GetStreamByClip(const std::shared_ptr<const engine::AudioClip>& clip) const override;
-  [[nodiscard]] IAudioStream* GetStreamByClip(std::optional<std::string_view> clipName) const override;
-  [[nodiscard]] std::optional<Streams> GetStreams(std::optional<std::string_view> id) const override;
+  [[nodiscard]] IAudioStream* GetStreamByClip(
+      const std::shared_ptr<const engine::AudioClip>& clip) const override;
+  [[nodiscard]] IAudioStream* GetStreamByClip(
+      std::optional<std::string_view> clipName) const override;
+  [[nodiscard]] std::optional<Streams> GetStreams(
+      std::optional<std::string_view> id) const override;
   [[nodiscard]] std::optional<Streams> GetStreamsByClip(
       const std::shared_ptr<const engine::AudioClip>& clip) const override;
-  [[nodiscard]] std::optional<Streams> GetStreamsByClip(std::optional<std::string_view> clipName) const override;
+  [[nodiscard]] std::optional<Streams> GetStreamsByClip(
+      std::optional<std::string_view> clipName) const override;
 
  private:
   std::optional<std::string> _id;

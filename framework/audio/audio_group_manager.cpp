@@ -19,7 +19,9 @@ engine::Ref<AudioGroupManager>& Held() {
 
 }  // namespace
 
-IAudioGroupManager* AudioGroupManager::Instance() { return Held().Get(); }
+IAudioGroupManager* AudioGroupManager::Instance() {
+  return Held().Get();
+}
 
 void AudioGroupManager::Awake() {
   if (AudioGroupManager* existing = Held().Get(); existing && existing != this) {
@@ -37,7 +39,9 @@ void AudioGroupManager::Init() {
   _defaultGroup = GetGroup(Constants::DefaultGroupID);
   auto* time = dynamic_cast<TimeManager*>(TimeManager::Instance());
   if (!time) {
-    engine::Log::Error("AudioGroupManager: there is no time manager; pausing the game will not pause the Default group");
+    engine::Log::Error(
+        "AudioGroupManager: there is no time manager; pausing the game will not pause the Default "
+        "group");
     return;
   }
   _timeManager = time;
@@ -49,7 +53,9 @@ void AudioGroupManager::OnDestroy() {
   _pauseSubscription = {};
 }
 
-void AudioGroupManager::OnPause(bool pause) { AudioContainerExtensions::SetPause(_defaultGroup, pause); }
+void AudioGroupManager::OnPause(bool pause) {
+  AudioContainerExtensions::SetPause(_defaultGroup, pause);
+}
 
 IAudioGroup* AudioGroupManager::GetGroup(std::optional<std::string_view> id) {
   if (!id) return nullptr;
@@ -75,7 +81,8 @@ IAudioStream* AudioGroupManager::GetStream(std::optional<std::string_view> id) c
   return nullptr;
 }
 
-IAudioStream* AudioGroupManager::GetStreamByClip(const std::shared_ptr<const engine::AudioClip>& clip) const {
+IAudioStream* AudioGroupManager::GetStreamByClip(
+    const std::shared_ptr<const engine::AudioClip>& clip) const {
   if (!clip) return nullptr;
   for (const auto& group : _groups) {
     if (IAudioStream* found = group->GetStreamByClip(clip)) return found;
@@ -97,14 +104,16 @@ template <class Groups, class Ask>
 IAudioGroupManager::Streams Join(const Groups& groups, Ask ask) {
   IAudioGroupManager::Streams joined;
   for (const auto& group : groups) {
-    if (std::optional<IAudioGroup::Streams> found = ask(*group)) joined.insert(joined.end(), found->begin(), found->end());
+    if (std::optional<IAudioGroup::Streams> found = ask(*group))
+      joined.insert(joined.end(), found->begin(), found->end());
   }
   return joined;
 }
 
 }  // namespace
 
-IAudioGroupManager::Streams AudioGroupManager::GetStreams(std::optional<std::string_view> id) const {
+IAudioGroupManager::Streams AudioGroupManager::GetStreams(
+    std::optional<std::string_view> id) const {
   if (!id) return {};
   return Join(_groups, [&](const AudioGroup& g) { return g.GetStreams(id); });
 }
@@ -115,7 +124,8 @@ IAudioGroupManager::Streams AudioGroupManager::GetStreamsByClip(
   return Join(_groups, [&](const AudioGroup& g) { return g.GetStreamsByClip(clip); });
 }
 
-IAudioGroupManager::Streams AudioGroupManager::GetStreamsByClip(std::optional<std::string_view> clipName) const {
+IAudioGroupManager::Streams AudioGroupManager::GetStreamsByClip(
+    std::optional<std::string_view> clipName) const {
   if (!clipName) return {};
   return Join(_groups, [&](const AudioGroup& g) { return g.GetStreamsByClip(clipName); });
 }

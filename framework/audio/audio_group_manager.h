@@ -27,12 +27,16 @@ class IAudioGroupManager {
   virtual IAudioGroup* GetGroup(std::optional<std::string_view> id) = 0;
   // The first answer of the groups asked in creation order.
   [[nodiscard]] virtual IAudioStream* GetStream(std::optional<std::string_view> id) const = 0;
-  [[nodiscard]] virtual IAudioStream* GetStreamByClip(const std::shared_ptr<const engine::AudioClip>& clip) const = 0;
-  [[nodiscard]] virtual IAudioStream* GetStreamByClip(std::optional<std::string_view> clipName) const = 0;
+  [[nodiscard]] virtual IAudioStream* GetStreamByClip(
+      const std::shared_ptr<const engine::AudioClip>& clip) const = 0;
+  [[nodiscard]] virtual IAudioStream* GetStreamByClip(
+      std::optional<std::string_view> clipName) const = 0;
   // The groups' answers joined in group creation order.
   [[nodiscard]] virtual Streams GetStreams(std::optional<std::string_view> id) const = 0;
-  [[nodiscard]] virtual Streams GetStreamsByClip(const std::shared_ptr<const engine::AudioClip>& clip) const = 0;
-  [[nodiscard]] virtual Streams GetStreamsByClip(std::optional<std::string_view> clipName) const = 0;
+  [[nodiscard]] virtual Streams GetStreamsByClip(
+      const std::shared_ptr<const engine::AudioClip>& clip) const = 0;
+  [[nodiscard]] virtual Streams GetStreamsByClip(
+      std::optional<std::string_view> clipName) const = 0;
 };
 
 // The audio group service: owns every group, starts with "Music" and "Default", and pauses
@@ -51,10 +55,13 @@ class AudioGroupManager final : public engine::Component, public IAudioGroupMana
   [[nodiscard]] IAudioGroup* MusicGroup() const override { return _musicGroup; }
   IAudioGroup* GetGroup(std::optional<std::string_view> id) override;
   [[nodiscard]] IAudioStream* GetStream(std::optional<std::string_view> id) const override;
-  [[nodiscard]] IAudioStream* GetStreamByClip(const std::shared_ptr<const engine::AudioClip>& clip) const override;
-  [[nodiscard]] IAudioStream* GetStreamByClip(std::optional<std::string_view> clipName) const override;
+  [[nodiscard]] IAudioStream* GetStreamByClip(
+      const std::shared_ptr<const engine::AudioClip>& clip) const override;
+  [[nodiscard]] IAudioStream* GetStreamByClip(
+      std::optional<std::string_view> clipName) const override;
   [[nodiscard]] Streams GetStreams(std::optional<std::string_view> id) const override;
-  [[nodiscard]] Streams GetStreamsByClip(const std::shared_ptr<const engine::AudioClip>& clip) const override;
+  [[nodiscard]] Streams GetStreamsByClip(
+      const std::shared_ptr<const engine::AudioClip>& clip) const override;
   [[nodiscard]] Streams GetStreamsByClip(std::optional<std::string_view> clipName) const override;
 
   // Every group in order of creation.

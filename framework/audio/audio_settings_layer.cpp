@@ -4,7 +4,9 @@
 
 namespace Plinth {
 
-AudioSettingsLayer::~AudioSettingsLayer() { StopTween(); }
+AudioSettingsLayer::~AudioSettingsLayer() {
+  StopTween();
+}
 
 void AudioSettingsLayer::SetVolume(float value) {
   StopTween();

@@ -27,7 +27,9 @@ DataContainer* Stored() {
 
 }  // namespace
 
-IAudioSettingsManager* AudioSettingsManager::Instance() { return Held().Get(); }
+IAudioSettingsManager* AudioSettingsManager::Instance() {
+  return Held().Get();
+}
 
 void AudioSettingsManager::Awake() {
   if (AudioSettingsManager* existing = Held().Get(); existing && existing != this) {
@@ -46,20 +48,25 @@ void AudioSettingsManager::Init() {
   IAudioGroup* music = groups ? groups->MusicGroup() : nullptr;
   DataContainer* stored = Stored();
   if (!stored) {
-    engine::Log::Error("AudioSettingsManager: there is no data manager; the volumes are neither loaded nor stored");
+    engine::Log::Error(
+        "AudioSettingsManager: there is no data manager; the volumes are neither loaded nor "
+        "stored");
     return;
   }
   AudioContainerExtensions::SetVolume(music, stored->MusicVolume());
   _settings.SetVolume(stored->MasterVolume());
-  _masterSubscription = _settings.OnVolumeChanged().Add([this](float volume) { OnMasterVolumeChanged(volume); });
+  _masterSubscription =
+      _settings.OnVolumeChanged().Add([this](float volume) { OnMasterVolumeChanged(volume); });
   if (auto* group = dynamic_cast<AudioGroup*>(music)) {
     _musicGroup = group->weak_from_this();
-    _musicSubscription = group->Layer().OnVolumeChanged().Add([this](float volume) { OnMusicVolumeChanged(volume); });
+    _musicSubscription = group->Layer().OnVolumeChanged().Add(
+        [this](float volume) { OnMusicVolumeChanged(volume); });
   }
 }
 
 void AudioSettingsManager::OnDestroy() {
-  if (std::shared_ptr<AudioGroup> music = _musicGroup.lock()) music->Layer().OnVolumeChanged().Remove(_musicSubscription);
+  if (std::shared_ptr<AudioGroup> music = _musicGroup.lock())
+    music->Layer().OnVolumeChanged().Remove(_musicSubscription);
   _settings.OnVolumeChanged().Remove(_masterSubscription);
   _musicGroup.reset();
 }

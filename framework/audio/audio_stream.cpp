@@ -49,7 +49,8 @@ AudioStream::Builder AudioStream::GetBuilder() {
   return manager->GetStreamBuilder();
 }
 
-IAudioStream* AudioStream::Play(std::shared_ptr<const engine::AudioClip> clip, const PlayOptions& options) {
+IAudioStream* AudioStream::Play(std::shared_ptr<const engine::AudioClip> clip,
+                                const PlayOptions& options) {
   engine::AudioSource* source = options.source.Get();
   Builder builder = source ? GetBuilder(*source) : GetBuilder();
   builder.SetClip(std::move(clip));
@@ -64,7 +65,9 @@ IAudioStream* AudioStream::Play(std::shared_ptr<const engine::AudioClip> clip, c
   return builder.Play();
 }
 
-void AudioStream::Reflect(engine::Fields& f) { f("source", _source); }
+void AudioStream::Reflect(engine::Fields& f) {
+  f("source", _source);
+}
 
 // ---------------------------------------------------------------- properties
 
@@ -96,21 +99,24 @@ void AudioStream::SetOverrideGroupFlags(OverrideAudioSettingsFlag flags) {
 float AudioStream::EffectiveVolume() const {
   float volume = _settings.Volume();
   if (const IAudioSettingsLayer* master = MasterLayer()) volume *= master->Volume();
-  if (_group && !HasFlag(_overrideGroupFlags, OverrideAudioSettingsFlag::Volume)) volume *= _group->Layer().Volume();
+  if (_group && !HasFlag(_overrideGroupFlags, OverrideAudioSettingsFlag::Volume))
+    volume *= _group->Layer().Volume();
   return volume;
 }
 
 bool AudioStream::EffectiveMute() const {
   bool mute = _settings.Mute();
   if (const IAudioSettingsLayer* master = MasterLayer()) mute = mute || master->Mute();
-  if (_group && !HasFlag(_overrideGroupFlags, OverrideAudioSettingsFlag::Mute)) mute = mute || _group->Layer().Mute();
+  if (_group && !HasFlag(_overrideGroupFlags, OverrideAudioSettingsFlag::Mute))
+    mute = mute || _group->Layer().Mute();
   return mute;
 }
 
 bool AudioStream::EffectivePause() const {
   bool pause = _settings.Pause();
   if (const IAudioSettingsLayer* master = MasterLayer()) pause = pause || master->Pause();
-  if (_group && !HasFlag(_overrideGroupFlags, OverrideAudioSettingsFlag::Pause)) pause = pause || _group->Layer().Pause();
+  if (_group && !HasFlag(_overrideGroupFlags, OverrideAudioSettingsFlag::Pause))
+    pause = pause || _group->Layer().Pause();
   return pause;
 }
 
@@ -170,7 +176,8 @@ void AudioStream::UnsubscribeSettings() {
   _subscribed = false;
   Unsubscribe(_settings, _ownSubscriptions);
   // A master layer that is already gone took its subscribers with it.
-  if (AudioSettingsManager* master = _master.Get()) Unsubscribe(master->Settings(), _masterSubscriptions);
+  if (AudioSettingsManager* master = _master.Get())
+    Unsubscribe(master->Settings(), _masterSubscriptions);
   _masterSubscriptions = {};
   _master.Reset();
 }
@@ -217,7 +224,9 @@ void AudioStream::Stop() {
   InvokeComplete();
 }
 
-void AudioStream::SetOnComplete(Callback onComplete) { _onComplete.push_back(std::move(onComplete)); }
+void AudioStream::SetOnComplete(Callback onComplete) {
+  _onComplete.push_back(std::move(onComplete));
+}
 
 void AudioStream::Update() {
   if (_pause) return;
@@ -239,10 +248,13 @@ void AudioStream::InvokeComplete() {
   }
   if (!self) return;
   callbacks.clear();
-  if (_onComplete.empty()) _onComplete.swap(callbacks);  // keeps the list's storage for the next sound
+  if (_onComplete.empty())
+    _onComplete.swap(callbacks);  // keeps the list's storage for the next sound
 }
 
-void AudioStream::OnDisable() { Reset(); }
+void AudioStream::OnDisable() {
+  Reset();
+}
 
 void AudioStream::OnDestroy() {
   UnsubscribeSettings();
@@ -304,7 +316,8 @@ AudioStream::Builder& AudioStream::Builder::SetPause(bool pause) {
   return *this;
 }
 
-AudioStream::Builder& AudioStream::Builder::SetOverrideGroupFlags(OverrideAudioSettingsFlag overrideSettingsFlag) {
+AudioStream::Builder& AudioStream::Builder::SetOverrideGroupFlags(
+    OverrideAudioSettingsFlag overrideSettingsFlag) {
   if (AudioStream* stream = Stream()) stream->SetOverrideGroupFlags(overrideSettingsFlag);
   return *this;
 }
@@ -319,7 +332,8 @@ IAudioStream* AudioStream::Builder::Play() {
   _stream.Reset();
   if (!stream) return nullptr;
   if (!stream->_group) {
-    if (IAudioGroupManager* groups = AudioGroupManager::Instance()) stream->SetGroup(groups->DefaultGroup());
+    if (IAudioGroupManager* groups = AudioGroupManager::Instance())
+      stream->SetGroup(groups->DefaultGroup());
   }
   stream->SubscribeSettings();
   stream->Play();
@@ -351,13 +365,14 @@ IAudioStream* AudioStreamExtensions::SetID(IAudioStream* stream, std::optional<s
   return stream;
 }
 
-IAudioStream* AudioStreamExtensions::SetOnComplete(IAudioStream* stream, AudioStream::Callback onComplete) {
+IAudioStream* AudioStreamExtensions::SetOnComplete(IAudioStream* stream,
+                                                   AudioStream::Callback onComplete) {
   if (AudioStream* concrete = Found(stream)) concrete->SetOnComplete(std::move(onComplete));
   return stream;
 }
 
-IAudioStream* AudioStreamExtensions::SetOverrideGroupFlags(IAudioStream* stream,
-                                                           OverrideAudioSettingsFlag overrideSettingsFlag) {
+IAudioStream* AudioStreamExtensions::SetOverrideGroupFlags(
+    IAudioStream* stream, OverrideAudioSettingsFlag overrideSettingsFlag) {
   if (AudioStream* concrete = Found(stream)) concrete->SetOverrideGroupFlags(overrideSettingsFlag);
   return stream;
 }

@@ -67,7 +67,8 @@ class AudioStream final : public engine::Component, public IAudioStream {
   static Builder GetBuilder();
   // Prepares a stream with the given options and plays the clip on it; nullptr when no stream
   // could be had.
-  static IAudioStream* Play(std::shared_ptr<const engine::AudioClip> clip, const PlayOptions& options = {});
+  static IAudioStream* Play(std::shared_ptr<const engine::AudioClip> clip,
+                            const PlayOptions& options = {});
 
   [[nodiscard]] const std::optional<std::string>& ID() const override { return _id; }
   void SetID(std::optional<std::string> id) { _id = std::move(id); }
@@ -79,7 +80,9 @@ class AudioStream final : public engine::Component, public IAudioStream {
   [[nodiscard]] AudioSettingsLayer& Layer() { return _settings; }
   [[nodiscard]] engine::AudioSource* Source() const { return _source.Get(); }
   [[nodiscard]] IAudioGroup* Group() const override { return _group; }
-  [[nodiscard]] OverrideAudioSettingsFlag OverrideGroupFlags() const override { return _overrideGroupFlags; }
+  [[nodiscard]] OverrideAudioSettingsFlag OverrideGroupFlags() const override {
+    return _overrideGroupFlags;
+  }
   // Stores the flags and applies the effective settings at once.
   void SetOverrideGroupFlags(OverrideAudioSettingsFlag flags);
 
@@ -192,7 +195,8 @@ class AudioStreamExtensions {
  public:
   static IAudioStream* SetID(IAudioStream* stream, std::optional<std::string> id);
   static IAudioStream* SetOnComplete(IAudioStream* stream, AudioStream::Callback onComplete);
-  static IAudioStream* SetOverrideGroupFlags(IAudioStream* stream, OverrideAudioSettingsFlag overrideSettingsFlag);
+  static IAudioStream* SetOverrideGroupFlags(IAudioStream* stream,
+                                             OverrideAudioSettingsFlag overrideSettingsFlag);
   static void Stop(IAudioStream* stream);
 };
 

@@ -18,7 +18,9 @@ engine::Ref<AudioStreamManager>& Held() {
 
 }  // namespace
 
-IAudioStreamManager* AudioStreamManager::Instance() { return Held().Get(); }
+IAudioStreamManager* AudioStreamManager::Instance() {
+  return Held().Get();
+}
 
 void AudioStreamManager::Awake() {
   if (AudioStreamManager* existing = Held().Get(); existing && existing != this) {
@@ -52,11 +54,12 @@ AudioStream::Builder AudioStreamManager::GetStreamBuilder() {
   AudioStream* stream = pool ? pool->Get<AudioStream>() : nullptr;
   if (!stream) return {};
   AudioStream::Builder builder(stream);
-  builder.SetOnComplete([pool = engine::Ref<Pool>(pool), node = engine::Ref<engine::Node>(stream->GetNode())] {
-    Pool* owner = pool.Get();
-    engine::Node* copy = node.Get();
-    if (owner && copy) owner->Return(*copy);
-  });
+  builder.SetOnComplete(
+      [pool = engine::Ref<Pool>(pool), node = engine::Ref<engine::Node>(stream->GetNode())] {
+        Pool* owner = pool.Get();
+        engine::Node* copy = node.Get();
+        if (owner && copy) owner->Return(*copy);
+      });
   return builder;
 }
 

@@ -12,14 +12,17 @@ enum class OverrideAudioSettingsFlag : uint8_t {
   Pause = 4,
 };
 
-[[nodiscard]] constexpr OverrideAudioSettingsFlag operator|(OverrideAudioSettingsFlag a, OverrideAudioSettingsFlag b) {
+[[nodiscard]] constexpr OverrideAudioSettingsFlag operator|(OverrideAudioSettingsFlag a,
+                                                            OverrideAudioSettingsFlag b) {
   return static_cast<OverrideAudioSettingsFlag>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
 }
-[[nodiscard]] constexpr OverrideAudioSettingsFlag operator&(OverrideAudioSettingsFlag a, OverrideAudioSettingsFlag b) {
+[[nodiscard]] constexpr OverrideAudioSettingsFlag operator&(OverrideAudioSettingsFlag a,
+                                                            OverrideAudioSettingsFlag b) {
   return static_cast<OverrideAudioSettingsFlag>(static_cast<uint8_t>(a) & static_cast<uint8_t>(b));
 }
 // Every bit of flag is set in flags.
-[[nodiscard]] constexpr bool HasFlag(OverrideAudioSettingsFlag flags, OverrideAudioSettingsFlag flag) {
+[[nodiscard]] constexpr bool HasFlag(OverrideAudioSettingsFlag flags,
+                                     OverrideAudioSettingsFlag flag) {
   return (flags & flag) == flag;
 }
 

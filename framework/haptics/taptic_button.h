@@ -17,9 +17,13 @@ class TapticButton final : public engine::Component {
 
   void Reflect(engine::Fields& f) override;
   void OnEnable() override;
+  void Start() override;
   void OnDisable() override;
 
  private:
+  // Subscribes to the click listener of a UI button on this node, once.
+  void ListenToButton();
+
   TapticType _tapticType = TapticType::Selection;
   engine::Subscription _click;
 };

@@ -12,14 +12,22 @@ std::vector<DevicePlatform> VibrationLibraryTapticClient::AvailablePlatforms() c
 
 engine::HapticKind VibrationLibraryTapticClient::LibraryKind(TapticType tapticType) {
   switch (tapticType) {
-    case TapticType::ImpactLight: return engine::HapticKind::LightImpact;
-    case TapticType::ImpactMedium: return engine::HapticKind::MediumImpact;
-    case TapticType::ImpactHeavy: return engine::HapticKind::HeavyImpact;
-    case TapticType::NotificationSuccess: return engine::HapticKind::Success;
-    case TapticType::NotificationWarning: return engine::HapticKind::Warning;
-    case TapticType::NotificationError: return engine::HapticKind::Failure;
-    case TapticType::Selection: return engine::HapticKind::Selection;
-    case TapticType::Soft: return engine::HapticKind::SoftImpact;
+    case TapticType::ImpactLight:
+      return engine::HapticKind::LightImpact;
+    case TapticType::ImpactMedium:
+      return engine::HapticKind::MediumImpact;
+    case TapticType::ImpactHeavy:
+      return engine::HapticKind::HeavyImpact;
+    case TapticType::NotificationSuccess:
+      return engine::HapticKind::Success;
+    case TapticType::NotificationWarning:
+      return engine::HapticKind::Warning;
+    case TapticType::NotificationError:
+      return engine::HapticKind::Failure;
+    case TapticType::Selection:
+      return engine::HapticKind::Selection;
+    case TapticType::Soft:
+      return engine::HapticKind::SoftImpact;
   }
   return engine::HapticKind::None;
 }

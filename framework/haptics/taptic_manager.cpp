@@ -22,7 +22,9 @@ engine::Ref<TapticManager>& Held() {
 
 }  // namespace
 
-TapticManager* TapticManager::Instance() { return Held().Get(); }
+TapticManager* TapticManager::Instance() {
+  return Held().Get();
+}
 
 void TapticManager::Awake() {
   if (TapticManager* existing = Held().Get(); existing && existing != this) {

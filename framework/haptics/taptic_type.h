@@ -17,8 +17,8 @@ enum class TapticType : int32_t {
   Selection = 6,
   Soft = 7,
 };
-ENGINE_ENUM(TapticType, ImpactLight, ImpactMedium, ImpactHeavy, NotificationSuccess, NotificationWarning,
-            NotificationError, Selection, Soft)
+ENGINE_ENUM(TapticType, ImpactLight, ImpactMedium, ImpactHeavy, NotificationSuccess,
+            NotificationWarning, NotificationError, Selection, Soft)
 
 // The device platforms a haptics client can serve.
 enum class DevicePlatform : int32_t { Android, IOS };

@@ -44,7 +44,8 @@ void Notify(engine::Node& node, bool activated) {
 
 }  // namespace
 
-Pool& Pool::Create(engine::World& world, engine::Node& prefab, int initialCount, std::string nodeName) {
+Pool& Pool::Create(engine::World& world, engine::Node& prefab, int initialCount,
+                   std::string nodeName) {
   engine::Node& node = world.CreateNode(std::move(nodeName));
   Pool& pool = node.AddComponent<Pool>();
   pool._prefab = prefab;

@@ -43,8 +43,8 @@ class Pool final : public engine::Component, public IPool {
 
   // A new root node named nodeName with a pool of initialCount free copies of prefab. The node
   // does not survive scene loads unless the caller marks it.
-  static Pool& Create(engine::World& world, engine::Node& prefab, int initialCount = kDefaultInitialCount,
-                      std::string nodeName = "Pool");
+  static Pool& Create(engine::World& world, engine::Node& prefab,
+                      int initialCount = kDefaultInitialCount, std::string nodeName = "Pool");
 
   [[nodiscard]] engine::Node* Prefab() const { return _prefab.Get(); }
 

@@ -7,7 +7,9 @@ ENGINE_REGISTER_COMPONENT(Plinth::PoolableElement)
 
 namespace Plinth {
 
-IPool* PoolableElement::Pool() const { return _poolObject ? _pool : nullptr; }
+IPool* PoolableElement::Pool() const {
+  return _poolObject ? _pool : nullptr;
+}
 
 void PoolableElement::SetPool(IPool* pool) {
   _pool = pool;

@@ -31,20 +31,23 @@ void PoolsManager::Awake() {
   for (size_t slot = 0; slot < _templatesForPooling.size(); ++slot) {
     engine::Node* prefab = _templatesForPooling[slot].Get();
     if (!prefab) {
-      engine::Log::Error(fmt::format("Template slot {} of the pools manager \"{}\" is empty; no pool is made for it",
-                                     slot, GetNode().Name()));
+      engine::Log::Error(fmt::format(
+          "Template slot {} of the pools manager \"{}\" is empty; no pool is made for it", slot,
+          GetNode().Name()));
       continue;
     }
     if (!pooledNames.insert(prefab->Name()).second) {
-      engine::Log::Error(fmt::format("Template name '{}' is listed twice in the pools manager \"{}\"; the repeat is skipped",
-                                     prefab->Name(), GetNode().Name()));
+      engine::Log::Error(fmt::format(
+          "Template name '{}' is listed twice in the pools manager \"{}\"; the repeat is skipped",
+          prefab->Name(), GetNode().Name()));
       continue;
     }
     Pool& pool = Pool::Create(GetWorld(), *prefab, _initialCountPerType, "Pool");
     const auto* typed = prefab->GetComponent<ITypedElement>();
     std::string type = typed ? typed->TypeAsString() : std::string();
     if (!typed || FindPool(type)) {
-      engine::Log::Error(fmt::format("No type found on template '{}'; its pool has no key", prefab->Name()));
+      engine::Log::Error(
+          fmt::format("No type found on template '{}'; its pool has no key", prefab->Name()));
       continue;
     }
     _pools.emplace_back(std::move(type), engine::Ref<Pool>(pool));
@@ -67,7 +70,8 @@ Pool* PoolsManager::FindPool(std::string_view typeAsString) const {
 
 engine::Result<Pool*> PoolsManager::PoolFor(std::string_view typeAsString) const {
   if (Pool* pool = FindPool(typeAsString)) return pool;
-  return engine::Error{fmt::format("The pools manager \"{}\" has no pool for type '{}'", GetNode().Name(), typeAsString)};
+  return engine::Error{fmt::format("The pools manager \"{}\" has no pool for type '{}'",
+                                   GetNode().Name(), typeAsString)};
 }
 
 engine::Result<engine::Node*> PoolsManager::Get(std::string_view typeAsString) {

@@ -31,12 +31,13 @@ class IPoolsManager {
   }
   // By the text form of a type value (an enumeration member's name, a number's digits).
   template <class T, class TType>
-    requires(!std::is_convertible_v<const TType&, std::string_view>)
-  engine::Result<T*> Get(const TType& type) {
+  requires(!std::is_convertible_v<const TType&, std::string_view>) engine::Result<T*> Get(
+      const TType& type) {
     const std::string text = TypeText(type);
     return Get<T>(std::string_view(text));
   }
-  [[nodiscard]] virtual engine::Result<engine::Node*> GetPrefab(std::string_view typeAsString) const = 0;
+  [[nodiscard]] virtual engine::Result<engine::Node*> GetPrefab(
+      std::string_view typeAsString) const = 0;
   // Through the node's ITypedElement; false when it has none, its type has no pool, or the
   // pool does not take the node.
   virtual bool Remove(engine::Node& node) = 0;
@@ -64,7 +65,8 @@ class PoolsManager final : public engine::Component, public IPoolsManager {
   [[nodiscard]] std::vector<std::string> AvailableTypes() const override;
   using IPoolsManager::Get;
   engine::Result<engine::Node*> Get(std::string_view typeAsString) override;
-  [[nodiscard]] engine::Result<engine::Node*> GetPrefab(std::string_view typeAsString) const override;
+  [[nodiscard]] engine::Result<engine::Node*> GetPrefab(
+      std::string_view typeAsString) const override;
   bool Remove(engine::Node& node) override;
   void RemoveAll() override;
   bool Return(engine::Node& node) override;

@@ -2,9 +2,8 @@
 
 #include "framework/input_controller.h"
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -31,7 +30,8 @@ struct Heard {
 class InputControllerTest : public test::FrameworkTest {
  protected:
   InputControllerTest()
-      : _feed(engine::InputSystem::Of(*_world).SetFeed(std::make_unique<engine::ScriptedInputFeed>())) {}
+      : _feed(engine::InputSystem::Of(*_world).SetFeed(
+            std::make_unique<engine::ScriptedInputFeed>())) {}
 
   InputController& Create(const char* name = "InputController") {
     return _world->CreateNode(name).AddComponent<InputController>();
@@ -39,7 +39,9 @@ class InputControllerTest : public test::FrameworkTest {
 
   void Listen(IInputController& input) {
     auto record = [this](const char* event) {
-      return [this, event](MouseData data) { _heard.push_back({_world->GetTime().FrameCount(), event, data}); };
+      return [this, event](MouseData data) {
+        _heard.push_back({_world->GetTime().FrameCount(), event, data});
+      };
     };
     input.OnMouseTouchedEvent().Add(record("touched"));
     input.OnMouseHoldEvent().Add(record("hold"));
@@ -69,7 +71,8 @@ TEST_F(InputControllerTest, AFourFramePressReportsTouchedHoldsAndReleasedWithThe
   _feed.Press(1, {100, 200}).MoveTo(2, {110, 200}).MoveTo(3, {110, 230}).Release(4);
   Step(5);
 
-  ASSERT_EQ(Sequence(), (std::vector<std::string>{"1 touched", "1 hold", "2 hold", "3 hold", "4 released"}));
+  ASSERT_EQ(Sequence(),
+            (std::vector<std::string>{"1 touched", "1 hold", "2 hold", "3 hold", "4 released"}));
   ExpectFresh(_heard[0].data);
   ExpectFresh(_heard[1].data);
 
@@ -87,11 +90,13 @@ TEST_F(InputControllerTest, AFourFramePressReportsTouchedHoldsAndReleasedWithThe
   EXPECT_EQ(released.PrevMousePos(), Vec2(110, 230));
   EXPECT_EQ(released.FrameDragDelta(), Vec2(0, 30));
   EXPECT_EQ(released.SummaryDragDelta(), Vec2(10, 30));
-  EXPECT_FLOAT_EQ(released.SummaryDragDistance(), 40.0f) << "the path, not the straight line of about 31.6";
+  EXPECT_FLOAT_EQ(released.SummaryDragDistance(), 40.0f)
+      << "the path, not the straight line of about 31.6";
 
   // Every record of the press keeps the time the press began; afterwards the record is fresh.
   const float began = _heard[0].data.TouchTimeScaled();
-  for (const Heard& h : _heard) EXPECT_EQ(h.data.TouchTimeScaled(), began) << h.frame << " " << h.event;
+  for (const Heard& h : _heard)
+    EXPECT_EQ(h.data.TouchTimeScaled(), began) << h.frame << " " << h.event;
   ExpectFresh(InputController::Instance()->MouseData());
 }
 
@@ -108,10 +113,12 @@ TEST_F(InputControllerTest, EachPressStartsFromAFreshRecordAtItsOwnTime) {
   Listen(Create());
   _feed.Press(1, {0, 0}).MoveTo(2, {30, 40}).Release(3).Press(10, {5, 5}).Release(12);
   Step(13);
-  ASSERT_EQ(Sequence(), (std::vector<std::string>{"1 touched", "1 hold", "2 hold", "3 released", "10 touched",
-                                                  "10 hold", "11 hold", "12 released"}));
+  ASSERT_EQ(Sequence(),
+            (std::vector<std::string>{"1 touched", "1 hold", "2 hold", "3 released", "10 touched",
+                                      "10 hold", "11 hold", "12 released"}));
   const MouseData& secondRelease = _heard.back().data;
-  EXPECT_EQ(secondRelease.SummaryDragDistance(), 0.0f) << "nothing carried over from the first press";
+  EXPECT_EQ(secondRelease.SummaryDragDistance(), 0.0f)
+      << "nothing carried over from the first press";
   EXPECT_GT(_heard[4].data.TouchTimeScaled(), _heard[0].data.TouchTimeScaled());
 }
 

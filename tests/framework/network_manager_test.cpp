@@ -3,11 +3,10 @@
 #include "framework/network_manager.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
@@ -54,7 +53,8 @@ class LoopbackListener {
       length = sizeof *a;
     }
     auto* address = reinterpret_cast<sockaddr*>(&storage);
-    if (bind(_fd, address, length) != 0 || listen(_fd, 64) != 0 || getsockname(_fd, address, &length) != 0) {
+    if (bind(_fd, address, length) != 0 || listen(_fd, 64) != 0 ||
+        getsockname(_fd, address, &length) != 0) {
       Close();
       return;
     }
@@ -110,7 +110,8 @@ TEST_F(NetworkManagerTest, TheProbeHostComesFromTheSettings) {
   NetworkManager& manager = Create();
   EXPECT_EQ(manager.Probe().probeHost, kUnknownHost);
   EXPECT_EQ(manager.Probe().probePort, 8080);
-  EXPECT_EQ(PlinthSettings().reachability.probeHost, engine::kDefaultProbeHost) << "a public host by default";
+  EXPECT_EQ(PlinthSettings().reachability.probeHost, engine::kDefaultProbeHost)
+      << "a public host by default";
 }
 
 TEST_F(NetworkManagerTest, AnAnsweredPingOnLoopbackConnectsAndFiresOnceWithTrue) {

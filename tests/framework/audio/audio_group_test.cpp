@@ -29,7 +29,8 @@ TEST_F(AudioGroupTest, StartUpMakesMusicThenDefault) {
   for (AudioGroup* group : Groups().Groups()) ids.push_back(group->ID());
   EXPECT_EQ(ids, (std::vector<std::optional<std::string>>{"Music", "Default"}));
   EXPECT_EQ(Groups().GetGroup("Music"), Groups().MusicGroup());
-  EXPECT_EQ(Groups().GetGroup(AudioGroupManager::Constants::DefaultGroupID), Groups().DefaultGroup());
+  EXPECT_EQ(Groups().GetGroup(AudioGroupManager::Constants::DefaultGroupID),
+            Groups().DefaultGroup());
   EXPECT_EQ(AudioGroupManager::Constants::MusicGroupID, "Music");
 }
 
@@ -37,7 +38,8 @@ TEST_F(AudioGroupTest, ANewNameMakesOneGroupAndNoNameMakesNone) {
   IAudioGroup* sfx = Groups().GetGroup("Sfx");
   ASSERT_NE(sfx, nullptr);
   EXPECT_EQ(Groups().GetGroup("Sfx"), sfx);
-  EXPECT_NE(Groups().GetGroup("music"), Groups().MusicGroup()) << "names are compared case-sensitively";
+  EXPECT_NE(Groups().GetGroup("music"), Groups().MusicGroup())
+      << "names are compared case-sensitively";
   EXPECT_EQ(Groups().GetGroup(std::nullopt), nullptr);
   std::vector<AudioGroup*> groups = Groups().Groups();
   ASSERT_EQ(groups.size(), 4u);
@@ -60,7 +62,8 @@ TEST_F(AudioGroupTest, AnAbsentKeyFindsNothingAGroupSaysNoneAndTheManagerAnEmpty
   EXPECT_EQ(Groups().GetStreamsByClip(noClip), StreamList{});
   EXPECT_EQ(Groups().GetStreamsByClip(std::optional<std::string_view>()), StreamList{});
 
-  EXPECT_EQ(Default().GetStreams("missing"), StreamList{}) << "a present key that matches nothing: an empty list";
+  EXPECT_EQ(Default().GetStreams("missing"), StreamList{})
+      << "a present key that matches nothing: an empty list";
 }
 
 TEST_F(AudioGroupTest, TheFirstMemberToJoinAnswersASingleLookupAndAllAnswerInJoiningOrder) {
@@ -75,7 +78,8 @@ TEST_F(AudioGroupTest, TheFirstMemberToJoinAnswersASingleLookupAndAllAnswerInJoi
 TEST_F(AudioGroupTest, StreamsAreFoundByTheirClipAndByItsNameButAStreamWithoutAClipNeverIs) {
   auto bell = test::Clip("bell", 2.0);
   IAudioStream* ringing = Loop(Groups().DefaultGroup(), std::nullopt, bell);
-  IAudioStream* silent = AudioStream::Play(nullptr, {.group = Groups().DefaultGroup(), .pause = true});
+  IAudioStream* silent =
+      AudioStream::Play(nullptr, {.group = Groups().DefaultGroup(), .pause = true});
   ASSERT_NE(silent, nullptr);
   EXPECT_EQ(Default().GetStreamByClip(bell), ringing);
   EXPECT_EQ(Default().GetStreamByClip("bell"), ringing);
@@ -102,10 +106,11 @@ TEST_F(AudioGroupTest, AStreamLeavesItsGroupWhenItCompletes) {
 
 TEST_F(AudioGroupTest, PausingTheGamePausesDefaultMembersButNotThoseOverridingItNorTheMusic) {
   engine::AudioSource* effect = test::Concrete(Loop(Groups().DefaultGroup())).Source();
-  engine::AudioSource* steady = test::Concrete(AudioStream::Play(test::Clip("hum", 2.0),
-                                                           {.loop = true,
-                                                            .overrideGroupFlags = OverrideAudioSettingsFlag::Pause}))
-                                    .Source();
+  engine::AudioSource* steady =
+      test::Concrete(
+          AudioStream::Play(test::Clip("hum", 2.0),
+                            {.loop = true, .overrideGroupFlags = OverrideAudioSettingsFlag::Pause}))
+          .Source();
   engine::AudioSource* music = test::Concrete(Loop(Groups().MusicGroup())).Source();
 
   TimeManager::Instance()->SetIsPaused(true);

@@ -1,9 +1,8 @@
 // Settings layers: their events, volume tweens, the container operations and the master
 // settings service with its stored volumes.
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -140,10 +139,11 @@ TEST_F(AudioSettingsTest, TheTweenOperationHandsTheStartedTweenToTheCallerOnce) 
   int handed = 0;
   bool completed = false;
   IAudioGroup* group = Groups().GetGroup("Tweened");
-  IAudioGroup* same = AudioContainerExtensions::TweenVolume(group, 0.5f, 0.25f, [&](engine::Tween& tween) {
-    ++handed;
-    tween.OnComplete([&] { completed = true; });
-  });
+  IAudioGroup* same =
+      AudioContainerExtensions::TweenVolume(group, 0.5f, 0.25f, [&](engine::Tween& tween) {
+        ++handed;
+        tween.OnComplete([&] { completed = true; });
+      });
   EXPECT_EQ(same, group);
   EXPECT_EQ(handed, 1);
   Step(20);
@@ -153,10 +153,11 @@ TEST_F(AudioSettingsTest, TheTweenOperationHandsTheStartedTweenToTheCallerOnce) 
 
 TEST_F(AudioSettingsTest, ContainerOperationsChainAndAnAbsentContainerIsReportedEachTime) {
   IAudioGroup* group = Groups().GetGroup("Chained");
-  EXPECT_EQ(AudioContainerExtensions::SetPause(AudioContainerExtensions::SetMute(
-                                                   AudioContainerExtensions::SetVolume(group, 0.4f), true),
-                                               true),
-            group);
+  EXPECT_EQ(
+      AudioContainerExtensions::SetPause(
+          AudioContainerExtensions::SetMute(AudioContainerExtensions::SetVolume(group, 0.4f), true),
+          true),
+      group);
   EXPECT_EQ(group->Settings().Volume(), 0.4f);
   EXPECT_TRUE(group->Settings().Mute());
   EXPECT_TRUE(group->Settings().Pause());
@@ -167,7 +168,8 @@ TEST_F(AudioSettingsTest, ContainerOperationsChainAndAnAbsentContainerIsReported
   EXPECT_EQ(AudioContainerExtensions::SetPause(none, true), nullptr);
   EXPECT_EQ(AudioContainerExtensions::TweenVolume(none, 0.5f, 1.0f), nullptr);
   EXPECT_EQ(AudioContainerExtensions::StopTween(none), nullptr);
-  EXPECT_EQ(_log.Lines(), std::vector<engine::LogLine>(5, {LogLevel::Warning, "Container not found."}));
+  EXPECT_EQ(_log.Lines(),
+            std::vector<engine::LogLine>(5, {LogLevel::Warning, "Container not found."}));
 }
 
 TEST_F(AudioSettingsTest, AFreshInstallStartsAtFullVolumeAndStoresNothingUntilAChange) {
@@ -195,7 +197,8 @@ TEST_F(AudioSettingsTest, EveryStepOfAMasterVolumeTweenIsWritten) {
   MasterLayer().TweenVolume(0.0f, 1.0f);
   for (int frame = 0; frame < 70; ++frame) {
     Step();
-    ASSERT_FLOAT_EQ(engine::Prefs().GetFloat("MasterVolume", -1.0f), MasterLayer().Volume()) << frame;
+    ASSERT_FLOAT_EQ(engine::Prefs().GetFloat("MasterVolume", -1.0f), MasterLayer().Volume())
+        << frame;
   }
 }
 
@@ -232,7 +235,8 @@ TEST_F(AudioSettingsTest, WithoutTheGroupServiceOnlyTheMasterVolumeIsLoadedAndSt
   EXPECT_FLOAT_EQ(engine::Prefs().GetFloat("MusicVolume", 1.0f), 0.2f);
 }
 
-TEST_F(AudioSettingsTest, WithoutTheDataServiceTheVolumesAreNeitherLoadedNorStoredAndThatIsReported) {
+TEST_F(AudioSettingsTest,
+       WithoutTheDataServiceTheVolumesAreNeitherLoadedNorStoredAndThatIsReported) {
   engine::Prefs().SetFloat("MasterVolume", 0.7f);
   _world = std::make_unique<engine::World>();
   auto& master = _world->CreateNode("AudioSettingsManager").AddComponent<AudioSettingsManager>();

@@ -11,6 +11,9 @@
 #include "engine/core/node.h"
 #include "engine/core/ref.h"
 #include "engine/scene/template.h"
+#ifdef PLINTH_WITH_UI
+#include "engine/ui/button.h"
+#endif
 
 namespace Plinth {
 namespace {
@@ -60,7 +63,8 @@ TEST_F(AudioStreamManagerTest, ElevenSoundsAtOnceTakeTheTenCopiesAndMakeAnEleven
   for (int i = 0; i < 11; ++i) streams.push_back(&test::Concrete(AudioStream::Play(_half)));
   EXPECT_EQ(StreamPool().ActiveCount(), 11u);
   EXPECT_EQ(streams.back()->GetNode().Name(), "Pooled_AudioStream_Prefab_10");
-  EXPECT_EQ(streams.front()->GetNode().Name(), "Pooled_AudioStream_Prefab_9") << "the end of the free list first";
+  EXPECT_EQ(streams.front()->GetNode().Name(), "Pooled_AudioStream_Prefab_9")
+      << "the end of the free list first";
   for (AudioStream* stream : streams) EXPECT_TRUE(stream->Source()->IsPlaying());
 
   Step(30);
@@ -164,6 +168,22 @@ TEST_F(AudioStreamManagerTest, TheButtonsClipIsSceneDataByName) {
   ASSERT_NE(clip, nullptr);
   EXPECT_EQ(clip->Name(), "chime");
 }
+
+#ifdef PLINTH_WITH_UI
+TEST_F(AudioStreamManagerTest,
+       AClickOfTheUiButtonOnTheSameNodePlaysTheSoundWhileTheButtonIsEnabled) {
+  engine::Node& node = _world->CreateNode("Button");
+  auto& click = node.AddComponent<engine::Button>();
+  auto& button = node.AddComponent<AudioButton>();
+  button.SetAudioClip(_half);
+  click.Click();
+  EXPECT_NE(button.ButtonStream(), nullptr);
+  Step(30);
+  button.SetEnabled(false);
+  click.Click();
+  EXPECT_EQ(button.ButtonStream(), nullptr);
+}
+#endif
 
 }  // namespace
 }  // namespace Plinth

@@ -37,21 +37,22 @@ TEST_F(AudioStreamTest, TheSourcePlaysTheCombinationOfTheThreeLayers) {
     float volume;
     bool mute, paused;
   };
+  // clang-format off
+  //   what                                      volumes         mute: M  G  S            pause: M  G  S           flags                      volume  mute   paused
   const Case cases[] = {
-      {"volumes multiply", 0.5f, 0.5f, 0.5f, false, false, false, false, false, false, Flag::None, 0.125f, false, false},
-      {"the volume flag leaves the group out", 0.5f, 0.5f, 0.5f, false, false, false, false, false, false, Flag::Volume,
-       0.25f, false, false},
-      {"master mute", 1, 1, 1, true, false, false, false, false, false, Flag::Mute, 1, true, false},
-      {"group mute", 1, 1, 1, false, true, false, false, false, false, Flag::None, 1, true, false},
-      {"group mute overridden", 1, 1, 1, false, true, false, false, false, false, Flag::Mute, 1, false, false},
-      {"own mute is never overridden", 1, 1, 1, false, false, true, false, false, false, Flag::Mute, 1, true, false},
-      {"master pause", 1, 1, 1, false, false, false, true, false, false, Flag::Pause, 1, false, true},
-      {"group pause", 1, 1, 1, false, false, false, false, true, false, Flag::None, 1, false, true},
-      {"group pause overridden", 1, 1, 1, false, false, false, false, true, false, Flag::Pause, 1, false, false},
-      {"own pause", 1, 1, 1, false, false, false, false, false, true, Flag::Pause, 1, false, true},
-      {"volume and pause flags together", 1.0f, 0.5f, 0.8f, false, true, false, false, true, false,
-       Flag::Volume | Flag::Pause, 0.8f, true, false},
+      {"volumes multiply, stream x master x group", 0.5f, 0.5f, 0.5f, false, false, false, false, false, false, Flag::None,                 0.125f, false, false},
+      {"the volume flag leaves the group out",      0.5f, 0.5f, 0.5f, false, false, false, false, false, false, Flag::Volume,               0.25f,  false, false},
+      {"master mute always applies",                1.0f, 1.0f, 1.0f, true,  false, false, false, false, false, Flag::Mute,                 1.0f,   true,  false},
+      {"group mute",                                1.0f, 1.0f, 1.0f, false, true,  false, false, false, false, Flag::None,                 1.0f,   true,  false},
+      {"group mute overridden",                     1.0f, 1.0f, 1.0f, false, true,  false, false, false, false, Flag::Mute,                 1.0f,   false, false},
+      {"own mute is never overridden",              1.0f, 1.0f, 1.0f, false, false, true,  false, false, false, Flag::Mute,                 1.0f,   true,  false},
+      {"master pause always applies",               1.0f, 1.0f, 1.0f, false, false, false, true,  false, false, Flag::Pause,                1.0f,   false, true},
+      {"group pause",                               1.0f, 1.0f, 1.0f, false, false, false, false, true,  false, Flag::None,                 1.0f,   false, true},
+      {"group pause overridden",                    1.0f, 1.0f, 1.0f, false, false, false, false, true,  false, Flag::Pause,                1.0f,   false, false},
+      {"own pause is never overridden",             1.0f, 1.0f, 1.0f, false, false, false, false, false, true,  Flag::Pause,                1.0f,   false, true},
+      {"volume and pause flags, group mute applies", 1.0f, 0.5f, 0.8f, false, true, false, false, true,  false, Flag::Volume | Flag::Pause, 0.8f,   true,  false},
   };
+  // clang-format on
   IAudioGroup* group = Groups().GetGroup("Table");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -87,7 +88,9 @@ TEST_F(AudioStreamTest, SettingTheFlagsOfAPlayingStreamChangesItsSourceAtOnce) {
 
 TEST_F(AudioStreamTest, TheGamePauseHoldsADefaultStreamWhileMusicAndAnOverridingStreamPlayOn) {
   Heard completed;
-  auto done = [&](const char* name) { return [&completed, name] { completed.emplace_back(name); }; };
+  auto done = [&](const char* name) {
+    return [&completed, name] { completed.emplace_back(name); };
+  };
   AudioStream& effect = test::Concrete(AudioStream::Play(_half, {.onComplete = done("effect")}));
   AudioStream::Play(_half, {.group = Groups().MusicGroup(), .onComplete = done("music")});
   AudioStream::Play(_half, {.overrideGroupFlags = Flag::Pause, .onComplete = done("steady")});
@@ -130,7 +133,8 @@ TEST_F(AudioStreamTest, StoppingRunsEveryCallbackOnceInOrderBeforeItReturns) {
 
 TEST_F(AudioStreamTest, ALoopingStreamCompletesOnlyWhenStopped) {
   bool completed = false;
-  IAudioStream* stream = AudioStream::Play(_half, {.loop = true, .onComplete = [&] { completed = true; }});
+  IAudioStream* stream =
+      AudioStream::Play(_half, {.loop = true, .onComplete = [&] { completed = true; }});
   Step(300);
   EXPECT_FALSE(completed);
   AudioStreamExtensions::Stop(stream);
@@ -164,9 +168,13 @@ TEST_F(AudioStreamTest, PlayingAClipAloneTakesAPooledStreamInDefaultThatComplete
 
 TEST_F(AudioStreamTest, PlayAppliesEveryOptionGiven) {
   IAudioGroup* group = Groups().GetGroup("Options");
-  IAudioStream* stream = AudioStream::Play(
-      _half, {.volume = 0.5f, .group = group, .id = "opt", .loop = true, .mute = true, .pause = true,
-              .overrideGroupFlags = Flag::Mute});
+  IAudioStream* stream = AudioStream::Play(_half, {.volume = 0.5f,
+                                                   .group = group,
+                                                   .id = "opt",
+                                                   .loop = true,
+                                                   .mute = true,
+                                                   .pause = true,
+                                                   .overrideGroupFlags = Flag::Mute});
   AudioStream& concrete = test::Concrete(stream);
   EXPECT_EQ(stream->ID(), "opt");
   EXPECT_EQ(stream->Group(), group);
@@ -221,7 +229,8 @@ TEST_F(AudioStreamTest, AStreamOnASourceOfItsOwnIsNeverPooledAndStaysAfterComple
   engine::Node& node = _world->CreateNode("Jukebox");
   auto& source = node.AddComponent<engine::AudioSource>();
   bool completed = false;
-  IAudioStream* stream = AudioStream::Play(_half, {.source = &source, .onComplete = [&] { completed = true; }});
+  IAudioStream* stream =
+      AudioStream::Play(_half, {.source = &source, .onComplete = [&] { completed = true; }});
   AudioStream& concrete = test::Concrete(stream);
   EXPECT_EQ(&concrete.GetNode(), &node);
   EXPECT_EQ(concrete.Source(), &source);
@@ -230,7 +239,8 @@ TEST_F(AudioStreamTest, AStreamOnASourceOfItsOwnIsNeverPooledAndStaysAfterComple
   Step(30);
   EXPECT_TRUE(completed);
   EXPECT_TRUE(node.ActiveSelf());
-  EXPECT_EQ(stream->Group(), Groups().DefaultGroup()) << "only a pooled stream is reset by its return";
+  EXPECT_EQ(stream->Group(), Groups().DefaultGroup())
+      << "only a pooled stream is reset by its return";
 
   AudioStream::Play(_half, {.source = &source});
   EXPECT_EQ(node.GetComponents<AudioStream>().size(), 2u) << "each Play on a source adds a stream";
@@ -290,12 +300,16 @@ TEST_F(AudioStreamTest, FreeOperationsOnAnAbsentStreamSayStreamNotFound) {
   EXPECT_EQ(AudioStreamExtensions::SetOnComplete(none, [] {}), nullptr);
   EXPECT_EQ(AudioStreamExtensions::SetOverrideGroupFlags(none, Flag::Volume), nullptr);
   AudioStreamExtensions::Stop(none);
-  EXPECT_EQ(_log.Lines(), std::vector<engine::LogLine>(4, {LogLevel::Warning, "Stream not found."}));
+  EXPECT_EQ(_log.Lines(),
+            std::vector<engine::LogLine>(4, {LogLevel::Warning, "Stream not found."}));
 }
 
 TEST_F(AudioStreamTest, ResettingLeavesTheStreamBlankAndSubscribed) {
-  IAudioStream* stream = AudioStream::Play(_half, {.volume = 0.3f, .group = Groups().MusicGroup(), .id = "x",
-                                                   .loop = true, .overrideGroupFlags = Flag::Volume});
+  IAudioStream* stream = AudioStream::Play(_half, {.volume = 0.3f,
+                                                   .group = Groups().MusicGroup(),
+                                                   .id = "x",
+                                                   .loop = true,
+                                                   .overrideGroupFlags = Flag::Volume});
   AudioStream& concrete = test::Concrete(stream);
   concrete.SetOnComplete([] {});
   concrete.Reset();

@@ -40,7 +40,9 @@ void AudioTest::Step(int frames) {
   for (int i = 0; i < frames; ++i) _world->Step(1.0f / 60.0f);
 }
 
-AudioGroupManager& AudioTest::Groups() const { return *dynamic_cast<AudioGroupManager*>(AudioGroupManager::Instance()); }
+AudioGroupManager& AudioTest::Groups() const {
+  return *dynamic_cast<AudioGroupManager*>(AudioGroupManager::Instance());
+}
 
 AudioSettingsManager& AudioTest::Master() const {
   return *dynamic_cast<AudioSettingsManager*>(AudioSettingsManager::Instance());
@@ -50,13 +52,21 @@ AudioStreamManager& AudioTest::Streams() const {
   return *dynamic_cast<AudioStreamManager*>(AudioStreamManager::Instance());
 }
 
-AudioSettingsLayer& AudioTest::MasterLayer() const { return AudioContainerExtensions::Layer(Master()); }
+AudioSettingsLayer& AudioTest::MasterLayer() const {
+  return AudioContainerExtensions::Layer(Master());
+}
 
-AudioGroup& AudioTest::Music() const { return *dynamic_cast<AudioGroup*>(Groups().MusicGroup()); }
+AudioGroup& AudioTest::Music() const {
+  return *dynamic_cast<AudioGroup*>(Groups().MusicGroup());
+}
 
-AudioGroup& AudioTest::Default() const { return *dynamic_cast<AudioGroup*>(Groups().DefaultGroup()); }
+AudioGroup& AudioTest::Default() const {
+  return *dynamic_cast<AudioGroup*>(Groups().DefaultGroup());
+}
 
-Pool& AudioTest::StreamPool() const { return *Streams().StreamPool(); }
+Pool& AudioTest::StreamPool() const {
+  return *Streams().StreamPool();
+}
 
 AudioStream& Concrete(IAudioStream* stream) {
   auto* concrete = dynamic_cast<AudioStream*>(stream);

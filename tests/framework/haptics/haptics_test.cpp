@@ -1,5 +1,7 @@
 // Haptics: the switch, the client from the settings, every kind's pulse, and the button.
 
+#include "engine/sdk/haptics.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,9 +15,11 @@
 #include "engine/core/world.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/template.h"
-#include "engine/sdk/haptics.h"
 #include "framework/haptics/haptics.h"
 #include "framework/plinth_settings.h"
+#ifdef PLINTH_WITH_UI
+#include "engine/ui/button.h"
+#endif
 
 namespace Plinth {
 
@@ -103,7 +107,8 @@ TEST_F(HapticsTest, AValueOutsideTheEightKindsPlaysNoPulse) {
 
 TEST_F(HapticsTest, TheVibrationClientServesAndroidThenIos) {
   VibrationLibraryTapticClient client;
-  EXPECT_EQ(client.AvailablePlatforms(), (std::vector<DevicePlatform>{DevicePlatform::Android, DevicePlatform::IOS}));
+  EXPECT_EQ(client.AvailablePlatforms(),
+            (std::vector<DevicePlatform>{DevicePlatform::Android, DevicePlatform::IOS}));
 }
 
 TEST_F(HapticsTest, TheServiceCallsTheClientTheSettingsName) {
@@ -112,7 +117,8 @@ TEST_F(HapticsTest, TheServiceCallsTheClientTheSettingsName) {
   EXPECT_TRUE(service.GetNode().SurvivesSceneLoad());
   service.Call(TapticType::ImpactHeavy);
   service.Call(TapticType::Selection);
-  EXPECT_EQ(RecordingTapticClient::Calls(), (std::vector<TapticType>{TapticType::ImpactHeavy, TapticType::Selection}));
+  EXPECT_EQ(RecordingTapticClient::Calls(),
+            (std::vector<TapticType>{TapticType::ImpactHeavy, TapticType::Selection}));
 }
 
 TEST_F(HapticsTest, WithoutAClientACallDoesNothing) {
@@ -150,12 +156,14 @@ TEST_F(HapticsTest, AButtonWithoutDataPlaysASelectionPulseOnEachClick) {
   heavy.OnPointerClick();
   plain.OnPointerClick();
   EXPECT_EQ(RecordingTapticClient::Calls(),
-            (std::vector<TapticType>{TapticType::Selection, TapticType::ImpactHeavy, TapticType::Selection}));
+            (std::vector<TapticType>{TapticType::Selection, TapticType::ImpactHeavy,
+                                     TapticType::Selection}));
 }
 
 TEST_F(HapticsTest, AButtonTypeIsSceneData) {
   auto parsed = engine::Template::Parse(
-      R"({"components": [{"type": "TapticButton", "fields": {"tapticType": "NotificationWarning"}}]})", "button");
+      R"({"components": [{"type": "TapticButton", "fields": {"tapticType": "NotificationWarning"}}]})",
+      "button");
   ASSERT_TRUE(parsed.ok()) << parsed.error();
   engine::Node& node = engine::Instantiate(*_world, *parsed.value());
   EXPECT_EQ(node.GetComponent<TapticButton>()->Type(), TapticType::NotificationWarning);
@@ -181,6 +189,29 @@ TEST_F(HapticsTest, AClientTemplateWithoutAClientIsReported) {
   EXPECT_EQ(service.Client(), nullptr);
   EXPECT_TRUE(_log.ContainsSubstring(engine::LogLevel::Error, "\"empty\" has no TapticClient"));
 }
+
+#ifdef PLINTH_WITH_UI
+TEST_F(HapticsTest, AClickOfTheUiButtonOnTheSameNodePulsesWhileTheButtonIsEnabled) {
+  CreateService("RecordingTapticClient");
+  engine::Node& node = _world->CreateNode("Button");
+  auto& click = node.AddComponent<engine::Button>();
+  auto& button = node.AddComponent<TapticButton>();
+  click.Click();
+  button.SetEnabled(false);
+  click.Click();
+  EXPECT_EQ(RecordingTapticClient::Calls(), std::vector<TapticType>{TapticType::Selection});
+}
+
+TEST_F(HapticsTest, AUiButtonAddedAfterTheHapticButtonIsHeardFromTheFirstFrame) {
+  CreateService("RecordingTapticClient");
+  engine::Node& node = _world->CreateNode("Button");
+  node.AddComponent<TapticButton>();
+  auto& click = node.AddComponent<engine::Button>();
+  _world->Step(1.0f / 60.0f);
+  click.Click();
+  EXPECT_EQ(RecordingTapticClient::Calls(), std::vector<TapticType>{TapticType::Selection});
+}
+#endif
 
 }  // namespace
 }  // namespace Plinth

@@ -45,7 +45,8 @@ TEST_F(PoolTest, CreateWithDefaultsMakesFourFreeNamedCopiesUnderANodeCalledPool)
   EXPECT_EQ(pool.GetNode().Parent(), nullptr);
   EXPECT_FALSE(pool.GetNode().SurvivesSceneLoad());
   EXPECT_EQ(pool.Prefab(), &_template);
-  EXPECT_EQ(NamesOf(pool.Items()), (Names{"Pooled_Crate_0", "Pooled_Crate_1", "Pooled_Crate_2", "Pooled_Crate_3"}));
+  EXPECT_EQ(NamesOf(pool.Items()),
+            (Names{"Pooled_Crate_0", "Pooled_Crate_1", "Pooled_Crate_2", "Pooled_Crate_3"}));
   EXPECT_EQ(pool.InactiveCount(), 4u);
   EXPECT_EQ(pool.ActiveCount(), 0u);
   for (engine::Node* copy : pool.Items()) {
@@ -56,8 +57,8 @@ TEST_F(PoolTest, CreateWithDefaultsMakesFourFreeNamedCopiesUnderANodeCalledPool)
     EXPECT_EQ(element->Pool(), &pool);
   }
   // Copies of an active template ran their deactivation when they were made free, unnotified.
-  EXPECT_EQ(Journal(), (Names{"disable Pooled_Crate_0", "disable Pooled_Crate_1", "disable Pooled_Crate_2",
-                              "disable Pooled_Crate_3"}));
+  EXPECT_EQ(Journal(), (Names{"disable Pooled_Crate_0", "disable Pooled_Crate_1",
+                              "disable Pooled_Crate_2", "disable Pooled_Crate_3"}));
 }
 
 TEST_F(PoolTest, CopiesOfAnInactiveTemplateNeedNoDeactivation) {
@@ -88,7 +89,8 @@ TEST_F(PoolTest, AnEmptyFreeListGrowsByOneActiveNotifiedCopyWithTheNextIndex) {
   ASSERT_NE(grown, nullptr);
   EXPECT_EQ(grown->Name(), "Pooled_Crate_1");
   EXPECT_TRUE(grown->ActiveSelf());
-  EXPECT_EQ(Journal(), (Names{"activated Pooled_Crate_1 (active)"})) << "activation comes before the notice";
+  EXPECT_EQ(Journal(), (Names{"activated Pooled_Crate_1 (active)"}))
+      << "activation comes before the notice";
   EXPECT_EQ(pool.Count(), 2u);
   EXPECT_EQ(pool.ActiveCount(), 2u);
 }

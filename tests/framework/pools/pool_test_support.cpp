@@ -15,16 +15,22 @@ std::vector<std::string>& Journal() {
   return journal;
 }
 
-void PoolProbe::Reflect(engine::Fields& f) { f("type", type); }
+void PoolProbe::Reflect(engine::Fields& f) {
+  f("type", type);
+}
 
 void PoolProbe::_OnActivated() {
-  Journal().push_back(fmt::format("activated {} ({})", GetNode().Name(), GetNode().ActiveSelf() ? "active" : "inactive"));
+  Journal().push_back(fmt::format("activated {} ({})", GetNode().Name(),
+                                  GetNode().ActiveSelf() ? "active" : "inactive"));
 }
 
 void PoolProbe::_OnDeactivated() {
-  Journal().push_back(fmt::format("deactivated {} ({})", GetNode().Name(), GetNode().ActiveSelf() ? "active" : "inactive"));
+  Journal().push_back(fmt::format("deactivated {} ({})", GetNode().Name(),
+                                  GetNode().ActiveSelf() ? "active" : "inactive"));
 }
 
-void PoolProbe::OnDisable() { Journal().push_back("disable " + GetNode().Name()); }
+void PoolProbe::OnDisable() {
+  Journal().push_back("disable " + GetNode().Name());
+}
 
 }  // namespace Plinth::test

@@ -75,7 +75,8 @@ TEST_F(PoolsManagerTest, EachTemplateGetsAPoolUnderItsTypeInListOrder) {
   EXPECT_EQ(typed.value()->type, "Barrel");
   auto byEnum = manager.Get<test::PoolProbe, Prop>(Prop::Barrel);
   ASSERT_TRUE(byEnum.ok());
-  EXPECT_EQ(byEnum.value()->GetNode().Name(), "Pooled_OldBarrel_0") << "an enumeration value goes by its name";
+  EXPECT_EQ(byEnum.value()->GetNode().Name(), "Pooled_OldBarrel_0")
+      << "an enumeration value goes by its name";
 }
 
 TEST_F(PoolsManagerTest, ATypeWithoutAPoolIsAnErrorForTheCaller) {
@@ -102,7 +103,8 @@ TEST_F(PoolsManagerTest, ReturnAndRemoveGoThroughTheTypeOfTheNodeAndOtherwiseAns
 }
 
 TEST_F(PoolsManagerTest, ReturnAllAndRemoveAllReachEveryPool) {
-  PoolsManager& manager = Manager({Template("BigCrate", "Crate"), Template("OldBarrel", "Barrel")}, 1);
+  PoolsManager& manager =
+      Manager({Template("BigCrate", "Crate"), Template("OldBarrel", "Barrel")}, 1);
   ASSERT_TRUE(manager.Get("Crate").ok());
   ASSERT_TRUE(manager.Get("Barrel").ok());
   manager.ReturnAll();
@@ -130,8 +132,8 @@ TEST_F(PoolsManagerTest, ASecondTemplateOfTheSameNameIsSkippedWithAnErrorNamingI
 }
 
 TEST_F(PoolsManagerTest, ATemplateWithoutATypeOrWithATakenTypeKeepsItsPoolWithoutAKey) {
-  PoolsManager& manager =
-      Manager({Template("BigCrate", "Crate"), Template("Plain", ""), Template("SmallCrate", "Crate")});
+  PoolsManager& manager = Manager(
+      {Template("BigCrate", "Crate"), Template("Plain", ""), Template("SmallCrate", "Crate")});
   EXPECT_TRUE(_log.ContainsSubstring(LogLevel::Error, "No type found on template 'Plain'"));
   EXPECT_TRUE(_log.ContainsSubstring(LogLevel::Error, "No type found on template 'SmallCrate'"));
   EXPECT_EQ(manager.AvailableTypes(), Names{"Crate"});
