@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "engine/core/core.h"
-#include "engine/prefs/prefs.h"
 #include "engine/scene/scene.h"
 #include "framework/plinth.h"
 
@@ -23,9 +22,6 @@ void Report(const std::string& line) { engine::Log::Info(line); }
 
 // Boots the game the way the window does: InitScene brings up the framework and asks for Game.
 bool Boot(engine::World& world) {
-  engine::PrefsOpenResult prefs = engine::SqlitePrefsStore::Open();
-  engine::SetPrefsStore(std::move(prefs.store));
-
   engine::SceneLoader& scenes = engine::SceneLoader::Of(world);
   scenes.OnSceneOpened.Add([&world](const std::string& name) {
     Report(fmt::format("washer: frame {}: scene {} opened", world.GetTime().FrameCount(), name));

@@ -3,9 +3,8 @@
 
 #include "app/headless.h"
 #include "app/options.h"
-#ifdef WASHER_HAS_WINDOW
+#include "app/startup.h"
 #include "app/windowed.h"
-#endif
 #include "engine/core/core.h"
 
 int main(int argc, char** argv) {
@@ -39,11 +38,8 @@ int main(int argc, char** argv) {
   fmt::print("washer: data folder {}\n", engine::DataDirectory().string());
   fmt::print("washer: assets {}\n", engine::AssetDirectory().string());
 
+  // Booting the game runs on the stored progress; a scene opened by name runs on a fresh store.
+  if (options.scene.empty()) washer::InstallStoredPreferences(options);
   if (options.headless) return washer::RunHeadless(options);
-#ifdef WASHER_HAS_WINDOW
   return washer::RunWindowed(options);
-#else
-  engine::Log::Error("This build has no window (engine/platform is not built); run with --headless");
-  return 2;
-#endif
 }

@@ -4,30 +4,15 @@
 
 #include "engine/core/core.h"
 #include "engine/platform/platform.h"
-#ifdef WASHER_HAS_INPUT
+#include "engine/audio/audio_system.h"
 #include "engine/input/input_system.h"
 #include "engine/input/sdl_input_feed.h"
-#endif
-#include "engine/prefs/prefs.h"
 #include "engine/render/gl_backend.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/glyph_atlas.h"
 
 namespace washer {
-namespace {
-
-// The scene named on the command line, else the game's boot scene on the
-// stored preferences (as the headless run boots it).
-std::string StartScene(const Options& options) {
-  if (!options.scene.empty()) return options.scene;
-  engine::PrefsOpenResult prefs = engine::SqlitePrefsStore::Open();
-  engine::SetPrefsStore(std::move(prefs.store));
-  return "InitScene";
-}
-
-}  // namespace
-
 int RunWindowed(const Options& options) {
   if (auto font = engine::Fonts::CheckDefault(); !font) engine::Log::Error(font.error());
 
@@ -42,12 +27,12 @@ int RunWindowed(const Options& options) {
   engine::World world;
   engine::RenderSystem::Of(world).SetBackend(window.value()->Backend());
   engine::RenderSystem::Of(world).SetViewportSize(window.value()->DrawableWidth(), window.value()->DrawableHeight());
-#ifdef WASHER_HAS_INPUT
   // The game reads its pointer and keys through the input library's SDL feed.
   auto& feed = engine::InputSystem::Of(world).SetFeed(std::make_unique<engine::SdlInputFeed>());
   window.value()->SetEventListener([&feed](const SDL_Event& event) { feed.Handle(event); });
-#endif
-  std::string scene = StartScene(options);
+  world.GetSystem<engine::AudioSystem>().SetOutput(options.mute ? engine::AudioOutput::Headless
+                                                        : engine::AudioOutput::Device);
+  std::string scene = options.scene.empty() ? "InitScene" : options.scene;
   if (auto opened = engine::SceneLoader::Of(world).OpenNow(scene); !opened) {
     engine::Log::Error(opened.error());
     return 1;
