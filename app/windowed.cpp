@@ -27,8 +27,12 @@ int RunWindowed(const Options& options) {
   engine::World world;
   engine::RenderSystem::Of(world).SetBackend(window.value()->Backend());
   engine::RenderSystem::Of(world).SetViewportSize(window.value()->DrawableWidth(), window.value()->DrawableHeight());
-  // The game reads its pointer and keys through the input library's SDL feed.
+  // The game and the UI read the pointer and keys through the input library's SDL feed. It
+  // starts with the window's size in points and pixels, and follows resizes from the events.
   auto& feed = engine::InputSystem::Of(world).SetFeed(std::make_unique<engine::SdlInputFeed>());
+  const engine::Window& screen = *window.value();
+  feed.SetWindowSize(screen.PointsWidth(), screen.PointsHeight(), screen.DrawableWidth(),
+                     screen.DrawableHeight());
   window.value()->SetEventListener([&feed](const SDL_Event& event) { feed.Handle(event); });
   world.GetSystem<engine::AudioSystem>().SetOutput(options.mute ? engine::AudioOutput::Headless
                                                         : engine::AudioOutput::Device);

@@ -25,6 +25,7 @@ InputSystem* InputSystem::Current() { return g_current; }
 void InputSystem::OnPhase(FramePhase phase) {
   if (phase != FramePhase::Input) return;
   g_current = this;
+  _pointerTakenByUi = false;  // until the UI claims this frame's press
   _feed->BeginFrame();
 }
 

@@ -11,8 +11,12 @@ namespace engine {
 // The pointer and keys of one world. In FramePhase::Input it starts the
 // frame on its feed; every component then reads the same state for the whole
 // frame. Until a feed is given it has an idle one (nothing pressed, at 0, 0).
+// It runs first in the input phase, so the UI's input step after it sees this
+// frame's pointer.
 class InputSystem final : public WorldSystem {
  public:
+  static constexpr int kPriority = -100;  // first in the input phase
+
   explicit InputSystem(World& world);
   ~InputSystem() override;
   static InputSystem& Of(World& world) { return world.GetSystem<InputSystem>(); }
@@ -20,6 +24,7 @@ class InputSystem final : public WorldSystem {
   // (or made its input system) last; nullptr when there is none.
   [[nodiscard]] static InputSystem* Current();
 
+  [[nodiscard]] int Priority() const override { return kPriority; }
   void OnPhase(FramePhase phase) override;
 
   // Takes over a feed (it keeps the multi-touch setting) and returns it; its
@@ -38,6 +43,10 @@ class InputSystem final : public WorldSystem {
   [[nodiscard]] bool PointerUp(int button = 0) const { return _feed->Button(button).up; }
   // Pixels from the bottom-left corner of the screen.
   [[nodiscard]] Vec2 PointerPosition() const { return _feed->Position(); }
+  // The press began on a UI control, so it is no tap for the game. The UI's
+  // input step decides it every frame, from the press's down to its up.
+  [[nodiscard]] bool PointerTakenByUi() const { return _pointerTakenByUi; }
+  void SetPointerTakenByUi(bool taken) { _pointerTakenByUi = taken; }
 
   [[nodiscard]] bool KeyDown(Key key) const { return _feed->KeyState(key).down; }
   [[nodiscard]] bool KeyHeld(Key key) const { return _feed->KeyState(key).held; }
@@ -53,6 +62,7 @@ class InputSystem final : public WorldSystem {
   void Replace(std::unique_ptr<InputFeed> feed);
 
   std::unique_ptr<InputFeed> _feed;
+  bool _pointerTakenByUi = false;
 };
 
 }  // namespace engine

@@ -17,12 +17,11 @@ namespace engine {
 Result<void> RunLoop(World& world, Window& window, const LoopOptions& options) {
   RenderSystem& render = RenderSystem::Of(world);
   render.SetBackend(window.Backend());
-  PlatformInput& input = PlatformInput::Of(world);
   const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
   Uint64 last = SDL_GetPerformanceCounter();
 
   for (int frame = 1; options.frames <= 0 || frame <= options.frames; ++frame) {
-    if (!window.PollEvents(world, input)) break;
+    if (!window.PollEvents(world)) break;
     render.SetViewportSize(window.DrawableWidth(), window.DrawableHeight());
 
     Uint64 now = SDL_GetPerformanceCounter();

@@ -10,16 +10,6 @@
 namespace engine {
 namespace {
 
-int ArrowIndex(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_LEFT: return static_cast<int>(ArrowKey::Left);
-    case SDLK_RIGHT: return static_cast<int>(ArrowKey::Right);
-    case SDLK_UP: return static_cast<int>(ArrowKey::Up);
-    case SDLK_DOWN: return static_cast<int>(ArrowKey::Down);
-    default: return -1;
-  }
-}
-
 SDL_GLContext TryContext(SDL_Window* window, bool gles) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -86,82 +76,33 @@ int Window::DrawableHeight() const {
   return height;
 }
 
-Vec2 Window::ToPixels(float x, float y) const {
-  int pointsWidth = 0;
-  int pointsHeight = 0;
-  SDL_GetWindowSize(_window, &pointsWidth, &pointsHeight);
-  float scale = pointsWidth > 0 ? static_cast<float>(DrawableWidth()) / static_cast<float>(pointsWidth) : 1.0f;
-  return {x * scale, static_cast<float>(DrawableHeight()) - y * scale};
+int Window::PointsWidth() const {
+  int width = 0;
+  SDL_GetWindowSize(_window, &width, nullptr);
+  return width;
 }
 
-bool Window::PollEvents(World& world, PlatformInput& input) {
-  _pointer.down = false;
-  _pointer.up = false;
-  _keys.down = {};
-  _keys.up = {};
+int Window::PointsHeight() const {
+  int height = 0;
+  SDL_GetWindowSize(_window, nullptr, &height);
+  return height;
+}
+
+bool Window::PollEvents(World& world) {
   bool open = true;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (_listener) _listener(event);
-    switch (event.type) {
-      case SDL_QUIT: open = false; break;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
-        if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID) break;
-        _pointer.position = ToPixels(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
-        if (event.type == SDL_MOUSEBUTTONDOWN) {
-          _pointer.down = _pointer.held = true;
-        } else {
-          _pointer.up = true;
-          _pointer.held = false;
-        }
-        break;
-      case SDL_MOUSEMOTION:
-        if (event.motion.which == SDL_TOUCH_MOUSEID || _finger >= 0) break;
-        _pointer.position = ToPixels(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
-        break;
-      case SDL_FINGERDOWN:
-      case SDL_FINGERMOTION:
-      case SDL_FINGERUP: {
-        // Finger positions are fractions of the window; the first finger down is the pointer.
-        if (event.type == SDL_FINGERDOWN && _finger < 0) _finger = static_cast<long long>(event.tfinger.fingerId);
-        if (static_cast<long long>(event.tfinger.fingerId) != _finger) break;
-        _pointer.position = {event.tfinger.x * static_cast<float>(DrawableWidth()),
-                             (1.0f - event.tfinger.y) * static_cast<float>(DrawableHeight())};
-        if (event.type == SDL_FINGERDOWN) _pointer.down = _pointer.held = true;
-        if (event.type == SDL_FINGERUP) {
-          _pointer.up = true;
-          _pointer.held = false;
-          _finger = -1;
-        }
-        break;
-      }
-      case SDL_KEYDOWN:
-      case SDL_KEYUP: {
-        int key = ArrowIndex(event.key.keysym.sym);
-        if (key < 0 || event.key.repeat) break;
-        auto k = static_cast<size_t>(key);
-        if (event.type == SDL_KEYDOWN) {
-          _keys.down[k] = _keys.held[k] = true;
-        } else {
-          _keys.up[k] = true;
-          _keys.held[k] = false;
-        }
-        break;
-      }
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !_paused) {
-          _paused = true;
-          world.SetApplicationPaused(true);
-        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && _paused) {
-          _paused = false;
-          world.SetApplicationPaused(false);
-        }
-        break;
-      default: break;
+    if (event.type == SDL_QUIT) open = false;
+    if (event.type != SDL_WINDOWEVENT) continue;
+    if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !_paused) {
+      _paused = true;
+      world.SetApplicationPaused(true);
+    } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && _paused) {
+      _paused = false;
+      world.SetApplicationPaused(false);
     }
   }
-  input.SetFrame(_pointer, _keys);
   return open;
 }
 

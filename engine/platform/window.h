@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/core/result.h"
-#include "engine/platform/platform_input.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -23,9 +22,10 @@ struct WindowSettings {
 };
 
 // The game window: SDL2 with an OpenGL ES 3.0 context (desktop GL 3.3 when
-// ES is not offered), high-DPI aware and resizable. It turns SDL events into
-// the frame's pointer and arrow keys, and focus changes into application
-// pause and resume.
+// ES is not offered), high-DPI aware and resizable. It ends on quit and turns
+// focus changes into application pause and resume; the pointer and keys are
+// the input library's business, so every event also goes to a listener (the
+// SDL input feed).
 class Window {
  public:
   // Opens the window and its context; the error says what SDL or GL refused.
@@ -34,21 +34,23 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Reads pending events into input (and pause changes into world); false once the window is closed.
-  bool PollEvents(World& world, PlatformInput& input);
+  // Hands pending events to the listener and pause changes to world; false once the window is closed.
+  bool PollEvents(World& world);
   void Swap();
-  // Also hands every polled event to a listener (an input feed that reads SDL events).
+  // Receives every polled event (an input feed that reads SDL events).
   void SetEventListener(std::function<void(const SDL_Event&)> listener) { _listener = std::move(listener); }
 
   // The size in pixels (larger than the window's points on high-DPI screens).
   [[nodiscard]] int DrawableWidth() const;
   [[nodiscard]] int DrawableHeight() const;
+  // The size in window points, the unit of SDL's mouse positions.
+  [[nodiscard]] int PointsWidth() const;
+  [[nodiscard]] int PointsHeight() const;
   [[nodiscard]] const std::shared_ptr<GlBackend>& Backend() const { return _backend; }
   [[nodiscard]] bool IsGles() const { return _gles; }
 
  private:
   Window() = default;
-  Vec2 ToPixels(float x, float y) const;
 
   SDL_Window* _window = nullptr;
   void* _context = nullptr;
@@ -56,9 +58,6 @@ class Window {
   std::function<void(const SDL_Event&)> _listener;
   bool _gles = true;
   bool _paused = false;
-  PointerState _pointer;
-  ArrowKeys _keys;
-  long long _finger = -1;  // the touch that drives the pointer, -1 when none
 };
 
 }  // namespace engine

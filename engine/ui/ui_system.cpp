@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/input/input_system.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -15,13 +16,22 @@ namespace engine {
 
 UiSystem::UiSystem(World& world) : WorldSystem(world), _atlas(std::make_unique<GlyphAtlas>()) {
   RenderSystem::Of(world);  // the 3D view draws first and owns the backend
+  InputSystem::Of(world);   // and the pointer is read from the world's input
   if (auto font = Fonts::CheckDefault(); !font) Log::Error(font.error());
 }
 
 UiSystem::~UiSystem() = default;
 
 void UiSystem::OnPhase(FramePhase phase) {
+  if (phase == FramePhase::Input) TakePointer();
   if (phase == FramePhase::Draw) Draw();
+}
+
+void UiSystem::TakePointer() {
+  InputSystem& input = InputSystem::Of(GetWorld());
+  UiPointer pointer{input.PointerPosition(), input.PointerDown(), input.PointerHeld(), input.PointerUp()};
+  if (!pointer.down && !pointer.held && !pointer.up) return;
+  input.SetPointerTakenByUi(HandlePointer(pointer));
 }
 
 void UiSystem::AddCanvas(Canvas& canvas) {

@@ -24,12 +24,14 @@ struct UiPointer {
   bool up = false;
 };
 
-// Lays out, hit-tests and draws every canvas of a world. Drawing runs in
-// FramePhase::Draw after the 3D view; pointer input is handed in by the
-// window's input step (or by tests) through HandlePointer.
+// Lays out, hit-tests and draws every canvas of a world. In FramePhase::Input,
+// after the input system has started the frame, it hands the primary pointer
+// to HandlePointer and tells the input system whether the press is the UI's;
+// drawing runs in FramePhase::Draw after the 3D view.
 class UiSystem final : public WorldSystem {
  public:
-  static constexpr int kPriority = 100;  // after the 3D view in the Draw phase
+  // After the input system in the Input phase, after the 3D view in the Draw phase.
+  static constexpr int kPriority = 100;
 
   explicit UiSystem(World& world);
   ~UiSystem() override;
@@ -38,7 +40,8 @@ class UiSystem final : public WorldSystem {
   [[nodiscard]] int Priority() const override { return kPriority; }
   void OnPhase(FramePhase phase) override;
 
-  // Feeds one frame of the pointer: presses, releases and clicks on buttons.
+  // Feeds one frame of the pointer: presses, releases and clicks on buttons (the input step
+  // calls it every frame; tests may call it directly).
   // True while the current press belongs to the UI (it began on a button).
   bool HandlePointer(const UiPointer& pointer);
   [[nodiscard]] bool PointerConsumed() const { return _pressConsumed; }
@@ -65,6 +68,8 @@ class UiSystem final : public WorldSystem {
     float alpha;
     bool blocksRaycasts;
   };
+  // The input step: this frame's pointer from the input system, and back whether the UI took it.
+  void TakePointer();
   template <class F>
   void Traverse(F&& visit) const;
   template <class F>

@@ -1,13 +1,14 @@
 // The Showcase scene headless: it loads cleanly, holds what it is there to show, and its
-// button logs a click that comes through the window's input step.
+// button logs a click that comes through the world's input.
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 #include "engine/core/core.h"
 #include "engine/fx/fx.h"
-#include "engine/platform/platform_input.h"
+#include "engine/input/input.h"
 #include "engine/render/render.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/ui.h"
@@ -66,11 +67,10 @@ TEST_F(ShowcaseSceneTest, PanelHasTwoColouredTextAFilledBarAFadedGroupAndAButton
 TEST_F(ShowcaseSceneTest, TappingTheButtonLogsTheClick) {
   Vec2 at = world.Find("Canvas/Panel/Button")->GetComponent<RectTransform>()->ScreenPosition();
   at.y -= 10.0f;  // the pivot is on the top edge
-  PlatformInput& input = PlatformInput::Of(world);
-  input.SetFrame({at, true, true, false}, {});
+  InputSystem& input = InputSystem::Of(world);
+  input.SetFeed(std::make_unique<ScriptedInputFeed>()).Press(1, at).Release(2);
   world.Step(1.0f / 60.0f);
-  EXPECT_TRUE(input.Pointer().consumedByUi);
-  input.SetFrame({at, false, false, true}, {});
+  EXPECT_TRUE(input.PointerTakenByUi());
   world.Step(1.0f / 60.0f);
   EXPECT_TRUE(logs.Contains(LogLevel::Info, "Showcase button clicked (click 1)"));
 }

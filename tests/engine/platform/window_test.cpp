@@ -1,5 +1,6 @@
-// The real window under a virtual X server: SDL events become the frame's pointer, keys
-// and pause state, and the loop draws frames that read back as what the camera clears to.
+// The real window under a virtual X server: its events reach the SDL input feed (so the game
+// and the UI read the pointer and keys in drawable pixels) and become the pause state, and the
+// loop draws frames that read back as what the camera clears to.
 
 #include "engine/platform/window.h"
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 
 #include "engine/core/core.h"
+#include "engine/input/input.h"
 #include "engine/platform/run_loop.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
@@ -31,12 +33,21 @@ class WindowTest : public ::testing::Test {
     auto opened = Window::Open({"washer test", 540, 960, false});
     ASSERT_TRUE(opened.ok()) << opened.error();
     window = std::move(opened.value());
+    windowId = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    // Wired as the game does it, except that the feed learns the window's size from the events.
+    auto& feed = InputSystem::Of(world).SetFeed(std::make_unique<SdlInputFeed>());
+    window->SetEventListener([&feed](const SDL_Event& event) { feed.Handle(event); });
     probe = &world.CreateNode("Probe").AddComponent<PauseProbe>();
-    Poll();  // whatever the X server says on mapping the window
+    Frame();  // whatever the X server says on mapping the window
     probe->seen.clear();
   }
-  bool Poll() { return window->PollEvents(world, PlatformInput::Of(world)); }
-  const PointerState& Pointer() { return PlatformInput::Of(world).Pointer(); }
+  bool Poll() { return window->PollEvents(world); }
+  // The events since the last frame, then a frame that reads them.
+  void Frame() {
+    Poll();
+    world.Step(1.0f / 60.0f);
+  }
+  InputSystem& Input() { return InputSystem::Of(world); }
   static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
   static void PushWindow(Uint8 what) {
     SDL_Event event{};
@@ -44,18 +55,20 @@ class WindowTest : public ::testing::Test {
     event.window.event = what;
     Push(event);
   }
-  static void PushMouse(Uint32 type, int x, int y, Uint32 which = 0) {
+  void PushMouse(Uint32 type, int x, int y, Uint32 which = 0) const {
     SDL_Event event{};
     event.type = type;
+    event.button.windowID = windowId;
     event.button.button = SDL_BUTTON_LEFT;
     event.button.which = which;
     event.button.x = x;
     event.button.y = y;
     Push(event);
   }
-  static void PushFinger(Uint32 type, SDL_FingerID finger, float x, float y) {
+  void PushFinger(Uint32 type, SDL_FingerID finger, float x, float y) const {
     SDL_Event event{};
     event.type = type;
+    event.tfinger.windowID = windowId;
     event.tfinger.fingerId = finger;
     event.tfinger.x = x;
     event.tfinger.y = y;
@@ -72,6 +85,7 @@ class WindowTest : public ::testing::Test {
   LogCapture logs;
   World world;
   std::unique_ptr<Window> window;
+  Uint32 windowId = 0;
   PauseProbe* probe = nullptr;
 };
 
@@ -95,53 +109,79 @@ TEST_F(WindowTest, FocusLossAndReturnPauseAndResumeTheApplication) {
 
 TEST_F(WindowTest, MouseIsThePointerInPixelsFromTheBottomLeft) {
   PushMouse(SDL_MOUSEBUTTONDOWN, 100, 200);
-  Poll();
-  EXPECT_TRUE(Pointer().down);
-  EXPECT_TRUE(Pointer().held);
-  EXPECT_EQ(Pointer().position, Vec2(100, 760));
-  Poll();
-  EXPECT_FALSE(Pointer().down) << "down lasts one frame";
-  EXPECT_TRUE(Pointer().held);
+  Frame();
+  EXPECT_TRUE(Input().PointerDown());
+  EXPECT_TRUE(Input().PointerHeld());
+  EXPECT_EQ(Input().PointerPosition(), Vec2(100, 760));
+  Frame();
+  EXPECT_FALSE(Input().PointerDown()) << "down lasts one frame";
+  EXPECT_TRUE(Input().PointerHeld());
   PushMouse(SDL_MOUSEBUTTONUP, 110, 210);
-  Poll();
-  EXPECT_TRUE(Pointer().up);
-  EXPECT_FALSE(Pointer().held);
+  Frame();
+  EXPECT_TRUE(Input().PointerUp());
+  EXPECT_FALSE(Input().PointerHeld());
   PushMouse(SDL_MOUSEBUTTONDOWN, 5, 5);
   PushMouse(SDL_MOUSEBUTTONUP, 5, 5);
-  Poll();
-  EXPECT_TRUE(Pointer().down && Pointer().up && !Pointer().held) << "a tap within one frame";
+  Frame();
+  EXPECT_TRUE(Input().PointerDown() && Input().PointerUp() && !Input().PointerHeld()) << "a tap within one frame";
 }
 
 TEST_F(WindowTest, FirstFingerIsThePointerAndOtherFingersAreIgnored) {
   PushFinger(SDL_FINGERDOWN, 7, 0.25f, 0.25f);
   PushFinger(SDL_FINGERDOWN, 8, 0.9f, 0.9f);
   PushMouse(SDL_MOUSEBUTTONDOWN, 500, 900, SDL_TOUCH_MOUSEID);  // SDL's copy of the touch
-  Poll();
-  EXPECT_TRUE(Pointer().down);
-  EXPECT_EQ(Pointer().position, Vec2(135, 720));
+  Frame();
+  EXPECT_TRUE(Input().PointerDown());
+  EXPECT_EQ(Input().PointerPosition(), Vec2(135, 720));
   PushFinger(SDL_FINGERUP, 8, 0.9f, 0.9f);
-  Poll();
-  EXPECT_TRUE(Pointer().held) << "the second finger's release is not the pointer's";
+  Frame();
+  EXPECT_TRUE(Input().PointerHeld()) << "the second finger's release is not the pointer's";
   PushFinger(SDL_FINGERMOTION, 7, 0.5f, 0.5f);
   PushFinger(SDL_FINGERUP, 7, 0.5f, 0.5f);
-  Poll();
-  EXPECT_TRUE(Pointer().up);
-  EXPECT_EQ(Pointer().position, Vec2(270, 480));
+  Frame();
+  EXPECT_TRUE(Input().PointerUp());
+  EXPECT_EQ(Input().PointerPosition(), Vec2(270, 480));
 }
 
 TEST_F(WindowTest, ArrowKeysGoDownStayHeldAndComeUp) {
   PushKey(SDL_KEYDOWN, SDLK_LEFT);
   PushKey(SDL_KEYDOWN, SDLK_a);
-  Poll();
-  EXPECT_TRUE(PlatformInput::Of(world).Keys().Down(ArrowKey::Left));
+  Frame();
+  EXPECT_TRUE(Input().KeyDown(Key::LeftArrow));
   PushKey(SDL_KEYDOWN, SDLK_LEFT, 1);  // key repeat is no new press
-  Poll();
-  EXPECT_FALSE(PlatformInput::Of(world).Keys().Down(ArrowKey::Left));
-  EXPECT_TRUE(PlatformInput::Of(world).Keys().Held(ArrowKey::Left));
+  Frame();
+  EXPECT_FALSE(Input().KeyDown(Key::LeftArrow));
+  EXPECT_TRUE(Input().KeyHeld(Key::LeftArrow));
   PushKey(SDL_KEYUP, SDLK_LEFT);
-  Poll();
-  EXPECT_TRUE(PlatformInput::Of(world).Keys().Up(ArrowKey::Left));
-  EXPECT_FALSE(PlatformInput::Of(world).Keys().Held(ArrowKey::Left));
+  Frame();
+  EXPECT_TRUE(Input().KeyUp(Key::LeftArrow));
+  EXPECT_FALSE(Input().KeyHeld(Key::LeftArrow));
+}
+
+TEST_F(WindowTest, AClickOnAButtonIsTheUisAndAClickElsewhereTheGames) {
+  RenderSystem::Of(world).SetViewportSize(window->DrawableWidth(), window->DrawableHeight());
+  Node& canvas = world.CreateNode("Canvas");
+  canvas.AddComponent<Canvas>();
+  Node& node = world.CreateNode("Button", &canvas);
+  node.AddComponent<RectTransform>().SetSizeDelta({200, 200});  // window points 220..320 x 430..530
+  node.AddComponent<Image>();
+  int clicks = 0;
+  node.AddComponent<Button>().onClick.Add([&clicks] { ++clicks; });
+
+  PushMouse(SDL_MOUSEBUTTONDOWN, 270, 480);
+  Frame();
+  EXPECT_TRUE(Input().PointerDown());
+  EXPECT_TRUE(Input().PointerTakenByUi());
+  PushMouse(SDL_MOUSEBUTTONUP, 270, 480);
+  Frame();
+  EXPECT_TRUE(Input().PointerTakenByUi());
+  EXPECT_EQ(clicks, 1);
+
+  PushMouse(SDL_MOUSEBUTTONDOWN, 20, 20);
+  Frame();
+  EXPECT_TRUE(Input().PointerDown());
+  EXPECT_FALSE(Input().PointerTakenByUi());
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(WindowTest, EveryEventAlsoReachesTheListener) {
@@ -157,9 +197,10 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheLoop) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   Push(quit);
+  const auto before = world.GetTime().FrameCount();
   auto ran = RunLoop(world, *window, {});
   EXPECT_TRUE(ran.ok());
-  EXPECT_EQ(world.GetTime().FrameCount(), 0);
+  EXPECT_EQ(world.GetTime().FrameCount(), before);
 }
 
 TEST_F(WindowTest, LoopDrawsTheCameraViewAndTheOverlayIntoTheScreenshot) {
@@ -176,9 +217,10 @@ TEST_F(WindowTest, LoopDrawsTheCameraViewAndTheOverlayIntoTheScreenshot) {
   box.AddComponent<Image>().SetColor({1, 1, 0, 1});
 
   std::filesystem::path path = std::filesystem::temp_directory_path() / "washer_window_test.png";
+  const auto before = world.GetTime().FrameCount();
   auto ran = RunLoop(world, *window, {3, true, path});
   ASSERT_TRUE(ran.ok()) << ran.error();
-  EXPECT_EQ(world.GetTime().FrameCount(), 3);
+  EXPECT_EQ(world.GetTime().FrameCount(), before + 3);
   int width = 0, height = 0, channels = 0;
   stbi_uc* pixels = stbi_load(path.string().c_str(), &width, &height, &channels, 3);
   ASSERT_NE(pixels, nullptr);
