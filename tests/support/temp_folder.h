@@ -16,7 +16,7 @@ class TempFolder {
   TempFolder() {
     static std::atomic<int> counter{0};
     _path = std::filesystem::temp_directory_path() /
-            ("washer-prefs-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+            ("washer-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(_path);
     std::filesystem::create_directories(_path);
   }

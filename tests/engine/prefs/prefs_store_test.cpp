@@ -11,7 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace engine {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace engine {
 namespace {
