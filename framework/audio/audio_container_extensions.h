@@ -43,7 +43,7 @@ class AudioContainerExtensions {
     return settingsContainer;
   }
   // tweenerAction, when given, is called once with the started tween (to set an ease, a delay
-  // or a completion callback).
+  // or a completion callback; not to place it in a sequence, see AudioSettingsLayer).
   template <AudioSettingsHolder C>
   static C* TweenVolume(C* settingsContainer, float volume, float duration,
                         const std::function<void(engine::Tween&)>& tweenerAction = {}) {

@@ -41,7 +41,8 @@ class AudioSettingsLayer final : public IAudioSettingsLayer {
   // Volume 1 (always announced), then unmuted and unpaused (announced if they were set).
   void Reset();
   // Moves the volume to endValue over duration seconds, announcing every step; replaces a
-  // running volume tween.
+  // running volume tween. The layer owns the tween and kills it when it goes, so it must
+  // not be placed in a sequence (a sequence's children cannot be killed on their own).
   engine::Tween TweenVolume(float endValue, float duration);
   // Stops a running volume tween where it is, without announcing anything.
   void StopTween();

@@ -261,6 +261,11 @@ void AudioStream::OnDestroy() {
   SetGroup(nullptr);
 }
 
+AudioStream::~AudioStream() {
+  UnsubscribeSettings();
+  SetGroup(nullptr);
+}
+
 // ---------------------------------------------------------------- builder
 
 AudioStream::Builder::Builder(IAudioStream* stream) {

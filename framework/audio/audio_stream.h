@@ -118,6 +118,8 @@ class AudioStream final : public engine::Component, public IAudioStream {
   // Deactivation (also on the way to the pool) leaves the stream blank.
   void OnDisable() override;
   void OnDestroy() override;
+  // A stream never woken (its node was never active) gets no OnDestroy: let go here too.
+  ~AudioStream() override;
 
  private:
   struct Subscriptions {

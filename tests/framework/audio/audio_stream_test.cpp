@@ -269,6 +269,21 @@ TEST_F(AudioStreamTest, ADestroyedStreamLetsGoOfItsLayersAndItsGroup) {
   AudioContainerExtensions::SetVolume(&Master(), 0.5f);  // reaches no dead stream
 }
 
+TEST_F(AudioStreamTest, AStreamOnANodeThatWasNeverActiveLetsGoWhenDestroyed) {
+  // Never woken, so it gets no OnDisable or OnDestroy: its destructor must still let go.
+  engine::Node& hidden = _world->CreateNode("HiddenPanel");
+  hidden.SetActive(false);
+  auto& source = hidden.AddComponent<engine::AudioSource>();
+  const size_t listeners = MasterLayer().OnVolumeChanged().Count();
+  AudioStream::Play(_half, {.source = &source});
+  _world->Destroy(hidden);
+  Step();
+  EXPECT_EQ(MasterLayer().OnVolumeChanged().Count(), listeners);
+  EXPECT_TRUE(Default().Members().empty());
+  AudioContainerExtensions::SetVolume(&Master(), 0.5f);  // reaches no freed stream
+  AudioContainerExtensions::SetPause(&Default(), true);
+}
+
 TEST_F(AudioStreamTest, ACallbackThatStartsANewSoundOnTheFreedCopyKeepsThatSoundsReturn) {
   IAudioStream* next = nullptr;
   AudioStream::Play(_half, {.onComplete = [&] { next = AudioStream::Play(_half); }});
