@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/world.h"
 #include "engine/render/render_system.h"
@@ -52,6 +54,11 @@ void ParticleSystem::OnDisable() {
 }
 
 void ParticleSystem::EnsurePool() {
+  if (_maxParticles > kParticleLimit) {
+    Log::Warning(fmt::format("Particles on node \"{}\": maxParticles {} is more than {}; using {}",
+                             GetNode().Name(), _maxParticles, kParticleLimit, kParticleLimit));
+    _maxParticles = kParticleLimit;
+  }
   auto size = static_cast<size_t>(std::max(_maxParticles, 0));
   if (_pool.size() != size) {
     _pool.resize(size);

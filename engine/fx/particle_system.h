@@ -43,6 +43,9 @@ struct Particle {
 // running effect allocates nothing. Simulation runs in scaled game time.
 class ParticleSystem final : public Component, public Drawable {
  public:
+  // Content asking for more live particles than this gets this many (and a warning).
+  static constexpr int kParticleLimit = 100000;
+
   static constexpr float kGravity = -9.81f;
 
   bool playOnAwake = true;

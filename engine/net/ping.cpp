@@ -119,6 +119,15 @@ int Ping::Wait(int fd, short events) {
 }
 
 void Ping::Run() {
+  // The thread's whole body: nothing may escape it (that would end the process).
+  try {
+    Probe();
+  } catch (const std::exception& error) {
+    Finish(PingStatus::Failed, fmt::format("the ping failed: {}", error.what()));
+  }
+}
+
+void Ping::Probe() {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_flags = AI_NUMERICHOST;

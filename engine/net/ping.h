@@ -61,6 +61,7 @@ class Ping {
   using Clock = std::chrono::steady_clock;
 
   void Run();
+  void Probe();
   void RunIcmp(int socket, const ::sockaddr* address, unsigned addressLength, bool ipv6);
   void RunTcp(const ::sockaddr* address, unsigned addressLength, int family);
   // Waits for fd to become ready for events, or for cancellation or the give-up time.

@@ -58,7 +58,9 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowSettings& settings) {
 }
 
 Window::~Window() {
-  _backend.reset();  // GL objects go while the context still exists
+  // GL objects go while the context still exists, even if a world still holds the backend.
+  if (_backend) _backend->LoseContext();
+  _backend.reset();
   if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
   if (_window) SDL_DestroyWindow(_window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

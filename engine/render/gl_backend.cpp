@@ -157,7 +157,11 @@ Result<std::unique_ptr<GlBackend>> GlBackend::Create(bool gles) {
   return backend;
 }
 
-GlBackend::~GlBackend() {
+GlBackend::~GlBackend() { LoseContext(); }
+
+void GlBackend::LoseContext() {
+  if (_lost) return;
+  _lost = true;
   for (auto& [id, mesh] : _meshes) {
     glDeleteVertexArrays(1, &mesh.vao);
     glDeleteBuffers(1, &mesh.vertexBuffer);
@@ -168,9 +172,11 @@ GlBackend::~GlBackend() {
   glDeleteVertexArrays(1, &_uiVao);
   glDeleteProgram(_meshProgram);
   glDeleteProgram(_uiProgram);
+  _meshes.clear();
 }
 
 void GlBackend::BeginFrame(int width, int height, const Color& clearColor) {
+  if (_lost) return;
   _stats = {};
   _width = width;
   _height = height;
@@ -229,6 +235,7 @@ void GlBackend::ForgetUnusedMeshes() {
 
 void GlBackend::DrawMeshes(const Mat4& viewProjection, const Lighting& lighting,
                            std::span<const DrawInstance> instances, std::span<const MeshBatch> batches) {
+  if (_lost) return;
   _instanceData.resize(instances.size() * kInstanceFloats);
   float* out = _instanceData.data();
   for (const DrawInstance& d : instances) {
@@ -271,6 +278,7 @@ void GlBackend::DrawMeshes(const Mat4& viewProjection, const Lighting& lighting,
 }
 
 void GlBackend::DrawUi(std::span<const UiVertex> vertices, std::span<const UiBatch> batches) {
+  if (_lost) return;
   if (vertices.empty()) return;
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -294,6 +302,7 @@ void GlBackend::DrawUi(std::span<const UiVertex> vertices, std::span<const UiBat
 }
 
 uint32_t GlBackend::CreateTexture(int width, int height) {
+  if (_lost) return 0;
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
@@ -307,16 +316,19 @@ uint32_t GlBackend::CreateTexture(int width, int height) {
 }
 
 void GlBackend::UpdateTexture(uint32_t texture, int x, int y, int width, int height, const uint8_t* texels) {
+  if (_lost) return;
   glBindTexture(GL_TEXTURE_2D, texture);
   glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RED, GL_UNSIGNED_BYTE, texels);
 }
 
 void GlBackend::DestroyTexture(uint32_t texture) {
+  if (_lost) return;
   GLuint id = texture;
   glDeleteTextures(1, &id);
 }
 
 bool GlBackend::ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
+  if (_lost) return false;
   if (!_drewFrame || _width <= 0 || _height <= 0) return false;
   width = _width;
   height = _height;

@@ -29,6 +29,10 @@ class GlBackend final : public RenderBackend {
   void DestroyTexture(uint32_t texture) override;
   bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
 
+  // Frees every GL object while the context still exists; afterwards every call does
+  // nothing. The window calls it before its context goes, whoever still holds the backend.
+  void LoseContext();
+
  private:
   struct GpuMesh {
     uint32_t vao = 0;
@@ -39,6 +43,7 @@ class GlBackend final : public RenderBackend {
     int64_t lastUsed = 0;
   };
 
+  bool _lost = false;
   GlBackend() = default;
   GpuMesh& Upload(const class Mesh& mesh);
   void ForgetUnusedMeshes();

@@ -90,7 +90,7 @@ void GlyphAtlas::Reset() {
 }
 
 GlyphAtlas::Face* GlyphAtlas::GetFace(const std::filesystem::path& path, int pixelSize) {
-  pixelSize = std::clamp(pixelSize, 1, 512);
+  pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
   auto key = std::make_pair(path.string(), pixelSize);
   if (auto found = _faces.find(key); found != _faces.end()) return found->second.get();
   if (std::find(_failedPaths.begin(), _failedPaths.end(), key.first) != _failedPaths.end()) return nullptr;

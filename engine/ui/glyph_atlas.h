@@ -50,6 +50,9 @@ struct FontMetrics {
 // that also holds a white block, so images and text draw from one texture.
 class GlyphAtlas {
  public:
+  // Faces are rasterised at most this many pixels high; larger labels scale up.
+  static constexpr int kMaxPixelSize = 512;
+
   static constexpr int kSize = 1024;
 
   GlyphAtlas();

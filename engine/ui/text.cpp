@@ -40,7 +40,10 @@ void Text::Populate(UiDrawContext& context, const RectLayout& layout, float grou
   const RichText& rich = Parsed();
   if (rich.characters.empty() || _fontSize <= 0) return;
   Color base = DrawnColor(groupAlpha);
-  int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(_fontSize) * context.scaleFactor)));
+  // The face the atlas will give (it caps the size), so k below scales from the real one.
+  float wanted = std::min(static_cast<float>(_fontSize) * context.scaleFactor,
+                          static_cast<float>(GlyphAtlas::kMaxPixelSize));
+  int pixelSize = std::max(1, static_cast<int>(std::lround(wanted)));
   if (_faceAtlas != &context.atlas || _facePixels != pixelSize || _faceFont != _font) {
     _face = context.atlas.GetFace(Fonts::Resolve(_font), pixelSize);
     _faceAtlas = &context.atlas;

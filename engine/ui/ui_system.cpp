@@ -82,7 +82,11 @@ void UiSystem::TraverseNode(Node& node, const RectLayout& parent, float alpha, b
     auto* graphic = dynamic_cast<Graphic*>(node.ComponentAt(i));
     if (graphic && graphic->IsActiveAndEnabled()) visit(Visit{graphic, layout, alpha, blocks});
   }
-  for (size_t i = 0; i < node.ChildCount(); ++i) TraverseNode(*node.Child(i), layout, alpha, blocks, visit);
+  for (size_t i = 0; i < node.ChildCount(); ++i) {
+    Node& child = *node.Child(i);
+    if (child.GetComponent<Canvas>()) continue;  // a canvas of its own is drawn in its own turn
+    TraverseNode(child, layout, alpha, blocks, visit);
+  }
 }
 
 template <class F>

@@ -110,7 +110,12 @@ TEST(SqlitePrefsCrashTest, KillingAWriterAtRandomMomentsKeepsTheStoreSoundAndCur
     }
     close(pipeEnds[0]);
 
-    ASSERT_EQ(QuickCheck(path), "ok");
+    if (fs::exists(path)) {
+      ASSERT_EQ(QuickCheck(path), "ok");
+    } else {
+      // Killed before the store made its file (a slow start, e.g. under a sanitizer).
+      ASSERT_EQ(lastFinished, 0) << "writes finished but there is no file";
+    }
     PrefsOpenResult result = SqlitePrefsStore::Open(path);
     ASSERT_EQ(result.outcome, PrefsOpenOutcome::Opened) << result.error;
     const int32_t stored = result.store->GetInt(kKey);
