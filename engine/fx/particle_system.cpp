@@ -55,8 +55,8 @@ void ParticleSystem::OnDisable() {
 
 void ParticleSystem::EnsurePool() {
   if (_maxParticles > kParticleLimit) {
-    Log::Warning(fmt::format("Particles on node \"{}\": maxParticles {} is more than {}; using {}",
-                             GetNode().Name(), _maxParticles, kParticleLimit, kParticleLimit));
+    Log::Warning(fmt::format("Particle effect: maxParticles {} is more than {}; using {}", _maxParticles,
+                             kParticleLimit, kParticleLimit));
     _maxParticles = kParticleLimit;
   }
   auto size = static_cast<size_t>(std::max(_maxParticles, 0));

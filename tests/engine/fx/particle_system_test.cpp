@@ -37,6 +37,14 @@ class ParticleSystemTest : public ::testing::Test {
   World world;
 };
 
+TEST_F(ParticleSystemTest, AnAbsurdParticleCountIsCappedWithAWarning) {
+  LogCapture log;
+  ParticleSystem& effect = AddEffect();
+  effect.SetMaxParticles(1'000'000'000);
+  EXPECT_EQ(effect.MaxParticles(), ParticleSystem::kParticleLimit);
+  EXPECT_TRUE(log.ContainsSubstring(LogLevel::Warning, "maxParticles 1000000000 is more than 100000"));
+}
+
 TEST_F(ParticleSystemTest, ReadModifyWriteRoundTrip) {
   ParticleSystem& effect = AddEffect();
   effect.Emit(5);

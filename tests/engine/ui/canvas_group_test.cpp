@@ -92,5 +92,14 @@ TEST_F(CanvasGroupTest, CanvasesDrawInSortingOrderAndParentsBeforeChildren) {
   EXPECT_EQ(order, (std::vector<float>{0.33f, 0.11f, 0.22f}));
 }
 
+TEST_F(CanvasGroupTest, ACanvasInsideAnotherIsDrawnOnceInItsOwnTurn) {
+  Node& inner = AddRect("InnerCanvas", {0, 0}, {400, 400});
+  inner.AddComponent<Canvas>();
+  Node& leaf = AddRect("Leaf", {0, 0}, {100, 100}, &inner);
+  leaf.AddComponent<Image>();
+  UiSystem::Of(world).Draw();
+  EXPECT_EQ(UiSystem::Of(world).Vertices().size(), 6u);  // one quad, not two
+}
+
 }  // namespace
 }  // namespace engine::test
