@@ -3,9 +3,6 @@
 #include "engine/core/node.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/fields.h"
-#ifdef PLINTH_WITH_UI
-#include "engine/ui/button.h"
-#endif
 
 ENGINE_REGISTER_COMPONENT(Plinth::AudioButton)
 
@@ -36,32 +33,6 @@ void AudioButton::OnPointerClick() {
     if (AudioButton* button = self.Get()) button->_buttonStream.Reset();
   });
   _buttonStream = dynamic_cast<AudioStream*>(stream);
-}
-
-void AudioButton::OnEnable() {
-  ListenToButton();
-}
-
-// A UI button added to the node after this component is found at the first frame instead.
-void AudioButton::Start() {
-  ListenToButton();
-}
-
-void AudioButton::ListenToButton() {
-#ifdef PLINTH_WITH_UI
-  if (!_click.IsNone()) return;
-  if (auto* button = GetComponent<engine::Button>()) {
-    _click = button->onClick.Add([this] { OnPointerClick(); });
-  }
-#endif
-}
-
-void AudioButton::OnDisable() {
-#ifdef PLINTH_WITH_UI
-  if (auto* button = GetComponent<engine::Button>(); button && !_click.IsNone())
-    button->onClick.Remove(_click);
-#endif
-  _click = {};
 }
 
 }  // namespace Plinth

@@ -4,16 +4,15 @@
 #include <string>
 
 #include "engine/audio/audio_clip.h"
-#include "engine/core/component.h"
-#include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "framework/audio/audio_stream.h"
+#include "framework/button_click_listener.h"
 
 namespace Plinth {
 
 // On a UI button: every click plays its clip through the stream pool, restarting the sound
 // when it still plays from the last click.
-class AudioButton final : public engine::Component {
+class AudioButton final : public ButtonClickListener {
  public:
   // The clip to play (stored by name), or nullptr.
   [[nodiscard]] std::shared_ptr<const engine::AudioClip> AudioClip() const;
@@ -22,22 +21,15 @@ class AudioButton final : public engine::Component {
   [[nodiscard]] IAudioStream* ButtonStream() const { return _buttonStream.Get(); }
 
   // The reaction to a click of the button (its click listener calls it).
-  void OnPointerClick();
+  void OnPointerClick() override;
 
   void Reflect(engine::Fields& f) override;
-  void OnEnable() override;
-  void Start() override;
-  void OnDisable() override;
 
  private:
-  // Subscribes to the click listener of a UI button on this node, once.
-  void ListenToButton();
-
   std::string _audioClip;  // the clip's name
   std::shared_ptr<const engine::AudioClip>
       _clip;  // the clip set by code, kept while its name stands
   engine::Ref<AudioStream> _buttonStream;
-  engine::Subscription _click;
 };
 
 }  // namespace Plinth

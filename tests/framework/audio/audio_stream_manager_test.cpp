@@ -11,9 +11,7 @@
 #include "engine/core/node.h"
 #include "engine/core/ref.h"
 #include "engine/scene/template.h"
-#ifdef PLINTH_WITH_UI
 #include "engine/ui/button.h"
-#endif
 
 namespace Plinth {
 namespace {
@@ -169,7 +167,6 @@ TEST_F(AudioStreamManagerTest, TheButtonsClipIsSceneDataByName) {
   EXPECT_EQ(clip->Name(), "chime");
 }
 
-#ifdef PLINTH_WITH_UI
 TEST_F(AudioStreamManagerTest,
        AClickOfTheUiButtonOnTheSameNodePlaysTheSoundWhileTheButtonIsEnabled) {
   engine::Node& node = _world->CreateNode("Button");
@@ -183,7 +180,6 @@ TEST_F(AudioStreamManagerTest,
   click.Click();
   EXPECT_EQ(button.ButtonStream(), nullptr);
 }
-#endif
 
 }  // namespace
 }  // namespace Plinth

@@ -17,9 +17,7 @@
 #include "engine/scene/template.h"
 #include "framework/haptics/haptics.h"
 #include "framework/plinth_settings.h"
-#ifdef PLINTH_WITH_UI
 #include "engine/ui/button.h"
-#endif
 
 namespace Plinth {
 
@@ -190,7 +188,6 @@ TEST_F(HapticsTest, AClientTemplateWithoutAClientIsReported) {
   EXPECT_TRUE(_log.ContainsSubstring(engine::LogLevel::Error, "\"empty\" has no TapticClient"));
 }
 
-#ifdef PLINTH_WITH_UI
 TEST_F(HapticsTest, AClickOfTheUiButtonOnTheSameNodePulsesWhileTheButtonIsEnabled) {
   CreateService("RecordingTapticClient");
   engine::Node& node = _world->CreateNode("Button");
@@ -211,7 +208,6 @@ TEST_F(HapticsTest, AUiButtonAddedAfterTheHapticButtonIsHeardFromTheFirstFrame) 
   click.Click();
   EXPECT_EQ(RecordingTapticClient::Calls(), std::vector<TapticType>{TapticType::Selection});
 }
-#endif
 
 }  // namespace
 }  // namespace Plinth
