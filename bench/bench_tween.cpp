@@ -4,42 +4,13 @@
 #include <benchmark/benchmark.h>
 #include <tweeny/tweeny.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "engine/core/core.h"
 #include "engine/tween/tween.h"
+#include "tests/support/allocation_counter.h"
 
-// The counting replacements below pair malloc with free; GCC's check cannot see
-// that through the inlined standard containers.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
+using engine::test::AllocationCount;
 
 namespace {
 
@@ -63,9 +34,9 @@ void OursCreate(benchmark::State& state) {
   system.KillAll();
   long allocations = 0;
   for (auto _ : state) {
-    long before = gAllocations.load(std::memory_order_relaxed);
+    long before = AllocationCount();
     MakeOurs(values, kLong);
-    allocations += gAllocations.load(std::memory_order_relaxed) - before;
+    allocations += AllocationCount() - before;
     state.PauseTiming();
     system.KillAll();
     state.ResumeTiming();
@@ -86,9 +57,9 @@ void TweenyCreate(benchmark::State& state) {
   tweens.reserve(kTweens);
   long allocations = 0;
   for (auto _ : state) {
-    long before = gAllocations.load(std::memory_order_relaxed);
+    long before = AllocationCount();
     for (int i = 0; i < kTweens; ++i) tweens.push_back(MakeTweeny());
-    allocations += gAllocations.load(std::memory_order_relaxed) - before;
+    allocations += AllocationCount() - before;
     state.PauseTiming();
     tweens.clear();
     state.ResumeTiming();
@@ -104,13 +75,13 @@ void OursUpdate(benchmark::State& state) {
   std::vector<float> values(kTweens, 0.0f);
   MakeOurs(values, kLong);
   world.Step(kFrame);  // every tween has started
-  long before = gAllocations.load(std::memory_order_relaxed);
+  long before = AllocationCount();
   for (auto _ : state) {
     world.Step(kFrame);
     benchmark::DoNotOptimize(values.data());
   }
   state.counters["allocs_per_frame"] =
-      static_cast<double>(gAllocations.load(std::memory_order_relaxed) - before) /
+      static_cast<double>(AllocationCount() - before) /
       static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * kTweens);
 }

@@ -3,32 +3,11 @@
 
 #include <gtest/gtest.h>
 
-// The replaced operator new below is malloc-based, so free() in delete is the matching release.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "engine/core/core.h"
 #include "engine/fx/fx.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
-
-namespace {
-
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/allocation_counter.h"
 
 namespace engine::test {
 namespace {
@@ -65,11 +44,9 @@ TEST(SteadyFrameTest, DrawingAFrameAllocatesNothing) {
   UiSystem::Of(world).HandlePointer({{270, 480}, true, true, false});
   world.Step(1.0f / 60.0f);
 
-  gAllocations = 0;
-  gCounting = true;
+  const long before = AllocationCount();
   for (int i = 0; i < 30; ++i) world.Step(1.0f / 60.0f);
-  gCounting = false;
-  EXPECT_EQ(gAllocations.load(), 0);
+  EXPECT_EQ(AllocationCount() - before, 0);
   EXPECT_GT(RenderSystem::Of(world).LastFrameStats().instances, 50);
 }
 

@@ -1,37 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "tests/support/allocation_counter.h"
 #include "tween_fixture.h"
 
-// Every heap allocation of this test program goes through here, so a test can
-// count what a stretch of frames allocated.
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
+using engine::test::AllocationCount;
 
 namespace engine::testing {
 namespace {
@@ -87,14 +59,14 @@ class TweenMemory : public TweenTest {
 };
 
 TEST_F(TweenMemory, SteadyCreatingAndFinishingAllocatesNothingAfterWarmUp) {
-  long start = gAllocations.load();
+  long start = AllocationCount();
   for (int i = 0; i < 3; ++i) Round();
-  ASSERT_GT(gAllocations.load(), start)
+  ASSERT_GT(AllocationCount(), start)
       << "the pools grow while warming up: the counter must see it";
   ASSERT_EQ(system.ActiveCount(), 0u);
-  long before = gAllocations.load();
+  long before = AllocationCount();
   for (int i = 0; i < 5; ++i) Round();
-  long allocated = gAllocations.load() - before;
+  long allocated = AllocationCount() - before;
   EXPECT_EQ(allocated, 0);
   EXPECT_EQ(system.ActiveCount(), 0u);
   EXPECT_GT(calls, 0);
@@ -106,9 +78,9 @@ TEST_F(TweenMemory, MakingAndKillingBetweenFramesAllocatesNothingAfterWarmUp) {
     system.KillAll();
   };
   burst();
-  long before = gAllocations.load();
+  long before = AllocationCount();
   for (int i = 0; i < 20; ++i) burst();
-  EXPECT_EQ(gAllocations.load() - before, 0);
+  EXPECT_EQ(AllocationCount() - before, 0);
 }
 
 TEST_F(TweenMemory, PoolDoesNotGrowWhileTheNumberOfLiveTweensStaysTheSame) {
