@@ -18,7 +18,9 @@ size_t CountNodes(const engine::Node& node) {
 }
 
 // Goes to the console and to the log file.
-void Report(const std::string& line) { engine::Log::Info(line); }
+void Report(const std::string& line) {
+  engine::Log::Info(line);
+}
 
 // Boots the game the way the window does: InitScene brings up the framework and asks for Game.
 bool Boot(engine::World& world) {
@@ -35,10 +37,11 @@ bool Boot(engine::World& world) {
     if (root->SurvivesSceneLoad()) Report(fmt::format("washer: service {} created", root->Name()));
   }
   if (Plinth::ISceneManager* manager = Plinth::SceneManager::Instance()) {
-    manager->OnSceneLoadEndedEvent().Add([&world](Plinth::LoadSceneResult result, Plinth::SceneName name) {
-      Report(fmt::format("washer: frame {}: loading {} ended: {}", world.GetTime().FrameCount(),
-                         engine::EnumName(name), engine::EnumName(result)));
-    });
+    manager->OnSceneLoadEndedEvent().Add(
+        [&world](Plinth::LoadSceneResult result, Plinth::SceneName name) {
+          Report(fmt::format("washer: frame {}: loading {} ended: {}", world.GetTime().FrameCount(),
+                             engine::EnumName(name), engine::EnumName(result)));
+        });
     if (auto current = manager->CurrentScene()) {
       Report(fmt::format("washer: scene manager reports {}", engine::EnumName(current.value())));
     }

@@ -1,5 +1,6 @@
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+
+#include <CLI/CLI.hpp>
 
 #include "app/headless.h"
 #include "app/options.h"
@@ -14,9 +15,11 @@ int main(int argc, char** argv) {
   cli.add_option("--frames", options.frames, "Frames to run headless, or before a screenshot")
       ->check(CLI::PositiveNumber);
   cli.add_option("--data-dir", options.dataDir, "Folder for progress, preferences and the log");
-  cli.add_option("--assets", options.assetDir, "Folder of the game's content")->check(CLI::ExistingDirectory);
+  cli.add_option("--assets", options.assetDir, "Folder of the game's content")
+      ->check(CLI::ExistingDirectory);
   cli.add_option("--scene", options.scene, "Open this scene instead of booting the game");
-  cli.add_option("--screenshot", options.screenshot, "Write a PNG of the window after --frames frames");
+  cli.add_option("--screenshot", options.screenshot,
+                 "Write a PNG of the window after --frames frames");
   cli.add_option("--replay", options.replay, "Play a recorded tap list (with --headless)");
   cli.add_option("--level", options.level, "Play this level file instead of the level list");
   cli.add_option("--autoplay", options.autoplay, "A bot plays N attempts (with --headless)");
@@ -33,7 +36,8 @@ int main(int argc, char** argv) {
   if (logFile->ok()) {
     engine::Log::AddSink(logFile);
   } else {
-    engine::Log::Warning(fmt::format("Cannot write the log file in {}", engine::DataDirectory().string()));
+    engine::Log::Warning(
+        fmt::format("Cannot write the log file in {}", engine::DataDirectory().string()));
   }
   fmt::print("washer: data folder {}\n", engine::DataDirectory().string());
   fmt::print("washer: assets {}\n", engine::AssetDirectory().string());

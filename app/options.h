@@ -8,14 +8,14 @@ namespace washer {
 // What the command line asked for.
 struct Options {
   bool headless = false;
-  int frames = 60;             // headless frames to run
-  std::string dataDir;         // empty: the XDG data folder
-  std::string assetDir;        // empty: the build's asset folder
-  std::string scene;           // open this scene instead of booting
-  std::string screenshot;      // write a PNG after `frames` frames
-  std::string replay;          // recorded tap list to play
-  std::string level;           // a level file instead of the level list
-  std::optional<int> autoplay; // bot attempts
+  int frames = 60;              // headless frames to run
+  std::string dataDir;          // empty: the XDG data folder
+  std::string assetDir;         // empty: the build's asset folder
+  std::string scene;            // open this scene instead of booting
+  std::string screenshot;       // write a PNG after `frames` frames
+  std::string replay;           // recorded tap list to play
+  std::string level;            // a level file instead of the level list
+  std::optional<int> autoplay;  // bot attempts
   unsigned seed = 1;
   bool mute = false;
   bool resetProgress = false;

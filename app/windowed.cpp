@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/core.h"
-#include "engine/platform/platform.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/core.h"
 #include "engine/input/input_system.h"
 #include "engine/input/sdl_input_feed.h"
+#include "engine/platform/platform.h"
 #include "engine/render/gl_backend.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/scene.h"
@@ -26,7 +26,8 @@ int RunWindowed(const Options& options) {
 
   engine::World world;
   engine::RenderSystem::Of(world).SetBackend(window.value()->Backend());
-  engine::RenderSystem::Of(world).SetViewportSize(window.value()->DrawableWidth(), window.value()->DrawableHeight());
+  engine::RenderSystem::Of(world).SetViewportSize(window.value()->DrawableWidth(),
+                                                  window.value()->DrawableHeight());
   // The game and the UI read the pointer and keys through the input library's SDL feed. It
   // starts with the window's size in points and pixels, and follows resizes from the events.
   auto& feed = engine::InputSystem::Of(world).SetFeed(std::make_unique<engine::SdlInputFeed>());
@@ -35,7 +36,7 @@ int RunWindowed(const Options& options) {
                      screen.DrawableHeight());
   window.value()->SetEventListener([&feed](const SDL_Event& event) { feed.Handle(event); });
   world.GetSystem<engine::AudioSystem>().SetOutput(options.mute ? engine::AudioOutput::Headless
-                                                        : engine::AudioOutput::Device);
+                                                                : engine::AudioOutput::Device);
   std::string scene = options.scene.empty() ? "InitScene" : options.scene;
   if (auto opened = engine::SceneLoader::Of(world).OpenNow(scene); !opened) {
     engine::Log::Error(opened.error());

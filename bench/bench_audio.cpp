@@ -49,7 +49,8 @@ class AudioFrame {
 void BM_FrameWith32PlayingSources(benchmark::State& state) {
   AudioFrame frame(32);
   for (auto _ : state) frame.world.Step(1.0f / 60.0f);
-  state.counters["playing"] = static_cast<double>(frame.world.GetSystem<AudioSystem>().ActiveSourceCount());
+  state.counters["playing"] =
+      static_cast<double>(frame.world.GetSystem<AudioSystem>().ActiveSourceCount());
 }
 BENCHMARK(BM_FrameWith32PlayingSources);
 
@@ -95,7 +96,8 @@ class StreamFrame {
 void BM_FrameWith32PooledStreams(benchmark::State& state) {
   StreamFrame frame(32);
   for (auto _ : state) frame.world.Step(1.0f / 60.0f);
-  state.counters["playing"] = static_cast<double>(frame.world.GetSystem<AudioSystem>().ActiveSourceCount());
+  state.counters["playing"] =
+      static_cast<double>(frame.world.GetSystem<AudioSystem>().ActiveSourceCount());
 }
 BENCHMARK(BM_FrameWith32PooledStreams);
 
@@ -107,7 +109,8 @@ void BM_FrameWith32PooledStreamsAndAMasterVolumeChange(benchmark::State& state) 
     Plinth::AudioContainerExtensions::SetVolume(frame.master, volume);
     frame.world.Step(1.0f / 60.0f);
   }
-  state.counters["playing"] = static_cast<double>(frame.world.GetSystem<AudioSystem>().ActiveSourceCount());
+  state.counters["playing"] =
+      static_cast<double>(frame.world.GetSystem<AudioSystem>().ActiveSourceCount());
 }
 BENCHMARK(BM_FrameWith32PooledStreamsAndAMasterVolumeChange);
 

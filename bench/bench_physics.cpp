@@ -74,7 +74,8 @@ void BuildLevel(World& world, const Level& level) {
     Node& props = world.CreateNode("Props", &root);
     for (int i = 0; i < 40; ++i) {
       Node& prop = world.CreateNode("prop", &props);
-      prop.SetPosition({Random::Range(0.0f, 60.0f), Random::Range(1.0f, 6.0f), Random::Range(-2.0f, 2.0f)});
+      prop.SetPosition(
+          {Random::Range(0.0f, 60.0f), Random::Range(1.0f, 6.0f), Random::Range(-2.0f, 2.0f)});
       prop.SetEulerAngles({Random::Range(0.0f, 90.0f), Random::Range(0.0f, 90.0f), 0.0f});
       prop.AddComponent<Rigidbody>();
       if (i % 2 == 0) {
@@ -87,7 +88,8 @@ void BuildLevel(World& world, const Level& level) {
   if (level.with2D) {
     Node& ground = world.CreateNode("Ground", &root);
     std::vector<Vec2> line;
-    for (int i = 0; i <= 50; ++i) line.push_back({static_cast<float>(i) * 6.0f - 10.0f, static_cast<float>(i % 4) * 0.2f});
+    for (int i = 0; i <= 50; ++i)
+      line.push_back({static_cast<float>(i) * 6.0f - 10.0f, static_cast<float>(i % 4) * 0.2f});
     ground.AddComponent<EdgeCollider2D>().SetPoints(line);
     Node& machine = world.CreateNode("machine");
     machine.SetTag("Player");
@@ -112,9 +114,15 @@ void RunSteps(benchmark::State& state, const Level& level) {
   }
 }
 
-void BM_LevelFixedStep(benchmark::State& state) { RunSteps(state, {true, true}); }
-void BM_Physics3DOnlyStep(benchmark::State& state) { RunSteps(state, {false, true}); }
-void BM_Physics2DOnlyStep(benchmark::State& state) { RunSteps(state, {true, false}); }
+void BM_LevelFixedStep(benchmark::State& state) {
+  RunSteps(state, {true, true});
+}
+void BM_Physics3DOnlyStep(benchmark::State& state) {
+  RunSteps(state, {false, true});
+}
+void BM_Physics2DOnlyStep(benchmark::State& state) {
+  RunSteps(state, {true, false});
+}
 
 // The vacuum's query: once a frame, a ball ahead of the machine on two layers.
 void BM_OverlapSphere(benchmark::State& state) {

@@ -27,7 +27,8 @@ using namespace engine;
 constexpr int kRenderers = 500;
 constexpr float kFrame = 1.0f / 60.0f;
 
-RectTransform& AddRect(World& world, Node& parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size) {
+RectTransform& AddRect(World& world, Node& parent, const char* name, Vec2 anchor, Vec2 position,
+                       Vec2 size) {
   Node& node = world.CreateNode(name, &parent);
   auto& rect = node.AddComponent<RectTransform>();
   rect.SetAnchors(anchor, anchor);
@@ -53,7 +54,8 @@ void BuildHud(World& world) {
   Node& canvas = world.CreateNode("Canvas");
   canvas.AddComponent<Canvas>();
   for (int i = 0; i < 2; ++i) {
-    RectTransform& counter = AddRect(world, canvas, "Counter", {1, 1}, {-40, -40.0f - 130.0f * i}, {320, 110});
+    RectTransform& counter =
+        AddRect(world, canvas, "Counter", {1, 1}, {-40, -40.0f - 130.0f * i}, {320, 110});
     counter.GetNode().AddComponent<Image>().SetColor({0, 0, 0, 0.5f});
     AddLabel(world, counter.GetNode(), "Count", i == 0 ? "1,234" : "12", 64);
   }
@@ -73,14 +75,16 @@ void BuildHud(World& world) {
   panel.GetNode().AddComponent<Image>().SetColor({0.1f, 0.12f, 0.2f, 0.9f});
   const char* lines[] = {"5", "12", "<color=#FF0000FF>x3</color>", "+51"};
   for (int i = 0; i < 4; ++i) {
-    RectTransform& line = AddRect(world, panel.GetNode(), "Line", {0.5f, 1}, {0, -60.0f - 180.0f * i}, {700, 150});
+    RectTransform& line =
+        AddRect(world, panel.GetNode(), "Line", {0.5f, 1}, {0, -60.0f - 180.0f * i}, {700, 150});
     line.GetNode().AddComponent<Image>().SetColor({1, 1, 1, 0.1f});
     AddLabel(world, line.GetNode(), "Value", lines[i], 96);
   }
   RectTransform& start = AddRect(world, canvas, "StartScreen", {0.5f, 0}, {0, 0}, {1080, 600});
   start.GetNode().AddComponent<CanvasGroup>().SetAlpha(0.8f);
   start.GetNode().AddComponent<Image>().SetColor({0, 0, 0, 0.4f});
-  AddLabel(world, start.GetNode(), "Title", "Tap to wash your <color=#3FCF6BFF>clothes</color>", 72);
+  AddLabel(world, start.GetNode(), "Title", "Tap to wash your <color=#3FCF6BFF>clothes</color>",
+           72);
 }
 
 void BuildScene(World& world) {
@@ -89,24 +93,29 @@ void BuildScene(World& world) {
   cameraNode.AddComponent<Camera>();
   world.CreateNode("Sun").AddComponent<Light>().GetNode().SetLocalEulerAngles({50, -30, 0});
 
-  const MeshShape shapes[] = {MeshShape::Box, MeshShape::Sphere, MeshShape::Cylinder, MeshShape::Cone,
-                              MeshShape::Capsule, MeshShape::Torus, MeshShape::Plane, MeshShape::RoundedBox};
+  const MeshShape shapes[] = {MeshShape::Box,   MeshShape::Sphere,    MeshShape::Cylinder,
+                              MeshShape::Cone,  MeshShape::Capsule,   MeshShape::Torus,
+                              MeshShape::Plane, MeshShape::RoundedBox};
   std::vector<std::shared_ptr<Material>> materials;
   for (int i = 0; i < 10; ++i) {
     materials.push_back(std::make_shared<Material>(fmt::format("M{}", i)));
-    materials.back()->SetColor({0.1f * static_cast<float>(i), 0.5f, 1.0f - 0.1f * static_cast<float>(i), 1});
+    materials.back()->SetColor(
+        {0.1f * static_cast<float>(i), 0.5f, 1.0f - 0.1f * static_cast<float>(i), 1});
   }
   Node& level = world.CreateNode("Level");
   for (int i = 0; i < kRenderers; ++i) {
     Node& node = world.CreateNode(fmt::format("Prop{}", i), &level);
-    node.SetLocalPosition({static_cast<float>(i % 25) - 12.0f, static_cast<float>(i / 25) - 10.0f, 0.0f});
-    node.SetLocalEulerAngles({static_cast<float>(i * 7 % 360), static_cast<float>(i * 13 % 360), 0});
+    node.SetLocalPosition(
+        {static_cast<float>(i % 25) - 12.0f, static_cast<float>(i / 25) - 10.0f, 0.0f});
+    node.SetLocalEulerAngles(
+        {static_cast<float>(i * 7 % 360), static_cast<float>(i * 13 % 360), 0});
     auto& renderer = node.AddComponent<MeshRenderer>();
     renderer.SetShape(shapes[i % 8]);
     renderer.SetSharedMaterial(materials[static_cast<size_t>(i * 3 % 10)]);
   }
   // A handful of renderers with their own material copy, as flashing obstacles have.
-  for (int i = 0; i < 5; ++i) level.Child(static_cast<size_t>(i * 97))->GetComponent<MeshRenderer>()->material();
+  for (int i = 0; i < 5; ++i)
+    level.Child(static_cast<size_t>(i * 97))->GetComponent<MeshRenderer>()->material();
   BuildHud(world);
 }
 
@@ -144,7 +153,8 @@ void DrawFrameGl(benchmark::State& state, bool submitOnly) {
   }
   World world;
   RenderSystem::Of(world).SetBackend(window.value()->Backend());
-  RenderSystem::Of(world).SetViewportSize(window.value()->DrawableWidth(), window.value()->DrawableHeight());
+  RenderSystem::Of(world).SetViewportSize(window.value()->DrawableWidth(),
+                                          window.value()->DrawableHeight());
   BuildScene(world);
   world.Step(kFrame);
   window.value()->Swap();
@@ -156,8 +166,12 @@ void DrawFrameGl(benchmark::State& state, bool submitOnly) {
   }
   Report(state, RenderSystem::Of(world).LastFrameStats());
 }
-void BM_DrawFrameGl(benchmark::State& state) { DrawFrameGl(state, false); }
-void BM_DrawFrameGlSubmit(benchmark::State& state) { DrawFrameGl(state, true); }
+void BM_DrawFrameGl(benchmark::State& state) {
+  DrawFrameGl(state, false);
+}
+void BM_DrawFrameGlSubmit(benchmark::State& state) {
+  DrawFrameGl(state, true);
+}
 BENCHMARK(BM_DrawFrameGl)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawFrameGlSubmit)->Unit(benchmark::kMicrosecond);
 #endif

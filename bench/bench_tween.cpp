@@ -81,8 +81,7 @@ void OursUpdate(benchmark::State& state) {
     benchmark::DoNotOptimize(values.data());
   }
   state.counters["allocs_per_frame"] =
-      static_cast<double>(AllocationCount() - before) /
-      static_cast<double>(state.iterations());
+      static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * kTweens);
 }
 

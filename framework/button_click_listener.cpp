@@ -5,9 +5,13 @@
 
 namespace Plinth {
 
-void ButtonClickListener::OnEnable() { ListenToButton(); }
+void ButtonClickListener::OnEnable() {
+  ListenToButton();
+}
 
-void ButtonClickListener::Start() { ListenToButton(); }
+void ButtonClickListener::Start() {
+  ListenToButton();
+}
 
 void ButtonClickListener::ListenToButton() {
   if (!_click.IsNone()) return;

@@ -54,7 +54,8 @@ std::string EditorPrefsKey::TypeAsString() const {
   return text;
 }
 
-EditorPrefsKey EditorPrefsKey::GetBool(std::string name, std::optional<bool> defaultValue, bool encrypted) {
+EditorPrefsKey EditorPrefsKey::GetBool(std::string name, std::optional<bool> defaultValue,
+                                       bool encrypted) {
   EditorPrefsKey key = Make(std::move(name), PrefsDataType::Bool, encrypted);
   if (defaultValue) {
     key.defaultValuePresent = true;
@@ -63,7 +64,8 @@ EditorPrefsKey EditorPrefsKey::GetBool(std::string name, std::optional<bool> def
   return key;
 }
 
-EditorPrefsKey EditorPrefsKey::GetInt(std::string name, std::optional<int32_t> defaultValue, bool encrypted) {
+EditorPrefsKey EditorPrefsKey::GetInt(std::string name, std::optional<int32_t> defaultValue,
+                                      bool encrypted) {
   EditorPrefsKey key = Make(std::move(name), PrefsDataType::Int, encrypted);
   if (defaultValue) {
     key.defaultValuePresent = true;
@@ -72,7 +74,8 @@ EditorPrefsKey EditorPrefsKey::GetInt(std::string name, std::optional<int32_t> d
   return key;
 }
 
-EditorPrefsKey EditorPrefsKey::GetFloat(std::string name, std::optional<float> defaultValue, bool encrypted) {
+EditorPrefsKey EditorPrefsKey::GetFloat(std::string name, std::optional<float> defaultValue,
+                                        bool encrypted) {
   EditorPrefsKey key = Make(std::move(name), PrefsDataType::Float, encrypted);
   if (defaultValue) {
     key.defaultValuePresent = true;
@@ -91,8 +94,8 @@ EditorPrefsKey EditorPrefsKey::GetString(std::string name, std::optional<std::st
   return key;
 }
 
-EditorPrefsKey EditorPrefsKey::GetJson(std::string name, std::string type, std::optional<std::string> defaultValue,
-                                       bool encrypted) {
+EditorPrefsKey EditorPrefsKey::GetJson(std::string name, std::string type,
+                                       std::optional<std::string> defaultValue, bool encrypted) {
   EditorPrefsKey key = Make(std::move(name), PrefsDataType::Json, encrypted);
   key.jsonType = std::move(type);
   if (defaultValue) {

@@ -40,10 +40,12 @@ struct EditorPrefsKey {
                                bool encrypted = false);
   static EditorPrefsKey GetFloat(std::string name, std::optional<float> defaultValue = std::nullopt,
                                  bool encrypted = false);
-  static EditorPrefsKey GetString(std::string name, std::optional<std::string> defaultValue = std::nullopt,
+  static EditorPrefsKey GetString(std::string name,
+                                  std::optional<std::string> defaultValue = std::nullopt,
                                   bool encrypted = false);
   static EditorPrefsKey GetJson(std::string name, std::string type,
-                                std::optional<std::string> defaultValue = std::nullopt, bool encrypted = false);
+                                std::optional<std::string> defaultValue = std::nullopt,
+                                bool encrypted = false);
 };
 
 }  // namespace Plinth

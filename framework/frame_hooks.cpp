@@ -17,7 +17,9 @@ engine::Ref<FrameHooks>& Held() {
 
 }  // namespace
 
-FrameHooks* FrameHooks::Instance() { return Held().Get(); }
+FrameHooks* FrameHooks::Instance() {
+  return Held().Get();
+}
 
 void FrameHooks::Awake() {
   if (FrameHooks* existing = Held().Get(); existing && existing != this) {

@@ -44,7 +44,9 @@ bool& Initialized() {
 
 }  // namespace
 
-std::span<const BootService> BootServices() { return kBootServices; }
+std::span<const BootService> BootServices() {
+  return kBootServices;
+}
 
 void CreateBootServices(engine::World& world, const PlinthSettings& settings,
                         std::span<const BootService> services) {
@@ -52,17 +54,22 @@ void CreateBootServices(engine::World& world, const PlinthSettings& settings,
     if (service.enabledBy && !(settings.*service.enabledBy)) continue;
     const engine::ComponentType* type = engine::ComponentRegistry::Find(service.componentType);
     if (!type) {
-      engine::Log::Error(fmt::format("Boot: no component type \"{}\" is registered; the service is not created",
-                                     service.componentType));
+      engine::Log::Error(
+          fmt::format("Boot: no component type \"{}\" is registered; the service is not created",
+                      service.componentType));
       continue;
     }
     world.CreateNode(std::string(service.nodeName)).AttachComponent(type->create());
   }
 }
 
-bool Initializer::IsInitialized() { return Initialized(); }
+bool Initializer::IsInitialized() {
+  return Initialized();
+}
 
-void Initializer::ResetForTests() { Initialized() = false; }
+void Initializer::ResetForTests() {
+  Initialized() = false;
+}
 
 void Initializer::Awake() {
   if (Initialized()) {
@@ -87,8 +94,8 @@ engine::Routine Initializer::LoadRoutine() {
     const engine::Template* source = entry.Get();
     if (!source) continue;
     if (!source->Prototype().GetComponent<ServiceInitializer>()) {
-      engine::Log::Error(fmt::format("Boot: template \"{}\" has no ServiceInitializer on its root; skipped",
-                                     entry.Name()));
+      engine::Log::Error(fmt::format(
+          "Boot: template \"{}\" has no ServiceInitializer on its root; skipped", entry.Name()));
       continue;
     }
     engine::Node& copy = engine::Instantiate(GetWorld(), *source);
@@ -131,12 +138,14 @@ void Initializer::RequestFirstScene() {
     const BaseSceneLoadCondition* condition =
         source ? source->Prototype().GetComponent<BaseSceneLoadCondition>() : nullptr;
     if (!condition) {
-      engine::Log::Error(fmt::format("Boot: the first-scene condition is on but \"{}\" is no condition; loading {}",
-                                     _settings->firstSceneLoadCondition.Name(), engine::EnumName(first)));
+      engine::Log::Error(fmt::format(
+          "Boot: the first-scene condition is on but \"{}\" is no condition; loading {}",
+          _settings->firstSceneLoadCondition.Name(), engine::EnumName(first)));
     } else if (auto chosen = condition->GetSceneName()) {
       first = chosen.value();
     } else {
-      engine::Log::Error(fmt::format("Boot: {}; loading {}", chosen.error(), engine::EnumName(first)));
+      engine::Log::Error(
+          fmt::format("Boot: {}; loading {}", chosen.error(), engine::EnumName(first)));
     }
   }
   ISceneManager* scenes = SceneManager::Instance();

@@ -35,7 +35,8 @@ void PlinthSettings::Reflect(engine::Fields& f) {
 
 std::shared_ptr<PlinthSettings> PlinthSettings::Instance() {
   if (!Held()) {
-    auto made = EditorExtensions::LoadOrCreateSettingsAsset<PlinthSettings>(SettingsAssetPath(), ResourcesPath());
+    auto made = EditorExtensions::LoadOrCreateSettingsAsset<PlinthSettings>(SettingsAssetPath(),
+                                                                            ResourcesPath());
     if (made) {
       Held() = std::move(made).value();
     } else {
@@ -45,7 +46,9 @@ std::shared_ptr<PlinthSettings> PlinthSettings::Instance() {
   return Held();
 }
 
-void PlinthSettings::SetInstance(std::shared_ptr<PlinthSettings> settings) { Held() = std::move(settings); }
+void PlinthSettings::SetInstance(std::shared_ptr<PlinthSettings> settings) {
+  Held() = std::move(settings);
+}
 
 std::vector<EditorPrefsKey> PlinthSettings::GetPrefsKeys() const {
   std::vector<EditorPrefsKey> keys;

@@ -22,10 +22,11 @@ struct PlinthSettings {
   bool networkManagerEnabled = true;
   bool inputManagerEnabled = true;
   bool frameHooksEnabled = false;
-  std::vector<engine::TemplateRef> serviceInitializers;  // ServiceInitializer templates, started in order
-  engine::TemplateRef jsonClient;                        // a JsonClient
+  std::vector<engine::TemplateRef>
+      serviceInitializers;         // ServiceInitializer templates, started in order
+  engine::TemplateRef jsonClient;  // a JsonClient
   bool tapticEnabled = false;
-  engine::TemplateRef tapticClient;    // a TapticClient
+  engine::TemplateRef tapticClient;     // a TapticClient
   std::vector<std::string> sceneNames;  // editor-side only
   std::vector<EditorPrefsKey> customPrefsKeys;
   engine::ReachabilitySettings reachability;  // the host the reachability service probes
@@ -39,7 +40,9 @@ struct PlinthSettings {
   static void SetInstance(std::shared_ptr<PlinthSettings> settings);
 
   // Where the asset lives in the project; the running game only passes it along.
-  static constexpr std::string_view SettingsAssetPath() { return "assets/Resources/PlinthSettings.json"; }
+  static constexpr std::string_view SettingsAssetPath() {
+    return "assets/Resources/PlinthSettings.json";
+  }
   static constexpr std::string_view ResourcesPath() { return "PlinthSettings"; }
 
   // The declared stored keys: the two volumes on the plain store, then customPrefsKeys.

@@ -28,7 +28,8 @@ std::string FirstSceneLoadExampleCondition::SceneNameText() const {
 engine::Result<Plinth::SceneName> FirstSceneLoadExampleCondition::GetSceneName() const {
   std::string name = SceneNameText();
   if (auto scene = engine::EnumFromName<Plinth::SceneName>(name)) return *scene;
-  return engine::Error{fmt::format("The first-scene rule gave \"{}\", which is not a SceneName", name)};
+  return engine::Error{
+      fmt::format("The first-scene rule gave \"{}\", which is not a SceneName", name)};
 }
 
 }  // namespace Roughcut

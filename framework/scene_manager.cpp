@@ -22,7 +22,9 @@ engine::Ref<SceneManager>& Held() {
 
 }  // namespace
 
-ISceneManager* SceneManager::Instance() { return Held().Get(); }
+ISceneManager* SceneManager::Instance() {
+  return Held().Get();
+}
 
 void SceneManager::Awake() {
   if (SceneManager* existing = Held().Get(); existing && existing != this) {
@@ -39,7 +41,9 @@ engine::Result<SceneName> SceneManager::CurrentScene() const {
   return engine::Error{fmt::format("The open scene \"{}\" is not a SceneName", active)};
 }
 
-bool SceneManager::IsLoading() const { return IsRoutineRunning(_loadRoutine); }
+bool SceneManager::IsLoading() const {
+  return IsRoutineRunning(_loadRoutine);
+}
 
 engine::Result<void> SceneManager::ChangeScene(std::string_view sceneName, bool async) {
   auto name = engine::EnumFromName<SceneName>(sceneName);
@@ -64,7 +68,8 @@ void SceneManager::ChangeScene(SceneName sceneName, bool async) {
     }
     return;
   }
-  engine::Result<void> loaded = engine::SceneLoader::Of(GetWorld()).LoadScene(engine::EnumName(sceneName));
+  engine::Result<void> loaded =
+      engine::SceneLoader::Of(GetWorld()).LoadScene(engine::EnumName(sceneName));
   if (!loaded) {
     engine::Log::Error(loaded.error());
     _onSceneLoadEnded.Fire(LoadSceneResult::Failed, sceneName);

@@ -54,8 +54,12 @@ class SceneManager final : public engine::Component, public ISceneManager {
 
   [[nodiscard]] engine::Result<SceneName> CurrentScene() const override;
   engine::Event<SceneName>& OnSceneLoadStartedEvent() override { return _onSceneLoadStarted; }
-  engine::Event<float>& OnSceneLoadPercentChangedEvent() override { return _onSceneLoadPercentChanged; }
-  engine::Event<LoadSceneResult, SceneName>& OnSceneLoadEndedEvent() override { return _onSceneLoadEnded; }
+  engine::Event<float>& OnSceneLoadPercentChangedEvent() override {
+    return _onSceneLoadPercentChanged;
+  }
+  engine::Event<LoadSceneResult, SceneName>& OnSceneLoadEndedEvent() override {
+    return _onSceneLoadEnded;
+  }
   void ChangeScene(SceneName sceneName, bool async = true) override;
   engine::Result<void> ChangeScene(std::string_view sceneName, bool async = true) override;
 

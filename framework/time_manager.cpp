@@ -18,7 +18,9 @@ engine::Ref<TimeManager>& Held() {
 
 }  // namespace
 
-ITimeManager* TimeManager::Instance() { return Held().Get(); }
+ITimeManager* TimeManager::Instance() {
+  return Held().Get();
+}
 
 void TimeManager::Awake() {
   if (TimeManager* existing = Held().Get(); existing && existing != this) {
@@ -31,7 +33,9 @@ void TimeManager::Awake() {
   _isPaused = GetTime().Scale() == 0.0f;
 }
 
-float TimeManager::Timescale() const { return GetTime().Scale(); }
+float TimeManager::Timescale() const {
+  return GetTime().Scale();
+}
 
 void TimeManager::SetTimescale(float value) {
   if (!_isPaused) GetTime().SetScale(value);

@@ -12,7 +12,9 @@ namespace {
 
 constexpr int kSynthRate = 44100;
 
-int SamplesFor(double seconds) { return static_cast<int>(std::lround(seconds * kSynthRate)); }
+int SamplesFor(double seconds) {
+  return static_cast<int>(std::lround(seconds * kSynthRate));
+}
 
 // A fixed-seed noise source of its own, so making clips never moves the game's random numbers.
 class Noise {
@@ -81,7 +83,8 @@ std::vector<float> SynthChime() {
     double t = static_cast<double>(i) / kSynthRate;
     double value = 0.0;
     for (const auto& partial : kPartials) {
-      value += partial[1] * std::exp(-t * partial[2]) * std::sin(2.0 * std::numbers::pi * partial[0] * t);
+      value += partial[1] * std::exp(-t * partial[2]) *
+               std::sin(2.0 * std::numbers::pi * partial[0] * t);
     }
     double attack = std::min(1.0, t * 1000.0);
     samples[i] = static_cast<float>(0.8 * attack * value);
@@ -100,14 +103,16 @@ AudioClip::AudioClip(std::string name, std::vector<float> samples, int sampleRat
       _samples(std::move(samples)),
       _sampleRate(std::max(sampleRate, 1)),
       _length(static_cast<double>(_samples.size()) / _sampleRate) {
-  for (float& sample : _samples) sample = std::isfinite(sample) ? std::clamp(sample, -1.0f, 1.0f) : 0.0f;
+  for (float& sample : _samples)
+    sample = std::isfinite(sample) ? std::clamp(sample, -1.0f, 1.0f) : 0.0f;
 }
 
 AudioClips::Table& AudioClips::TheTable() {
   static Table table = [] {
     Table made;
     auto add = [&made](std::string_view name, std::vector<float> samples) {
-      made.clips.emplace(std::string(name), Make(std::string(name), std::move(samples), kSynthRate));
+      made.clips.emplace(std::string(name),
+                         Make(std::string(name), std::move(samples), kSynthRate));
     };
     add(kClick, SynthClick());
     add(kPop, SynthPop());
@@ -120,7 +125,8 @@ AudioClips::Table& AudioClips::TheTable() {
 
 std::shared_ptr<const AudioClip> AudioClips::Make(std::string name, std::vector<float> samples,
                                                   int sampleRate) {
-  return std::shared_ptr<const AudioClip>(new AudioClip(std::move(name), std::move(samples), sampleRate));
+  return std::shared_ptr<const AudioClip>(
+      new AudioClip(std::move(name), std::move(samples), sampleRate));
 }
 
 std::shared_ptr<const AudioClip> AudioClips::Find(std::string_view name) {

@@ -1,8 +1,9 @@
 #include "engine/audio/audio_source.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
@@ -25,7 +26,9 @@ AudioSource::~AudioSource() {
   if (_system) Halt(false);
 }
 
-const std::shared_ptr<const AudioClip>& AudioSource::Clip() const { return ResolveClip(); }
+const std::shared_ptr<const AudioClip>& AudioSource::Clip() const {
+  return ResolveClip();
+}
 
 const std::shared_ptr<const AudioClip>& AudioSource::ResolveClip() const {
   if (_clipName.empty()) {
@@ -75,8 +78,9 @@ void AudioSource::SetSpatialBlend(float blend) {
 
 void AudioSource::Play() {
   if (!IsActiveAndEnabled()) {
-    Log::Warning(fmt::format("Cannot play the audio source on node \"{}\": it is not active and enabled",
-                             GetNode().Name()));
+    Log::Warning(
+        fmt::format("Cannot play the audio source on node \"{}\": it is not active and enabled",
+                    GetNode().Name()));
     return;
   }
   if (_system) Halt(false);
@@ -145,6 +149,8 @@ void AudioSource::Reflect(Fields& f) {
   f("maxDistance", _maxDistance);
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+  Stop();
+}
 
 }  // namespace engine

@@ -91,7 +91,7 @@ class AudioSource final : public Component {
 
   // Playback.
   mutable std::shared_ptr<const AudioClip> _clip;  // the clip _clipName names, looked up lazily
-  mutable std::string _missingReported;           // the missing name already logged
+  mutable std::string _missingReported;            // the missing name already logged
   std::shared_ptr<const AudioClip> _playing;       // the clip of the current playback
   AudioSystem* _system = nullptr;                  // set while playing or paused
   State _state = State::Stopped;

@@ -11,7 +11,9 @@ namespace engine {
 AudioSystem::AudioSystem(World& world)
     : WorldSystem(world), _backend(std::make_unique<HeadlessAudioBackend>()) {}
 
-AudioSystem::~AudioSystem() { StopAll(); }
+AudioSystem::~AudioSystem() {
+  StopAll();
+}
 
 void AudioSystem::OnPhase(FramePhase phase) {
   if (phase != FramePhase::FrameStart || _active.empty()) return;

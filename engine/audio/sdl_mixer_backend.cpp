@@ -2,11 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fmt/format.h>
 
 #include "engine/core/log.h"
 
@@ -35,9 +35,9 @@ std::vector<uint8_t> EncodeWav(const AudioClip& clip) {
   PutLittleEndian(wav, 36 + dataBytes, 4);
   tag("WAVE");
   tag("fmt ");
-  PutLittleEndian(wav, 16, 4);        // format chunk size
-  PutLittleEndian(wav, 1, 2);         // PCM
-  PutLittleEndian(wav, 1, 2);         // mono
+  PutLittleEndian(wav, 16, 4);  // format chunk size
+  PutLittleEndian(wav, 1, 2);   // PCM
+  PutLittleEndian(wav, 1, 2);   // mono
   PutLittleEndian(wav, rate, 4);
   PutLittleEndian(wav, rate * 2, 4);  // bytes per second
   PutLittleEndian(wav, 2, 2);         // bytes per frame
@@ -77,7 +77,8 @@ Result<std::unique_ptr<SdlMixerBackend>> SdlMixerBackend::Open() {
 }
 
 SdlMixerBackend::SdlMixerBackend(bool ownsAudioSubsystem, int channels)
-    : _channels(static_cast<size_t>(std::max(channels, 0))), _ownsAudioSubsystem(ownsAudioSubsystem) {}
+    : _channels(static_cast<size_t>(std::max(channels, 0))),
+      _ownsAudioSubsystem(ownsAudioSubsystem) {}
 
 SdlMixerBackend::~SdlMixerBackend() {
   Mix_HaltChannel(-1);
@@ -119,7 +120,8 @@ SdlMixerBackend::Channel* SdlMixerBackend::Taken(int voice) {
   return channel.taken ? &channel : nullptr;
 }
 
-int SdlMixerBackend::StartVoice(const std::shared_ptr<const AudioClip>& clip, bool loop, float gain) {
+int SdlMixerBackend::StartVoice(const std::shared_ptr<const AudioClip>& clip, bool loop,
+                                float gain) {
   if (!clip || clip->SampleCount() == 0) return kNoVoice;
   Mix_Chunk* chunk = ChunkFor(clip);
   if (!chunk) return kNoVoice;

@@ -14,8 +14,8 @@ namespace detail {
 void ReportCallbackFailure(const Component& component, std::string_view callback,
                            std::string_view what) {
   std::string_view node = component.IsBeingDestroyed() ? "(destroyed)" : "";
-  Log::Error(fmt::format("{} on node \"{}\"{} failed: {}", callback,
-                         component.GetNode().Name(), node, what));
+  Log::Error(fmt::format("{} on node \"{}\"{} failed: {}", callback, component.GetNode().Name(),
+                         node, what));
 }
 
 }  // namespace detail
@@ -27,7 +27,9 @@ World& Component::GetWorld() const {
   return *_node->GetWorld();
 }
 
-Time& Component::GetTime() const { return GetWorld().GetTime(); }
+Time& Component::GetTime() const {
+  return GetWorld().GetTime();
+}
 
 void Component::Reflect(Fields& /*fields*/) {}
 

@@ -32,8 +32,7 @@ class Event {
   // A free function; Remove(function) takes it away again. A template, so that a lambda
   // (which also converts to a function pointer) picks the Handler overload unambiguously.
   template <class F>
-    requires std::same_as<F, void (*)(Args...)>
-  Subscription Add(F function) {
+  requires std::same_as<F, void (*)(Args...)> Subscription Add(F function) {
     return Insert(Handler(function), KeyOf(function));
   }
 

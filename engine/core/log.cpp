@@ -24,9 +24,12 @@ LogState& State() {
 
 std::string_view LogLevelName(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
   }
   return "?";
 }
@@ -121,8 +124,8 @@ bool MemoryLogSink::ContainsSubstring(LogLevel level, std::string_view part) con
 
 size_t MemoryLogSink::Count(LogLevel level) const {
   std::lock_guard lock(_mutex);
-  return static_cast<size_t>(std::count_if(_lines.begin(), _lines.end(),
-                                           [&](const LogLine& line) { return line.level == level; }));
+  return static_cast<size_t>(std::count_if(
+      _lines.begin(), _lines.end(), [&](const LogLine& line) { return line.level == level; }));
 }
 
 void MemoryLogSink::Clear() {

@@ -17,8 +17,8 @@ float Wrap360(float degrees) {
 }  // namespace
 
 Color Lerp(const Color& from, const Color& to, float t) {
-  return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t,
-          from.b + (to.b - from.b) * t, from.a + (to.a - from.a) * t};
+  return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t, from.b + (to.b - from.b) * t,
+          from.a + (to.a - from.a) * t};
 }
 
 unsigned char ChannelToByte(float channel) {
@@ -55,6 +55,8 @@ Vec3 EulerFromQuat(const Quat& rotation) {
   return {degrees(x), degrees(y), degrees(z)};
 }
 
-Quat QuatFromZ(float degrees) { return glm::angleAxis(glm::radians(degrees), Vec3(0, 0, 1)); }
+Quat QuatFromZ(float degrees) {
+  return glm::angleAxis(glm::radians(degrees), Vec3(0, 0, 1));
+}
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 #include "engine/core/node.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/log.h"
@@ -42,7 +43,8 @@ std::vector<Node*> Node::Children() const {
 }
 
 int Node::SiblingIndex() const {
-  const auto& siblings = _parent ? _parent->_children : (_world && _inWorld ? _world->_roots : _children);
+  const auto& siblings =
+      _parent ? _parent->_children : (_world && _inWorld ? _world->_roots : _children);
   for (size_t i = 0; i < siblings.size(); ++i) {
     if (siblings[i].get() == this) return static_cast<int>(i);
   }
@@ -104,9 +106,10 @@ void Node::SetParent(Node* parent, bool keepWorldPose) {
   }
   if (_destroying || (parent && parent->_destroying)) {
     // A dying subtree is torn down from a list made when it began; it takes no one in or out.
-    Log::Error(fmt::format("SetParent: \"{}\" cannot move while it or its new parent is being "
-                           "destroyed",
-                           _name));
+    Log::Error(
+        fmt::format("SetParent: \"{}\" cannot move while it or its new parent is being "
+                    "destroyed",
+                    _name));
     return;
   }
   assert((!parent || parent->_world == _world) && "parent belongs to another world");
@@ -239,7 +242,9 @@ Mat4 Node::LocalToWorld() const {
   return _parent ? _parent->LocalToWorld() * LocalMatrix() : LocalMatrix();
 }
 
-Mat4 Node::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+Mat4 Node::WorldToLocal() const {
+  return glm::inverse(LocalToWorld());
+}
 
 Vec3 Node::TransformPoint(const Vec3& local) const {
   return Vec3(LocalToWorld() * Vec4(local, 1.0f));

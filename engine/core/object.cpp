@@ -47,7 +47,9 @@ Registry& TheRegistry() {
 
 Object::Object() : _id(TheRegistry().Add(this)) {}
 
-Object::~Object() { ReleaseId(); }
+Object::~Object() {
+  ReleaseId();
+}
 
 void Object::ReleaseId() {
   if (_id.IsNone()) return;

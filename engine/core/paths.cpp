@@ -30,7 +30,9 @@ std::filesystem::path DataDirectory() {
   return std::filesystem::current_path() / ".washer";
 }
 
-void SetDataDirectory(std::filesystem::path directory) { DataOverride() = std::move(directory); }
+void SetDataDirectory(std::filesystem::path directory) {
+  DataOverride() = std::move(directory);
+}
 
 std::filesystem::path AssetDirectory() {
   if (AssetOverride()) return *AssetOverride();
@@ -38,6 +40,8 @@ std::filesystem::path AssetDirectory() {
   return WASHER_DEFAULT_ASSET_DIR;
 }
 
-void SetAssetDirectory(std::filesystem::path directory) { AssetOverride() = std::move(directory); }
+void SetAssetDirectory(std::filesystem::path directory) {
+  AssetOverride() = std::move(directory);
+}
 
 }  // namespace engine

@@ -45,9 +45,13 @@ Xoshiro128& Generator() {
 
 }  // namespace
 
-void Random::Seed(uint32_t seed) { Generator().Seed(seed); }
+void Random::Seed(uint32_t seed) {
+  Generator().Seed(seed);
+}
 
-uint32_t Random::NextBits() { return Generator().Next(); }
+uint32_t Random::NextBits() {
+  return Generator().Next();
+}
 
 int Random::Range(int min, int maxExclusive) {
   if (maxExclusive <= min) return min;

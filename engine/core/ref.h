@@ -17,10 +17,9 @@ class Ref {
   Ref() = default;
   Ref(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
   Ref(T* object) : _id(object ? static_cast<const Object*>(object)->Id() : ObjectId{}) {}  // NOLINT
-  Ref(T& object) : _id(static_cast<const Object&>(object).Id()) {}  // NOLINT
+  Ref(T& object) : _id(static_cast<const Object&>(object).Id()) {}                         // NOLINT
   template <class U>
-    requires std::derived_from<U, T>
-  Ref(const Ref<U>& other) : _id(other.Id()) {}  // NOLINT
+  requires std::derived_from<U, T> Ref(const Ref<U>& other) : _id(other.Id()) {}  // NOLINT
 
   // The object, or nullptr when there is none or it was destroyed.
   [[nodiscard]] T* Get() const {

@@ -17,7 +17,7 @@ struct Error {
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : _state(std::move(value)) {}  // NOLINT(google-explicit-constructor)
+  Result(T value) : _state(std::move(value)) {}      // NOLINT(google-explicit-constructor)
   Result(Error error) : _state(std::move(error)) {}  // NOLINT(google-explicit-constructor)
 
   [[nodiscard]] bool ok() const { return std::holds_alternative<T>(_state); }

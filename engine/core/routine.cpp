@@ -1,7 +1,8 @@
 #include "engine/core/routine.h"
 
-#include <exception>
 #include <fmt/format.h>
+
+#include <exception>
 
 #include "engine/core/log.h"
 #include "engine/core/routine_state.h"
@@ -33,7 +34,7 @@ bool Routine::await_suspend(std::coroutine_handle<promise_type> awaiter) {
   // A stopped routine must not run on: suspending hands it back to the scheduler to end.
   if (parent->stopRequested) return true;
   RoutineHandle child = world.StartRoutineState(*parent->owner, Release());
-  if (parent->stopRequested) return true;  // the child's first steps stopped its parent
+  if (parent->stopRequested) return true;            // the child's first steps stopped its parent
   if (!world.IsRoutineRunning(child)) return false;  // ended (or never began): carry on at once
   parent->Wait(RoutineWait::Routine);
   parent->awaited = child;

@@ -105,6 +105,8 @@ struct RoutineAwaiter {
   bool await_suspend(Routine::Handle awaiter) const;
   void await_resume() const noexcept {}
 };
-inline RoutineAwaiter operator co_await(RoutineHandle handle) { return {handle}; }
+inline RoutineAwaiter operator co_await(RoutineHandle handle) {
+  return {handle};
+}
 
 }  // namespace engine

@@ -14,7 +14,9 @@ class Time {
   static constexpr float kMaxDelta = 1.0f / 3.0f;
 
   // Seconds of scaled time since the world started (at the current frame or fixed step).
-  [[nodiscard]] float Elapsed() const { return static_cast<float>(_inFixedStep ? _fixedElapsed : _elapsed); }
+  [[nodiscard]] float Elapsed() const {
+    return static_cast<float>(_inFixedStep ? _fixedElapsed : _elapsed);
+  }
   [[nodiscard]] double ElapsedPrecise() const { return _inFixedStep ? _fixedElapsed : _elapsed; }
   // The frame's scaled clock, also inside a fixed step: delays are measured on it.
   [[nodiscard]] double FrameElapsedPrecise() const { return _elapsed; }

@@ -1,7 +1,8 @@
 #include "engine/core/world.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "engine/core/callback.h"
 #include "engine/core/log.h"
@@ -29,8 +30,9 @@ World::~World() {
   // Systems last, newest first (a later one may use an earlier one): components talk to
   // them until they are gone.
   while (!_systems.empty()) {
-    auto newest = std::max_element(_systems.begin(), _systems.end(),
-                                   [](const auto& a, const auto& b) { return a.created < b.created; });
+    auto newest =
+        std::max_element(_systems.begin(), _systems.end(),
+                         [](const auto& a, const auto& b) { return a.created < b.created; });
     _systems.erase(newest);
   }
 }
@@ -130,7 +132,8 @@ void World::RunPhase(FramePhase phase) {
     try {
       system.OnPhase(phase);
     } catch (const std::exception& error) {
-      Log::Error(fmt::format("A world system ({}) failed: {}", typeid(system).name(), error.what()));
+      Log::Error(
+          fmt::format("A world system ({}) failed: {}", typeid(system).name(), error.what()));
     }
   }
   _phaseRunning = false;
@@ -141,7 +144,8 @@ void World::AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system)
   auto at = std::find_if(_systems.begin(), _systems.end(), [&](const SystemEntry& entry) {
     return entry.system->Priority() > priority;
   });
-  if (_phaseRunning && at - _systems.begin() <= static_cast<std::ptrdiff_t>(_phaseCursor)) ++_phaseCursor;
+  if (_phaseRunning && at - _systems.begin() <= static_cast<std::ptrdiff_t>(_phaseCursor))
+    ++_phaseCursor;
   _systems.insert(at, SystemEntry{type, std::move(system), _systems.size()});
 }
 
@@ -174,7 +178,8 @@ Node& World::CreateNode(std::string name, Node* parent) {
 
 Node& World::Adopt(std::unique_ptr<Node> node, Node* parent) {
   assert(node && !node->_parent && !node->_inWorld && "Adopt takes a stand-alone root node");
-  assert((!parent || (parent->_world == this && parent->_inWorld)) && "parent is not in this world");
+  assert((!parent || (parent->_world == this && parent->_inWorld)) &&
+         "parent is not in this world");
   Node& adopted = *node;
   adopted.SetWorldRecursive(this, true);
   if (parent) {
@@ -247,9 +252,13 @@ void World::Destroy(Component& component, float seconds) {
   _delayedDestroy.push_back({Ref<Object>(&component), _time.FrameElapsedPrecise() + seconds});
 }
 
-void World::DestroyImmediate(Node& node) { TearDown(node); }
+void World::DestroyImmediate(Node& node) {
+  TearDown(node);
+}
 
-void World::DestroyImmediate(Component& component) { TearDown(component); }
+void World::DestroyImmediate(Component& component) {
+  TearDown(component);
+}
 
 void World::DestroySceneNodes() {
   std::vector<Ref<Node>> doomed;
@@ -316,7 +325,8 @@ void World::TearDown(Node& node) {
       Component* component = c.Get();
       if (!component || component->_destroying) continue;
       component->_destroying = true;
-      if (component->_awoken) detail::Invoke(*component, "OnDestroy", [&] { component->OnDestroy(); });
+      if (component->_awoken)
+        detail::Invoke(*component, "OnDestroy", [&] { component->OnDestroy(); });
     }
   }
   // From here every Ref into the subtree reads as empty.
@@ -482,7 +492,9 @@ bool World::IsRoutineRunning(RoutineHandle handle) const {
   return state && !state->stopRequested;
 }
 
-size_t World::RunningRoutineCount() const { return _liveRoutines; }
+size_t World::RunningRoutineCount() const {
+  return _liveRoutines;
+}
 
 RoutineState* World::FindRoutine(RoutineHandle handle) const {
   if (handle.IsNone()) return nullptr;

@@ -44,10 +44,12 @@ void Animator::Sample(float t) {
       node.SetLocalPosition(_restPosition + direction * (amplitude * wave));
       break;
     case AnimatorMotion::Sway:
-      node.SetLocalRotation(_restRotation * glm::angleAxis(glm::radians(amplitude * wave), direction));
+      node.SetLocalRotation(_restRotation *
+                            glm::angleAxis(glm::radians(amplitude * wave), direction));
       break;
     case AnimatorMotion::Spin:
-      node.SetLocalRotation(_restRotation * glm::angleAxis(glm::radians(std::fmod(speed * t, 360.0f)), direction));
+      node.SetLocalRotation(_restRotation *
+                            glm::angleAxis(glm::radians(std::fmod(speed * t, 360.0f)), direction));
       break;
     case AnimatorMotion::Pulse:
       node.SetLocalScale(_restScale * (1.0f + amplitude * wave));

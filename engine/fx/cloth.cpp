@@ -1,8 +1,9 @@
 #include "engine/fx/cloth.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -112,7 +113,8 @@ void Cloth::OnEnable() {
   if (!_frozen) return;
   // Go on from the kept shape, wherever the node is now, at rest.
   const Node& node = GetNode();
-  for (size_t i = 0; i < _points.size(); ++i) _points[i] = _previous[i] = node.TransformPoint(_local[i]);
+  for (size_t i = 0; i < _points.size(); ++i)
+    _points[i] = _previous[i] = node.TransformPoint(_local[i]);
   _frozen = false;
 }
 
@@ -123,7 +125,9 @@ void Cloth::OnDisable() {
   _frozen = true;
 }
 
-void Cloth::FixedUpdate() { Step(GetTime().FixedDelta()); }
+void Cloth::FixedUpdate() {
+  Step(GetTime().FixedDelta());
+}
 
 void Cloth::Step(float dt) {
   if (!_built || _frozen || dt <= 0.0f) return;
@@ -186,12 +190,15 @@ void Cloth::Collide() {
     for (const Segment& s : _segments) {
       Vec3 along = s.b - s.a;
       float lengthSquared = glm::dot(along, along);
-      float t = lengthSquared > 1e-12f ? std::clamp(glm::dot(_points[i] - s.a, along) / lengthSquared, 0.0f, 1.0f) : 0.0f;
+      float t = lengthSquared > 1e-12f
+                    ? std::clamp(glm::dot(_points[i] - s.a, along) / lengthSquared, 0.0f, 1.0f)
+                    : 0.0f;
       Vec3 closest = s.a + along * t;
       Vec3 out = _points[i] - closest;
       float distance = glm::length(out);
       if (distance >= s.radius) continue;
-      _points[i] = distance > 1e-6f ? closest + out * (s.radius / distance) : closest + Vec3(0.0f, s.radius, 0.0f);
+      _points[i] = distance > 1e-6f ? closest + out * (s.radius / distance)
+                                    : closest + Vec3(0.0f, s.radius, 0.0f);
     }
   }
 }
@@ -203,7 +210,8 @@ Vec3 Cloth::WorldPosition(size_t i) const {
 std::vector<Vec3> Cloth::LocalShape() const {
   if (_frozen) return _local;
   std::vector<Vec3> shape(_points.size());
-  for (size_t i = 0; i < _points.size(); ++i) shape[i] = GetNode().InverseTransformPoint(_points[i]);
+  for (size_t i = 0; i < _points.size(); ++i)
+    shape[i] = GetNode().InverseTransformPoint(_points[i]);
   return shape;
 }
 
@@ -212,7 +220,8 @@ void Cloth::CollectDraws(const DrawContext& /*context*/, std::vector<DrawInstanc
   // Simulated points are in world space; the kept shape is in the node's space.
   _mesh->SetPositions(_frozen ? _local.data() : _points.data(), _points.size());
   Mat4 model = _frozen ? GetNode().LocalToWorld() : Mat4(1.0f);
-  out.push_back({_mesh.get(), _material->Id(), model, _material->GetColor(), _material->Emission()});
+  out.push_back(
+      {_mesh.get(), _material->Id(), model, _material->GetColor(), _material->Emission()});
 }
 
 }  // namespace engine

@@ -35,7 +35,7 @@ class Cloth final : public Component, public Drawable {
  public:
   float width = 1.0f;
   float height = 1.0f;
-  int resolution = 8;  // points along each side
+  int resolution = 8;      // points along each side
   float stiffness = 0.9f;  // 0..1, how firmly springs keep their length
   float damping = 0.02f;
   Vec3 gravity{0.0f, -9.81f, 0.0f};

@@ -1,8 +1,9 @@
 #include "engine/fx/particle_system.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/log.h"
@@ -47,7 +48,9 @@ void ParticleSystem::Awake() {
   if (playOnAwake) Play();
 }
 
-void ParticleSystem::OnEnable() { RenderSystem::Of(GetWorld()).AddDrawable(*this); }
+void ParticleSystem::OnEnable() {
+  RenderSystem::Of(GetWorld()).AddDrawable(*this);
+}
 
 void ParticleSystem::OnDisable() {
   if (auto* system = GetWorld().FindSystem<RenderSystem>()) system->RemoveDrawable(*this);
@@ -55,8 +58,8 @@ void ParticleSystem::OnDisable() {
 
 void ParticleSystem::EnsurePool() {
   if (_maxParticles > kParticleLimit) {
-    Log::Warning(fmt::format("Particle effect: maxParticles {} is more than {}; using {}", _maxParticles,
-                             kParticleLimit, kParticleLimit));
+    Log::Warning(fmt::format("Particle effect: maxParticles {} is more than {}; using {}",
+                             _maxParticles, kParticleLimit, kParticleLimit));
     _maxParticles = kParticleLimit;
   }
   auto size = static_cast<size_t>(std::max(_maxParticles, 0));
@@ -87,9 +90,13 @@ void ParticleSystem::Play() {
   _playing = true;
 }
 
-void ParticleSystem::Stop() { _playing = false; }
+void ParticleSystem::Stop() {
+  _playing = false;
+}
 
-void ParticleSystem::Clear() { _count = 0; }
+void ParticleSystem::Clear() {
+  _count = 0;
+}
 
 int ParticleSystem::GetParticles(std::span<Particle> out) const {
   size_t n = std::min(out.size(), _count);
@@ -115,7 +122,8 @@ void ParticleSystem::Emit(int count) {
     float turn = NextRandom() * 6.2831853f;
     float spread = std::sqrt(NextRandom());
     Vec3 offset(std::cos(turn) * spread * shapeRadius, 0.0f, std::sin(turn) * spread * shapeRadius);
-    Vec3 direction = glm::normalize(Vec3(std::cos(turn) * spread * tanAngle, 1.0f, std::sin(turn) * spread * tanAngle));
+    Vec3 direction = glm::normalize(
+        Vec3(std::cos(turn) * spread * tanAngle, 1.0f, std::sin(turn) * spread * tanAngle));
     Particle& p = _pool[_count++];
     p.position = origin + rotation * offset;
     p.velocity = rotation * direction * startSpeed;
@@ -126,13 +134,16 @@ void ParticleSystem::Emit(int count) {
   }
 }
 
-void ParticleSystem::Update() { Simulate(GetTime().Delta()); }
+void ParticleSystem::Update() {
+  Simulate(GetTime().Delta());
+}
 
 void ParticleSystem::Simulate(float dt) {
   if (dt <= 0.0f) return;
   // Age and move first, so a particle written this frame is seen as written before it moves.
   Vec3 gravity(0.0f, kGravity * gravityModifier, 0.0f);
-  if (simulationSpace == SimulationSpace::Local) gravity = glm::inverse(GetNode().Rotation()) * gravity;
+  if (simulationSpace == SimulationSpace::Local)
+    gravity = glm::inverse(GetNode().Rotation()) * gravity;
   for (size_t i = 0; i < _count;) {
     Particle& p = _pool[i];
     p.remainingLifetime -= dt;
@@ -170,7 +181,8 @@ void ParticleSystem::CollectDraws(const DrawContext& context, std::vector<DrawIn
   bool local = simulationSpace == SimulationSpace::Local;
   Mat4 toWorld = local ? node.LocalToWorld() : Mat4(1.0f);
   float scale = local ? node.LossyScale().y : 1.0f;
-  Mat4 facing = glm::mat4_cast(particleMesh == MeshShape::Quad ? context.cameraRotation : kIdentity);
+  Mat4 facing =
+      glm::mat4_cast(particleMesh == MeshShape::Quad ? context.cameraRotation : kIdentity);
   for (size_t i = 0; i < _count; ++i) {
     const Particle& p = _pool[i];
     float life = shrinkOverLifetime ? p.remainingLifetime / p.startLifetime : 1.0f;

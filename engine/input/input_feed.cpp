@@ -70,8 +70,9 @@ void InputFeed::Apply(const InputAction& action) {
       if (action.kind == Kind::TouchDown) {
         if (found != _touches.end()) return;  // already down: a repeated report
         // Single-touch mode follows the first finger only, until it is lifted.
-        bool busy = std::any_of(_touches.begin(), _touches.end(),
-                                [](const Touch& touch) { return touch.phase != TouchPhase::Ended; });
+        bool busy = std::any_of(_touches.begin(), _touches.end(), [](const Touch& touch) {
+          return touch.phase != TouchPhase::Ended;
+        });
         if (!_multiTouch && busy) return;
         _touches.push_back({action.code, action.position, TouchPhase::Began});
         return;

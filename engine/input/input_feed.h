@@ -38,9 +38,18 @@ struct ButtonState {
 
 // One change of the input devices, as a feed receives it between frames.
 struct InputAction {
-  enum class Kind : uint8_t { Press, Release, Move, KeyPress, KeyRelease, TouchDown, TouchMove, TouchUp };
+  enum class Kind : uint8_t {
+    Press,
+    Release,
+    Move,
+    KeyPress,
+    KeyRelease,
+    TouchDown,
+    TouchMove,
+    TouchUp
+  };
   Kind kind = Kind::Move;
-  int64_t code = 0;        // button index, Key, or finger id
+  int64_t code = 0;  // button index, Key, or finger id
   Vec2 position{0.0f};
   bool hasPosition = true;  // a press or release may leave the pointer where it is
 };

@@ -20,7 +20,9 @@ InputSystem::~InputSystem() {
   if (g_current == this) g_current = nullptr;
 }
 
-InputSystem* InputSystem::Current() { return g_current; }
+InputSystem* InputSystem::Current() {
+  return g_current;
+}
 
 void InputSystem::OnPhase(FramePhase phase) {
   if (phase != FramePhase::Input) return;

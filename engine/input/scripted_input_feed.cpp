@@ -57,15 +57,18 @@ ScriptedInputFeed& ScriptedInputFeed::KeyRelease(int64_t frame, Key key) {
   return Add(frame, {InputAction::Kind::KeyRelease, static_cast<int64_t>(key), Vec2(0.0f), false});
 }
 
-ScriptedInputFeed& ScriptedInputFeed::TouchDown(int64_t frame, int64_t fingerId, const Vec2& position) {
+ScriptedInputFeed& ScriptedInputFeed::TouchDown(int64_t frame, int64_t fingerId,
+                                                const Vec2& position) {
   return Add(frame, {InputAction::Kind::TouchDown, fingerId, position, true});
 }
 
-ScriptedInputFeed& ScriptedInputFeed::TouchMove(int64_t frame, int64_t fingerId, const Vec2& position) {
+ScriptedInputFeed& ScriptedInputFeed::TouchMove(int64_t frame, int64_t fingerId,
+                                                const Vec2& position) {
   return Add(frame, {InputAction::Kind::TouchMove, fingerId, position, true});
 }
 
-ScriptedInputFeed& ScriptedInputFeed::TouchUp(int64_t frame, int64_t fingerId, const Vec2& position) {
+ScriptedInputFeed& ScriptedInputFeed::TouchUp(int64_t frame, int64_t fingerId,
+                                              const Vec2& position) {
   return Add(frame, {InputAction::Kind::TouchUp, fingerId, position, true});
 }
 

@@ -9,29 +9,40 @@ namespace {
 
 using Kind = InputAction::Kind;
 
-// SDL numbers mouse buttons 1 (left), 2 (middle), 3 (right); the engine 0, 1, 2 as primary, secondary, middle.
+// SDL numbers mouse buttons 1 (left), 2 (middle), 3 (right); the engine 0, 1, 2 as primary,
+// secondary, middle.
 int ButtonIndex(Uint8 sdlButton) {
   switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    default:
+      return -1;
   }
 }
 
 int KeyIndex(SDL_Keycode key) {
   switch (key) {
-    case SDLK_UP: return static_cast<int>(Key::UpArrow);
-    case SDLK_DOWN: return static_cast<int>(Key::DownArrow);
-    case SDLK_LEFT: return static_cast<int>(Key::LeftArrow);
-    case SDLK_RIGHT: return static_cast<int>(Key::RightArrow);
-    default: return -1;
+    case SDLK_UP:
+      return static_cast<int>(Key::UpArrow);
+    case SDLK_DOWN:
+      return static_cast<int>(Key::DownArrow);
+    case SDLK_LEFT:
+      return static_cast<int>(Key::LeftArrow);
+    case SDLK_RIGHT:
+      return static_cast<int>(Key::RightArrow);
+    default:
+      return -1;
   }
 }
 
 }  // namespace
 
-void SdlInputFeed::SetWindowSize(int pointsWidth, int pointsHeight, int pixelsWidth, int pixelsHeight) {
+void SdlInputFeed::SetWindowSize(int pointsWidth, int pointsHeight, int pixelsWidth,
+                                 int pixelsHeight) {
   _pointsWidth = std::max(pointsWidth, 0);
   _pointsHeight = std::max(pointsHeight, 0);
   _pixelsWidth = std::max(pixelsWidth, 0);
@@ -57,7 +68,8 @@ void SdlInputFeed::LearnSize(uint32_t windowId, bool force) {
 
 Vec2 SdlInputFeed::FromPoints(float x, float y, uint32_t windowId) {
   LearnSize(windowId, false);
-  float scale = _pointsWidth > 0 ? static_cast<float>(_pixelsWidth) / static_cast<float>(_pointsWidth) : 1.0f;
+  float scale =
+      _pointsWidth > 0 ? static_cast<float>(_pixelsWidth) / static_cast<float>(_pointsWidth) : 1.0f;
   return {x * scale, static_cast<float>(_pixelsHeight) - y * scale};
 }
 
@@ -110,14 +122,15 @@ bool SdlInputFeed::Handle(const SDL_Event& event) {
       if (button < 0) return false;
       Vec2 at = FromPoints(static_cast<float>(event.button.x), static_cast<float>(event.button.y),
                            event.button.windowID);
-      _pending.push_back({event.type == SDL_MOUSEBUTTONDOWN ? Kind::Press : Kind::Release, button, at, true});
+      _pending.push_back(
+          {event.type == SDL_MOUSEBUTTONDOWN ? Kind::Press : Kind::Release, button, at, true});
       return true;
     }
     case SDL_MOUSEMOTION:
       if (event.motion.which == SDL_TOUCH_MOUSEID || _pointerFinger) return false;
       _pending.push_back({Kind::Move, 0,
-                          FromPoints(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y),
-                                     event.motion.windowID),
+                          FromPoints(static_cast<float>(event.motion.x),
+                                     static_cast<float>(event.motion.y), event.motion.windowID),
                           true});
       return true;
     case SDL_FINGERDOWN:
@@ -131,14 +144,18 @@ bool SdlInputFeed::Handle(const SDL_Event& event) {
     case SDL_KEYUP: {
       int key = KeyIndex(event.key.keysym.sym);
       if (key < 0) return false;
-      if (event.type == SDL_KEYDOWN && event.key.repeat != 0) return true;  // held, not pressed again
-      _pending.push_back({event.type == SDL_KEYDOWN ? Kind::KeyPress : Kind::KeyRelease, key, Vec2(0.0f), false});
+      if (event.type == SDL_KEYDOWN && event.key.repeat != 0)
+        return true;  // held, not pressed again
+      _pending.push_back(
+          {event.type == SDL_KEYDOWN ? Kind::KeyPress : Kind::KeyRelease, key, Vec2(0.0f), false});
       return true;
     }
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         // The event gives points; the pixels come from the window when there is one.
-        float scale = _pointsWidth > 0 ? static_cast<float>(_pixelsWidth) / static_cast<float>(_pointsWidth) : 1.0f;
+        float scale = _pointsWidth > 0
+                          ? static_cast<float>(_pixelsWidth) / static_cast<float>(_pointsWidth)
+                          : 1.0f;
         SetWindowSize(event.window.data1, event.window.data2,
                       static_cast<int>(static_cast<float>(event.window.data1) * scale),
                       static_cast<int>(static_cast<float>(event.window.data2) * scale));

@@ -23,9 +23,9 @@ uint16_t InternetChecksum(std::span<const uint8_t> bytes) {
 std::vector<uint8_t> EchoRequest(bool ipv6, uint16_t sequence, std::span<const uint8_t> payload) {
   std::vector<uint8_t> message;
   message.reserve(kHeaderSize + payload.size());
-  const uint8_t header[kHeaderSize] = {ipv6 ? kEchoRequestV6 : kEchoRequestV4, 0, 0, 0, 0, 0,
-                                       static_cast<uint8_t>(sequence >> 8),
-                                       static_cast<uint8_t>(sequence)};
+  const uint8_t header[kHeaderSize] = {
+      ipv6 ? kEchoRequestV6 : kEchoRequestV4, 0, 0, 0, 0, 0, static_cast<uint8_t>(sequence >> 8),
+      static_cast<uint8_t>(sequence)};
   for (uint8_t byte : header) message.push_back(byte);
   for (uint8_t byte : payload) message.push_back(byte);
   if (!ipv6) {

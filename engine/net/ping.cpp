@@ -1,5 +1,6 @@
 #include "engine/net/ping.h"
 
+#include <fmt/format.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -10,7 +11,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fmt/format.h>
 #include <string_view>
 
 #include "engine/net/icmp_echo.h"
@@ -36,7 +36,9 @@ class Descriptor {
   int _fd;
 };
 
-std::string SystemError(int code) { return std::strerror(code); }
+std::string SystemError(int code) {
+  return std::strerror(code);
+}
 
 }  // namespace
 
@@ -50,7 +52,9 @@ Ping::Ping(std::string address, PingOptions options)
   }
 }
 
-Ping::~Ping() { Release(); }
+Ping::~Ping() {
+  Release();
+}
 
 void Ping::Release() {
   _cancelled.store(true, std::memory_order_release);
@@ -98,7 +102,8 @@ int Ping::Wait(int fd, short events) {
     if (_cancelled.load(std::memory_order_acquire)) return 0;
     const auto now = Clock::now();
     if (now >= deadline) {
-      Finish(PingStatus::Failed, fmt::format("no answer within {} ms", _options.giveUpMilliseconds));
+      Finish(PingStatus::Failed,
+             fmt::format("no answer within {} ms", _options.giveUpMilliseconds));
       return 0;
     }
     // Rounded up, so the thread never gives up a moment before its time.
@@ -164,7 +169,8 @@ void Ping::Probe() {
 
 void Ping::RunIcmp(int socketFd, const sockaddr* address, unsigned addressLength, bool ipv6) {
   Descriptor icmp(socketFd);
-  std::span<const uint8_t> payload(reinterpret_cast<const uint8_t*>(kPayload.data()), kPayload.size());
+  std::span<const uint8_t> payload(reinterpret_cast<const uint8_t*>(kPayload.data()),
+                                   kPayload.size());
   std::vector<uint8_t> request = detail::EchoRequest(ipv6, kSequence, payload);
   if (sendto(icmp.get(), request.data(), request.size(), 0, address, addressLength) < 0) {
     Finish(PingStatus::Failed, fmt::format("cannot send the echo request: {}", SystemError(errno)));
@@ -178,7 +184,8 @@ void Ping::RunIcmp(int socketFd, const sockaddr* address, unsigned addressLength
       Finish(PingStatus::Failed, fmt::format("no echo reply: {}", SystemError(errno)));
       return;
     }
-    if (detail::IsEchoReply(ipv6, std::span(reply.data(), static_cast<size_t>(received)), kSequence)) {
+    if (detail::IsEchoReply(ipv6, std::span(reply.data(), static_cast<size_t>(received)),
+                            kSequence)) {
       Finish(PingStatus::Answered);
       return;
     }
@@ -208,7 +215,8 @@ void Ping::RunTcp(const sockaddr* address, unsigned addressLength, int family) {
     return;
   }
   if (errno != EINPROGRESS) {
-    Finish(PingStatus::Failed, fmt::format("cannot connect to port {}: {}", _options.tcpPort, SystemError(errno)));
+    Finish(PingStatus::Failed,
+           fmt::format("cannot connect to port {}: {}", _options.tcpPort, SystemError(errno)));
     return;
   }
   if (Wait(tcp.get(), POLLOUT) != 1) return;
@@ -218,7 +226,8 @@ void Ping::RunTcp(const sockaddr* address, unsigned addressLength, int family) {
   if (error == 0) {
     Finish(PingStatus::Answered);
   } else {
-    Finish(PingStatus::Failed, fmt::format("cannot connect to port {}: {}", _options.tcpPort, SystemError(error)));
+    Finish(PingStatus::Failed,
+           fmt::format("cannot connect to port {}: {}", _options.tcpPort, SystemError(error)));
   }
 }
 

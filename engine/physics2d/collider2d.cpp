@@ -49,7 +49,9 @@ void BoxCollider2D::Reflect(Fields& f) {
   f("size", _size);
 }
 
-void BoxCollider2D::BuildShapes(detail::Shapes2D& shapes) const { shapes.AddBox(Offset(), _size); }
+void BoxCollider2D::BuildShapes(detail::Shapes2D& shapes) const {
+  shapes.AddBox(Offset(), _size);
+}
 
 void BoxCollider2D::SetSize(const Vec2& size) {
   _size = size;
@@ -75,7 +77,9 @@ void EdgeCollider2D::Reflect(Fields& f) {
   f("points", _points);
 }
 
-void EdgeCollider2D::BuildShapes(detail::Shapes2D& shapes) const { shapes.AddLine(Offset(), _points); }
+void EdgeCollider2D::BuildShapes(detail::Shapes2D& shapes) const {
+  shapes.AddLine(Offset(), _points);
+}
 
 void EdgeCollider2D::SetPoints(std::vector<Vec2> points) {
   _points = std::move(points);

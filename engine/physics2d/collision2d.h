@@ -19,7 +19,8 @@ struct Collision2D {
   Ref<Rigidbody2D> ownRigidbody;  // the receiving side's body
   Vec2 point{0.0f};               // where the two touch, world space
   Vec2 normal{0.0f};              // unit; pushes the receiving side away from the other
-  Vec2 relativeVelocity{0.0f};    // the other side's velocity minus the receiving side's, at the point
+  Vec2 relativeVelocity{
+      0.0f};  // the other side's velocity minus the receiving side's, at the point
 
   // The other side's body node, or its collider's node when it has no body.
   [[nodiscard]] Node* GetNode() const;

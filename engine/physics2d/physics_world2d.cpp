@@ -23,9 +23,12 @@ constexpr float kMinExtent = 0.001f;
 
 b2BodyType ToLibrary(RigidbodyType2D type) {
   switch (type) {
-    case RigidbodyType2D::Dynamic: return b2_dynamicBody;
-    case RigidbodyType2D::Kinematic: return b2_kinematicBody;
-    case RigidbodyType2D::Static: return b2_staticBody;
+    case RigidbodyType2D::Dynamic:
+      return b2_dynamicBody;
+    case RigidbodyType2D::Kinematic:
+      return b2_kinematicBody;
+    case RigidbodyType2D::Static:
+      return b2_staticBody;
   }
   return b2_dynamicBody;
 }
@@ -51,7 +54,8 @@ b2Transform PoseOf(const Node& node) {
 
 // The library keeps our pointer as an integer in each fixture.
 Collider2DBinding* BindingOf(b2Fixture* fixture) {
-  return reinterpret_cast<Collider2DBinding*>(fixture->GetUserData().pointer);  // NOLINT(performance-no-int-to-ptr)
+  return reinterpret_cast<Collider2DBinding*>(
+      fixture->GetUserData().pointer);  // NOLINT(performance-no-int-to-ptr)
 }
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
@@ -76,7 +80,8 @@ void DeliverSide(const Collision2D& collision) {
   if (!own) return;
   Ref<Node> colliderNode(&own->GetNode());
   Ref<Node> bodyNode;
-  if (Rigidbody2D* body = collision.ownRigidbody.Get(); body && &body->GetNode() != &own->GetNode()) {
+  if (Rigidbody2D* body = collision.ownRigidbody.Get();
+      body && &body->GetNode() != &own->GetNode()) {
     bodyNode = Ref<Node>(&body->GetNode());
   }
   for (const Ref<Node>& target : {colliderNode, bodyNode}) {
@@ -124,7 +129,8 @@ void Shapes2D::AddBox(const Vec2& center, const Vec2& size) {
 void Shapes2D::AddCircle(const Vec2& center, float radius) {
   b2CircleShape circle;
   circle.m_p = ToBody(center);
-  circle.m_radius = std::max(std::abs(radius) * std::max(std::abs(_scale.x), std::abs(_scale.y)), kMinExtent);
+  circle.m_radius =
+      std::max(std::abs(radius) * std::max(std::abs(_scale.x), std::abs(_scale.y)), kMinExtent);
   Add(circle);
 }
 
@@ -160,22 +166,30 @@ Physics2D::Physics2D(World& world) : WorldSystem(world), _impl(std::make_unique<
 
 Physics2D::~Physics2D() = default;
 
-Physics2D& Physics2D::Of(World& world) { return world.GetSystem<Physics2D>(); }
+Physics2D& Physics2D::Of(World& world) {
+  return world.GetSystem<Physics2D>();
+}
 
 void Physics2D::OnPhase(FramePhase phase) {
   if (phase == FramePhase::Physics) Step(GetWorld().GetTime().FixedDelta());
 }
 
-void Physics2D::Step(float dt) { _impl->Step(dt); }
+void Physics2D::Step(float dt) {
+  _impl->Step(dt);
+}
 
-void Physics2D::DeliverContacts() { _impl->Deliver(); }
+void Physics2D::DeliverContacts() {
+  _impl->Deliver();
+}
 
 Vec2 Physics2D::Gravity() const {
   b2Vec2 gravity = _impl->physics.GetGravity();
   return {gravity.x, gravity.y};
 }
 
-void Physics2D::SetGravity(const Vec2& gravity) { _impl->physics.SetGravity(b2Vec2(gravity.x, gravity.y)); }
+void Physics2D::SetGravity(const Vec2& gravity) {
+  _impl->physics.SetGravity(b2Vec2(gravity.x, gravity.y));
+}
 
 bool Physics2D::LayersCollide(int layerA, int layerB) const {
   assert(layerA >= 0 && layerA < 32 && layerB >= 0 && layerB < 32 && "layers are 0..31");
@@ -194,7 +208,9 @@ void Physics2D::SetLayersCollide(int layerA, int layerB, bool collide) {
   _impl->RefilterAll();
 }
 
-int Physics2D::BodyCount() const { return _impl->physics.GetBodyCount(); }
+int Physics2D::BodyCount() const {
+  return _impl->physics.GetBodyCount();
+}
 
 // ---------------------------------------------------------------- impl
 
@@ -510,7 +526,7 @@ void Physics2D::Impl::BeginContact(b2Contact* contact) {
   b2WorldManifold manifold;
   contact->GetWorldManifold(&manifold);
   b2Vec2 point = contact->GetManifold()->pointCount > 0 ? manifold.points[0]
-                                                         : fixtureA->GetBody()->GetWorldCenter();
+                                                        : fixtureA->GetBody()->GetWorldCenter();
   b2Vec2 velocityA = fixtureA->GetBody()->GetLinearVelocityFromWorldPoint(point);
   b2Vec2 velocityB = fixtureB->GetBody()->GetLinearVelocityFromWorldPoint(point);
   b2Vec2 normal = manifold.normal;

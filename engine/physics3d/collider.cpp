@@ -55,7 +55,9 @@ void BoxCollider::Reflect(Fields& f) {
   f("size", _size);
 }
 
-void BoxCollider::BuildShape(detail::Shapes3D& shapes) const { shapes.Box(_size); }
+void BoxCollider::BuildShape(detail::Shapes3D& shapes) const {
+  shapes.Box(_size);
+}
 
 void BoxCollider::SetSize(const Vec3& size) {
   _size = size;
@@ -67,7 +69,9 @@ void SphereCollider::Reflect(Fields& f) {
   f("radius", _radius);
 }
 
-void SphereCollider::BuildShape(detail::Shapes3D& shapes) const { shapes.Sphere(_radius); }
+void SphereCollider::BuildShape(detail::Shapes3D& shapes) const {
+  shapes.Sphere(_radius);
+}
 
 void SphereCollider::SetRadius(float radius) {
   _radius = radius;

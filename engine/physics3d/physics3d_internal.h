@@ -67,11 +67,11 @@ struct ColliderBinding {
 // shape holds their solid colliders; kinematic ones own nothing but the link.
 struct BodyBinding {
   Rigidbody* rigidbody = nullptr;
-  std::unique_ptr<btRigidBody> body;  // dynamic only
+  std::unique_ptr<btRigidBody> body;          // dynamic only
   std::unique_ptr<btCompoundShape> compound;  // null when its one collider is its shape
-  std::vector<ColliderBinding*> attached;  // every collider that moves with it
-  std::vector<ColliderBinding*> children;  // the compound's children, in child order
-  TransformWatch placed;  // the node as the body last left it
+  std::vector<ColliderBinding*> attached;     // every collider that moves with it
+  std::vector<ColliderBinding*> children;     // the compound's children, in child order
+  TransformWatch placed;                      // the node as the body last left it
   Vec3 builtScale{1.0f};
   // Its motion as the step began: contacts report the speed they were met with.
   btVector3 velocityBefore{0.0f, 0.0f, 0.0f};
@@ -119,10 +119,18 @@ struct ContactPoint3D {
   Vec3 normal{0.0f};  // pushes a away from b
 };
 
-inline btVector3 ToLibrary(const Vec3& v) { return {v.x, v.y, v.z}; }
-inline Vec3 FromLibrary(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion ToLibrary(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
-inline Quat FromLibrary(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+inline btVector3 ToLibrary(const Vec3& v) {
+  return {v.x, v.y, v.z};
+}
+inline Vec3 FromLibrary(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToLibrary(const Quat& q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline Quat FromLibrary(const btQuaternion& q) {
+  return {q.w(), q.x(), q.y(), q.z()};
+}
 inline uint64_t PairKey(uint32_t a, uint32_t b) {
   return a < b ? (uint64_t{a} << 32) | b : (uint64_t{b} << 32) | a;
 }

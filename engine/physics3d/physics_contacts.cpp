@@ -17,7 +17,6 @@ using detail::FromLibrary;
 
 namespace {
 
-
 // What the pair filter needs to know about one library object.
 struct Side {
   uint32_t layerBits = 0;
@@ -51,7 +50,8 @@ ColliderBinding* ColliderAt(const btCollisionObject& object, int childIndex) {
 
 Vec3 VelocityAt(const ColliderBinding& collider, const btVector3& point) {
   if (collider.object) {
-    if (auto* body = btRigidBody::upcast(collider.object.get())) return FromLibrary(body->getLinearVelocity());
+    if (auto* body = btRigidBody::upcast(collider.object.get()))
+      return FromLibrary(body->getLinearVelocity());
     return Vec3(0.0f);
   }
   if (collider.owner && collider.owner->body) {
@@ -104,7 +104,8 @@ bool Physics::Impl::Meets(uint32_t layerBitsA, uint32_t layerBitsB) const {
   return false;
 }
 
-bool Physics::Impl::needBroadphaseCollision(btBroadphaseProxy* proxyA, btBroadphaseProxy* proxyB) const {
+bool Physics::Impl::needBroadphaseCollision(btBroadphaseProxy* proxyA,
+                                            btBroadphaseProxy* proxyB) const {
   Side a = SideOf(*static_cast<const btCollisionObject*>(proxyA->m_clientObject));
   Side b = SideOf(*static_cast<const btCollisionObject*>(proxyB->m_clientObject));
   if (!a.body && !b.body) return false;  // two fixed colliders never meet
@@ -132,7 +133,8 @@ void Physics::Impl::CollectContacts() {
       record.b = swap ? a : b;
       // Points a little apart count: the solver already acts on them in this step.
       record.touching = point.getDistance() < manifold.getContactBreakingThreshold();
-      record.point = FromLibrary((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
+      record.point =
+          FromLibrary((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
       record.normal = FromLibrary(swap ? -point.m_normalWorldOnB : point.m_normalWorldOnB);
       points.push_back(record);
     }
@@ -182,10 +184,12 @@ void Physics::Impl::Deliver() {
            [&](Component& component) { component.OnTriggerEnter(*c.colliderA); });
       continue;
     }
-    Collision forA{c.colliderB, c.bodyB, c.colliderA, c.bodyA, c.point, c.normal, c.velocityB - c.velocityA};
+    Collision forA{
+        c.colliderB, c.bodyB, c.colliderA, c.bodyA, c.point, c.normal, c.velocityB - c.velocityA};
     Tell(c.colliderA, c.bodyA, c.colliderB, "OnCollisionEnter",
          [&](Component& component) { component.OnCollisionEnter(forA); });
-    Collision forB{c.colliderA, c.bodyA, c.colliderB, c.bodyB, c.point, -c.normal, c.velocityA - c.velocityB};
+    Collision forB{
+        c.colliderA, c.bodyA, c.colliderB, c.bodyB, c.point, -c.normal, c.velocityA - c.velocityB};
     Tell(c.colliderB, c.bodyB, c.colliderA, "OnCollisionEnter",
          [&](Component& component) { component.OnCollisionEnter(forB); });
   }

@@ -22,7 +22,9 @@ namespace {
 constexpr float kMinExtent = 0.001f;
 constexpr float kDefaultMargin = 0.04f;
 
-Vec3 AbsScale(const Node& node) { return glm::abs(node.LossyScale()); }
+Vec3 AbsScale(const Node& node) {
+  return glm::abs(node.LossyScale());
+}
 
 btTransform PoseOf(const Node& node) {
   return btTransform(ToLibrary(node.Rotation()), ToLibrary(node.Position()));
@@ -96,9 +98,15 @@ void Shapes3D::Capsule(float radius, float height, int axis) {
   float total = std::abs(height) * _scale[axis];
   float cylinder = std::max(total - 2.0f * r, 0.0f);  // the library counts the middle part only
   switch (axis) {
-    case 0: _shape = std::make_unique<btCapsuleShapeX>(r, cylinder); break;
-    case 2: _shape = std::make_unique<btCapsuleShapeZ>(r, cylinder); break;
-    default: _shape = std::make_unique<btCapsuleShape>(r, cylinder); break;
+    case 0:
+      _shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
+      break;
+    case 2:
+      _shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
+      break;
+    default:
+      _shape = std::make_unique<btCapsuleShape>(r, cylinder);
+      break;
   }
 }
 
@@ -123,17 +131,25 @@ Physics::Physics(World& world) : WorldSystem(world), _impl(std::make_unique<Impl
 
 Physics::~Physics() = default;
 
-Physics& Physics::Of(World& world) { return world.GetSystem<Physics>(); }
+Physics& Physics::Of(World& world) {
+  return world.GetSystem<Physics>();
+}
 
 void Physics::OnPhase(FramePhase phase) {
   if (phase == FramePhase::Physics) Step(GetWorld().GetTime().FixedDelta());
 }
 
-void Physics::Step(float dt) { _impl->Step(dt); }
+void Physics::Step(float dt) {
+  _impl->Step(dt);
+}
 
-void Physics::DeliverContacts() { _impl->Deliver(); }
+void Physics::DeliverContacts() {
+  _impl->Deliver();
+}
 
-Vec3 Physics::Gravity() const { return _impl->gravity; }
+Vec3 Physics::Gravity() const {
+  return _impl->gravity;
+}
 
 void Physics::SetGravity(const Vec3& gravity) {
   _impl->gravity = gravity;
@@ -174,7 +190,9 @@ void Physics::OverlapSphere(const Vec3& centre, float radius, int layerMask,
   _impl->Overlap(centre, radius, layerMask, results);
 }
 
-int Physics::ObjectCount() const { return _impl->physics.getNumCollisionObjects(); }
+int Physics::ObjectCount() const {
+  return _impl->physics.getNumCollisionObjects();
+}
 
 // ---------------------------------------------------------------- impl
 
@@ -374,7 +392,8 @@ void Physics::Impl::BuildObject(ColliderBinding& binding) {
     // Moves with a body: a kinematic object placed from its node every step.
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, binding.shape.get());
     auto body = std::make_unique<btRigidBody>(info);
-    body->setCollisionFlags(body->getCollisionFlags() | flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+    body->setCollisionFlags(body->getCollisionFlags() | flags |
+                            btCollisionObject::CF_KINEMATIC_OBJECT);
     body->setWorldTransform(pose);
     body->setInterpolationWorldTransform(pose);
     body->setActivationState(DISABLE_DEACTIVATION);
@@ -382,7 +401,8 @@ void Physics::Impl::BuildObject(ColliderBinding& binding) {
   } else {
     auto object = std::make_unique<btCollisionObject>();
     object->setCollisionShape(binding.shape.get());
-    object->setCollisionFlags(object->getCollisionFlags() | flags | btCollisionObject::CF_STATIC_OBJECT);
+    object->setCollisionFlags(object->getCollisionFlags() | flags |
+                              btCollisionObject::CF_STATIC_OBJECT);
     object->setWorldTransform(pose);
     binding.object = std::move(object);
   }
@@ -415,8 +435,9 @@ void Physics::Impl::RebuildBody(BodyBinding& binding) {
     body->setWorldTransform(pose);
     body->setInterpolationWorldTransform(pose);
   }
-  std::sort(binding.children.begin(), binding.children.end(),
-            [](const ColliderBinding* a, const ColliderBinding* b) { return a->serial < b->serial; });
+  std::sort(
+      binding.children.begin(), binding.children.end(),
+      [](const ColliderBinding* a, const ColliderBinding* b) { return a->serial < b->serial; });
   binding.builtScale = AbsScale(node);
   if (binding.compound) retired.push_back(std::move(binding.compound));
   btTransform toBody = PoseOf(node).inverse();
@@ -439,7 +460,8 @@ void Physics::Impl::RebuildBody(BodyBinding& binding) {
     body->setCollisionShape(binding.children[0]->shape.get());
     binding.children[0]->shape->calculateLocalInertia(mass, inertia);
   } else {
-    binding.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(binding.children.size()));
+    binding.compound =
+        std::make_unique<btCompoundShape>(true, static_cast<int>(binding.children.size()));
     for (ColliderBinding* child : binding.children) {
       binding.compound->addChildShape(toBody * ColliderPose(*child->collider), child->shape.get());
     }
@@ -548,7 +570,8 @@ namespace {
 
 class OverlapCallback final : public btCollisionWorld::ContactResultCallback {
  public:
-  OverlapCallback(const btCollisionObject& query, uint32_t mask, std::vector<ColliderBinding*>& hits)
+  OverlapCallback(const btCollisionObject& query, uint32_t mask,
+                  std::vector<ColliderBinding*>& hits)
       : _query(query), _mask(mask), _hits(hits) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -558,8 +581,9 @@ class OverlapCallback final : public btCollisionWorld::ContactResultCallback {
     return InMask(*static_cast<const ColliderBinding*>(object->getUserPointer()));
   }
 
-  btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrapA, int, int indexA,
-                           const btCollisionObjectWrapper* wrapB, int, int indexB) override {
+  btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrapA, int,
+                           int indexA, const btCollisionObjectWrapper* wrapB, int,
+                           int indexB) override {
     if (point.getDistance() > 0.0f) return 0.0f;
     bool aIsQuery = wrapA->getCollisionObject() == &_query;
     const btCollisionObjectWrapper* hit = aIsQuery ? wrapB : wrapA;
@@ -598,8 +622,9 @@ void Physics::Impl::Overlap(const Vec3& centre, float radius, int layerMask,
   hits.clear();
   OverlapCallback callback(queryObject, static_cast<uint32_t>(layerMask), hits);
   physics.contactTest(&queryObject, callback);
-  std::sort(hits.begin(), hits.end(),
-            [](const ColliderBinding* a, const ColliderBinding* b) { return a->serial < b->serial; });
+  std::sort(hits.begin(), hits.end(), [](const ColliderBinding* a, const ColliderBinding* b) {
+    return a->serial < b->serial;
+  });
   hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
   for (ColliderBinding* hit : hits) results.push_back(hit->collider);
 }

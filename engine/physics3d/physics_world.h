@@ -53,7 +53,8 @@ class Physics final : public WorldSystem {
   [[nodiscard]] std::vector<Collider*> OverlapSphere(const Vec3& centre, float radius,
                                                      int layerMask = kAllLayers);
   // The same into a caller's list (cleared first), so a query every frame allocates nothing.
-  void OverlapSphere(const Vec3& centre, float radius, int layerMask, std::vector<Collider*>& results);
+  void OverlapSphere(const Vec3& centre, float radius, int layerMask,
+                     std::vector<Collider*>& results);
 
   // Library collision objects alive (for tests and diagnostics).
   [[nodiscard]] int ObjectCount() const;

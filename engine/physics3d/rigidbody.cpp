@@ -81,7 +81,8 @@ void Rigidbody::SetVelocity(const Vec3& velocity) {
 }
 
 Vec3 Rigidbody::AngularVelocity() const {
-  if (_binding && _binding->body) return glm::degrees(FromLibrary(_binding->body->getAngularVelocity()));
+  if (_binding && _binding->body)
+    return glm::degrees(FromLibrary(_binding->body->getAngularVelocity()));
   return _angularVelocity;
 }
 
@@ -96,15 +97,24 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
   if (!_binding || !_binding->body) return;
   btRigidBody& body = *_binding->body;
   switch (mode) {
-    case ForceMode::Force: body.applyCentralForce(ToLibrary(force)); break;
-    case ForceMode::Acceleration: body.applyCentralForce(ToLibrary(force * std::max(_mass, 1e-4f))); break;
-    case ForceMode::Impulse: body.applyCentralImpulse(ToLibrary(force)); break;
-    case ForceMode::VelocityChange: body.setLinearVelocity(body.getLinearVelocity() + ToLibrary(force)); break;
+    case ForceMode::Force:
+      body.applyCentralForce(ToLibrary(force));
+      break;
+    case ForceMode::Acceleration:
+      body.applyCentralForce(ToLibrary(force * std::max(_mass, 1e-4f)));
+      break;
+    case ForceMode::Impulse:
+      body.applyCentralImpulse(ToLibrary(force));
+      break;
+    case ForceMode::VelocityChange:
+      body.setLinearVelocity(body.getLinearVelocity() + ToLibrary(force));
+      break;
   }
 }
 
 Vec3 Rigidbody::Position() const {
-  if (_binding && _binding->body) return FromLibrary(_binding->body->getWorldTransform().getOrigin());
+  if (_binding && _binding->body)
+    return FromLibrary(_binding->body->getWorldTransform().getOrigin());
   return GetNode().Position();
 }
 

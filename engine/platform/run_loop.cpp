@@ -34,10 +34,13 @@ Result<void> RunLoop(World& world, Window& window, const LoopOptions& options) {
       int height = 0;
       std::vector<uint8_t> pixels;
       if (!window.Backend()->ReadPixels(width, height, pixels)) {
-        return Error{fmt::format("Cannot take the screenshot {}: nothing was drawn", options.screenshot.string())};
+        return Error{fmt::format("Cannot take the screenshot {}: nothing was drawn",
+                                 options.screenshot.string())};
       }
-      if (auto written = WritePng(options.screenshot, width, height, pixels); !written) return written;
-      Log::Info(fmt::format("Screenshot {} ({}x{}) after {} frames", options.screenshot.string(), width, height, frame));
+      if (auto written = WritePng(options.screenshot, width, height, pixels); !written)
+        return written;
+      Log::Info(fmt::format("Screenshot {} ({}x{}) after {} frames", options.screenshot.string(),
+                            width, height, frame));
     }
     window.Swap();
 

@@ -10,8 +10,8 @@ class Window;
 class World;
 
 struct LoopOptions {
-  int frames = 0;        // stop after this many frames; 0 runs until the window closes
-  bool fixedStep = false;  // steps of exactly 1/60 s instead of the measured frame time
+  int frames = 0;                    // stop after this many frames; 0 runs until the window closes
+  bool fixedStep = false;            // steps of exactly 1/60 s instead of the measured frame time
   std::filesystem::path screenshot;  // written after the last frame when set
 };
 

@@ -8,8 +8,10 @@
 
 namespace engine {
 
-Result<void> WritePng(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgba) {
-  if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+Result<void> WritePng(const std::filesystem::path& path, int width, int height,
+                      const std::vector<uint8_t>& rgba) {
+  if (width <= 0 || height <= 0 ||
+      rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
     return Error{fmt::format("Cannot write {}: no image ({}x{})", path.string(), width, height)};
   }
   std::error_code error;

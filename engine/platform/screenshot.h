@@ -9,6 +9,7 @@
 namespace engine {
 
 // Writes RGBA rows (top row first) as a PNG file.
-Result<void> WritePng(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgba);
+Result<void> WritePng(const std::filesystem::path& path, int width, int height,
+                      const std::vector<uint8_t>& rgba);
 
 }  // namespace engine

@@ -11,7 +11,8 @@ namespace engine {
 namespace {
 
 SDL_GLContext TryContext(SDL_Window* window, bool gles) {
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
   return SDL_GL_CreateContext(window);
@@ -32,9 +33,9 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowSettings& settings) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
   std::unique_ptr<Window> window(new Window());
-  window->_window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     settings.width, settings.height,
-                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window->_window = SDL_CreateWindow(
+      settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
+      settings.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window->_window) {
     std::string error = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -43,11 +44,13 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowSettings& settings) {
   SDL_SetWindowMinimumSize(window->_window, 180, 320);
   window->_context = TryContext(window->_window, true);
   if (!window->_context) {
-    Log::Warning(fmt::format("No OpenGL ES 3.0 context ({}); trying desktop OpenGL 3.3", SDL_GetError()));
+    Log::Warning(
+        fmt::format("No OpenGL ES 3.0 context ({}); trying desktop OpenGL 3.3", SDL_GetError()));
     window->_gles = false;
     window->_context = TryContext(window->_window, false);
   }
-  if (!window->_context) return Error{fmt::format("Cannot create an OpenGL context: {}", SDL_GetError())};
+  if (!window->_context)
+    return Error{fmt::format("Cannot create an OpenGL context: {}", SDL_GetError())};
   if (settings.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
   if (!settings.vsync) SDL_GL_SetSwapInterval(0);
 
@@ -108,6 +111,8 @@ bool Window::PollEvents(World& world) {
   return open;
 }
 
-void Window::Swap() { SDL_GL_SwapWindow(_window); }
+void Window::Swap() {
+  SDL_GL_SwapWindow(_window);
+}
 
 }  // namespace engine

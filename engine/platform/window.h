@@ -34,11 +34,14 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Hands pending events to the listener and pause changes to world; false once the window is closed.
+  // Hands pending events to the listener and pause changes to world; false once the window is
+  // closed.
   bool PollEvents(World& world);
   void Swap();
   // Receives every polled event (an input feed that reads SDL events).
-  void SetEventListener(std::function<void(const SDL_Event&)> listener) { _listener = std::move(listener); }
+  void SetEventListener(std::function<void(const SDL_Event&)> listener) {
+    _listener = std::move(listener);
+  }
 
   // The size in pixels (larger than the window's points on high-DPI screens).
   [[nodiscard]] int DrawableWidth() const;

@@ -19,7 +19,9 @@ void Camera::Reflect(Fields& f) {
   f("backgroundColor", backgroundColor);
 }
 
-void Camera::Awake() { RenderSystem::Of(GetWorld()).AddCamera(*this); }
+void Camera::Awake() {
+  RenderSystem::Of(GetWorld()).AddCamera(*this);
+}
 
 void Camera::OnDestroy() {
   if (auto* system = GetWorld().FindSystem<RenderSystem>()) system->RemoveCamera(*this);
@@ -30,8 +32,12 @@ Camera* Camera::Main(World& world) {
   return system ? system->MainCamera() : nullptr;
 }
 
-int Camera::PixelWidth() const { return RenderSystem::Of(GetWorld()).ViewportWidth(); }
-int Camera::PixelHeight() const { return RenderSystem::Of(GetWorld()).ViewportHeight(); }
+int Camera::PixelWidth() const {
+  return RenderSystem::Of(GetWorld()).ViewportWidth();
+}
+int Camera::PixelHeight() const {
+  return RenderSystem::Of(GetWorld()).ViewportHeight();
+}
 
 float Camera::Aspect() const {
   return static_cast<float>(PixelWidth()) / static_cast<float>(std::max(PixelHeight(), 1));
@@ -60,8 +66,8 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
 }
 
 Vec3 Camera::ViewportToScreenPoint(const Vec3& viewport) const {
-  return {viewport.x * static_cast<float>(PixelWidth()), viewport.y * static_cast<float>(PixelHeight()),
-          viewport.z};
+  return {viewport.x * static_cast<float>(PixelWidth()),
+          viewport.y * static_cast<float>(PixelHeight()), viewport.z};
 }
 
 Vec3 Camera::ScreenToViewportPoint(const Vec3& screen) const {
@@ -72,7 +78,8 @@ Vec3 Camera::ScreenToViewportPoint(const Vec3& screen) const {
 Ray Camera::ScreenPointToRay(const Vec2& screen) const {
   Vec3 viewport = ScreenToViewportPoint(Vec3(screen, 0.0f));
   float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
-  Vec3 local((viewport.x * 2.0f - 1.0f) * tanHalf * Aspect(), (viewport.y * 2.0f - 1.0f) * tanHalf, 1.0f);
+  Vec3 local((viewport.x * 2.0f - 1.0f) * tanHalf * Aspect(), (viewport.y * 2.0f - 1.0f) * tanHalf,
+             1.0f);
   const Node& node = GetNode();
   return {node.Position(), glm::normalize(node.Rotation() * local)};
 }

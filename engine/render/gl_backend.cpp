@@ -91,7 +91,8 @@ Result<GLuint> CompileShader(GLenum stage, const std::string& source) {
   char log[1024] = {};
   glGetShaderInfoLog(shader, sizeof log, nullptr, log);
   glDeleteShader(shader);
-  return Error{fmt::format("{} shader does not compile: {}", stage == GL_VERTEX_SHADER ? "vertex" : "fragment", log)};
+  return Error{fmt::format("{} shader does not compile: {}",
+                           stage == GL_VERTEX_SHADER ? "vertex" : "fragment", log)};
 }
 
 Result<GLuint> LinkProgram(const char* header, const char* vertex, const char* fragment) {
@@ -117,7 +118,9 @@ Result<GLuint> LinkProgram(const char* header, const char* vertex, const char* f
   return Error{fmt::format("shader program does not link: {}", log)};
 }
 
-void* Offset(size_t bytes) { return reinterpret_cast<void*>(bytes); }  // NOLINT(performance-no-int-to-ptr)
+void* Offset(size_t bytes) {
+  return reinterpret_cast<void*>(bytes);
+}  // NOLINT(performance-no-int-to-ptr)
 
 }  // namespace
 
@@ -146,18 +149,22 @@ Result<std::unique_ptr<GlBackend>> GlBackend::Create(bool gles) {
   glBindVertexArray(backend->_uiVao);
   glBindBuffer(GL_ARRAY_BUFFER, backend->_uiBuffer);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, position)));
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                        Offset(offsetof(UiVertex, position)));
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, uv)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, color)));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                        Offset(offsetof(UiVertex, color)));
   glBindVertexArray(0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   return backend;
 }
 
-GlBackend::~GlBackend() { LoseContext(); }
+GlBackend::~GlBackend() {
+  LoseContext();
+}
 
 void GlBackend::LoseContext() {
   if (_lost) return;
@@ -213,7 +220,8 @@ GlBackend::GpuMesh& GlBackend::Upload(const Mesh& mesh) {
   glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Positions().size() * sizeof(Vec3)),
                mesh.Positions().data(), made ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Indices().size() * sizeof(uint32_t)),
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(mesh.Indices().size() * sizeof(uint32_t)),
                mesh.Indices().data(), GL_STATIC_DRAW);
   gpu.version = mesh.Version();
   gpu.indexCount = static_cast<int>(mesh.Indices().size());
@@ -234,7 +242,8 @@ void GlBackend::ForgetUnusedMeshes() {
 }
 
 void GlBackend::DrawMeshes(const Mat4& viewProjection, const Lighting& lighting,
-                           std::span<const DrawInstance> instances, std::span<const MeshBatch> batches) {
+                           std::span<const DrawInstance> instances,
+                           std::span<const MeshBatch> batches) {
   if (_lost) return;
   _instanceData.resize(instances.size() * kInstanceFloats);
   float* out = _instanceData.data();
@@ -265,7 +274,8 @@ void GlBackend::DrawMeshes(const Mat4& viewProjection, const Lighting& lighting,
     glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
     size_t base = size_t{batch.first} * kStride;
     for (GLuint column = 0; column < 4; ++column) {
-      glVertexAttribPointer(1 + column, 4, GL_FLOAT, GL_FALSE, kStride, Offset(base + size_t{column} * 16));
+      glVertexAttribPointer(1 + column, 4, GL_FLOAT, GL_FALSE, kStride,
+                            Offset(base + size_t{column} * 16));
     }
     glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, kStride, Offset(base + 64));
     glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, kStride, Offset(base + 80));
@@ -290,7 +300,8 @@ void GlBackend::DrawUi(std::span<const UiVertex> vertices, std::span<const UiBat
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(_uiVao);
   glBindBuffer(GL_ARRAY_BUFFER, _uiBuffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data(),
+               GL_STREAM_DRAW);
   for (const UiBatch& batch : batches) {
     glBindTexture(GL_TEXTURE_2D, batch.texture);
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.first), static_cast<GLsizei>(batch.count));
@@ -315,7 +326,8 @@ uint32_t GlBackend::CreateTexture(int width, int height) {
   return texture;
 }
 
-void GlBackend::UpdateTexture(uint32_t texture, int x, int y, int width, int height, const uint8_t* texels) {
+void GlBackend::UpdateTexture(uint32_t texture, int x, int y, int width, int height,
+                              const uint8_t* texels) {
   if (_lost) return;
   glBindTexture(GL_TEXTURE_2D, texture);
   glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RED, GL_UNSIGNED_BYTE, texels);

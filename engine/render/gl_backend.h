@@ -22,10 +22,12 @@ class GlBackend final : public RenderBackend {
 
   void BeginFrame(int width, int height, const Color& clearColor) override;
   void DrawMeshes(const Mat4& viewProjection, const Lighting& lighting,
-                  std::span<const DrawInstance> instances, std::span<const MeshBatch> batches) override;
+                  std::span<const DrawInstance> instances,
+                  std::span<const MeshBatch> batches) override;
   void DrawUi(std::span<const UiVertex> vertices, std::span<const UiBatch> batches) override;
   uint32_t CreateTexture(int width, int height) override;
-  void UpdateTexture(uint32_t texture, int x, int y, int width, int height, const uint8_t* texels) override;
+  void UpdateTexture(uint32_t texture, int x, int y, int width, int height,
+                     const uint8_t* texels) override;
   void DestroyTexture(uint32_t texture) override;
   bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
 

@@ -15,7 +15,9 @@ void Light::Reflect(Fields& f) {
   f("ambientColor", ambientColor);
 }
 
-void Light::Awake() { RenderSystem::Of(GetWorld()).AddLight(*this); }
+void Light::Awake() {
+  RenderSystem::Of(GetWorld()).AddLight(*this);
+}
 
 void Light::OnDestroy() {
   if (auto* system = GetWorld().FindSystem<RenderSystem>()) system->RemoveLight(*this);

@@ -1,8 +1,9 @@
 #include "engine/render/material.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <atomic>
-#include <fmt/format.h>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -76,7 +77,8 @@ void Material::SetColor(std::string_view property, const Color& color) {
 
 bool Material::HasProperty(std::string_view property) const {
   if (property == kMainColor || property == kEmissionColor) return true;
-  return std::any_of(_colors.begin(), _colors.end(), [&](const auto& p) { return p.first == property; });
+  return std::any_of(_colors.begin(), _colors.end(),
+                     [&](const auto& p) { return p.first == property; });
 }
 
 void Material::EnableKeyword(std::string_view keyword) {
@@ -100,7 +102,9 @@ bool Material::IsKeywordEnabled(std::string_view keyword) const {
   return std::find(_keywords.begin(), _keywords.end(), keyword) != _keywords.end();
 }
 
-Color Material::Emission() const { return _emission ? _emissionColor : Color::Black(); }
+Color Material::Emission() const {
+  return _emission ? _emissionColor : Color::Black();
+}
 
 Result<std::shared_ptr<Material>> Materials::Load(std::string_view name) {
   if (auto found = Cache().find(name); found != Cache().end()) return found->second;
@@ -127,6 +131,8 @@ std::shared_ptr<Material> Materials::Default() {
   return kDefault;
 }
 
-void Materials::ClearCache() { Cache().clear(); }
+void Materials::ClearCache() {
+  Cache().clear();
+}
 
 }  // namespace engine

@@ -54,7 +54,7 @@ class Material {
   Color _emissionColor = Color::Black();
   bool _emission = false;
   std::vector<std::pair<std::string, Color>> _colors;  // properties beyond the two above
-  std::vector<std::string> _keywords;                   // besides "_EMISSION"
+  std::vector<std::string> _keywords;                  // besides "_EMISSION"
 };
 
 // Material files by name: assets/materials/<name>.json, e.g.

@@ -40,7 +40,8 @@ struct Builder {
     }
     auto at = [&](int c, int r) { return first + static_cast<uint32_t>(r * (columns + 1) + c); };
     for (int r = 0; r < rows; ++r) {
-      for (int c = 0; c < columns; ++c) Quad(at(c, r), at(c + 1, r), at(c + 1, r + 1), at(c, r + 1));
+      for (int c = 0; c < columns; ++c)
+        Quad(at(c, r), at(c + 1, r), at(c + 1, r + 1), at(c, r + 1));
     }
   }
   // A closed disc fan at height y facing up (up true) or down.
@@ -67,7 +68,12 @@ void BuildBox(Builder& b) {
     b.Add({(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f});
   }
   constexpr std::array<std::array<uint32_t, 4>, 6> kFaces = {{
-      {0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5},
+      {0, 2, 3, 1},
+      {4, 5, 7, 6},
+      {0, 1, 5, 4},
+      {2, 6, 7, 3},
+      {0, 4, 6, 2},
+      {1, 3, 7, 5},
   }};
   for (const auto& f : kFaces) b.Quad(f[0], f[1], f[2], f[3]);
 }
@@ -95,7 +101,8 @@ void BuildCylinder(Builder& b) {
 
 void BuildCone(Builder& b) {
   constexpr int kSegments = 20;
-  b.Grid(kSegments, 1, [](float u, float v) { return Ring(2 * kPi * u, 0.5f * (1 - v), -0.5f + v); });
+  b.Grid(kSegments, 1,
+         [](float u, float v) { return Ring(2 * kPi * u, 0.5f * (1 - v), -0.5f + v); });
   b.Disc(-0.5f, 0.5f, kSegments);
 }
 
@@ -122,7 +129,8 @@ void BuildQuad(Builder& b) {
 // a rounded edge of radius kBevel.
 void BuildRoundedBox(Builder& b) {
   constexpr float kBevel = 0.12f;
-  constexpr std::array<float, 8> kSteps = {-0.5f, -0.475f, -0.43f, -0.38f, 0.38f, 0.43f, 0.475f, 0.5f};
+  constexpr std::array<float, 8> kSteps = {-0.5f, -0.475f, -0.43f, -0.38f,
+                                           0.38f, 0.43f,   0.475f, 0.5f};
   auto round = [](Vec3 p) {
     Vec3 inner = glm::clamp(p, Vec3(-0.5f + kBevel), Vec3(0.5f - kBevel));
     Vec3 out = p - inner;
@@ -180,15 +188,33 @@ Vec3 Mesh::BoundsMax() const {
 std::shared_ptr<Mesh> BuildPrimitive(MeshShape shape) {
   Builder b;
   switch (shape) {
-    case MeshShape::Box: BuildBox(b); break;
-    case MeshShape::Sphere: BuildRoundShape(b, 0.5f, 0.0f, 20, 12); break;
-    case MeshShape::Cylinder: BuildCylinder(b); break;
-    case MeshShape::Cone: BuildCone(b); break;
-    case MeshShape::Capsule: BuildRoundShape(b, 0.5f, 0.5f, 20, 12); break;
-    case MeshShape::Torus: BuildTorus(b); break;
-    case MeshShape::Plane: BuildPlane(b); break;
-    case MeshShape::RoundedBox: BuildRoundedBox(b); break;
-    case MeshShape::Quad: BuildQuad(b); break;
+    case MeshShape::Box:
+      BuildBox(b);
+      break;
+    case MeshShape::Sphere:
+      BuildRoundShape(b, 0.5f, 0.0f, 20, 12);
+      break;
+    case MeshShape::Cylinder:
+      BuildCylinder(b);
+      break;
+    case MeshShape::Cone:
+      BuildCone(b);
+      break;
+    case MeshShape::Capsule:
+      BuildRoundShape(b, 0.5f, 0.5f, 20, 12);
+      break;
+    case MeshShape::Torus:
+      BuildTorus(b);
+      break;
+    case MeshShape::Plane:
+      BuildPlane(b);
+      break;
+    case MeshShape::RoundedBox:
+      BuildRoundedBox(b);
+      break;
+    case MeshShape::Quad:
+      BuildQuad(b);
+      break;
   }
   auto mesh = std::make_shared<Mesh>();
   mesh->Set(std::move(b.positions), std::move(b.indices));

@@ -18,9 +18,13 @@ void MeshRenderer::Reflect(Fields& f) {
   f("material", _materialName);
 }
 
-void MeshRenderer::Awake() { sharedMaterial(); }
+void MeshRenderer::Awake() {
+  sharedMaterial();
+}
 
-void MeshRenderer::OnEnable() { RenderSystem::Of(GetWorld()).AddDrawable(*this); }
+void MeshRenderer::OnEnable() {
+  RenderSystem::Of(GetWorld()).AddDrawable(*this);
+}
 
 void MeshRenderer::OnDisable() {
   if (auto* system = GetWorld().FindSystem<RenderSystem>()) system->RemoveDrawable(*this);
@@ -57,7 +61,8 @@ std::shared_ptr<Material> MeshRenderer::material() {
 void MeshRenderer::CollectDraws(const DrawContext& /*context*/, std::vector<DrawInstance>& out) {
   if (!_meshData) _meshData = PrimitiveMesh(_mesh);
   const Material& used = _ownMaterial ? *_ownMaterial : *sharedMaterial();
-  out.push_back({_meshData.get(), used.Id(), GetNode().LocalToWorld(), used.GetColor(), used.Emission()});
+  out.push_back(
+      {_meshData.get(), used.Id(), GetNode().LocalToWorld(), used.GetColor(), used.Emission()});
 }
 
 }  // namespace engine

@@ -9,7 +9,8 @@ void NullBackend::BeginFrame(int /*width*/, int /*height*/, const Color& clearCo
 }
 
 void NullBackend::DrawMeshes(const Mat4& /*viewProjection*/, const Lighting& /*lighting*/,
-                             std::span<const DrawInstance> instances, std::span<const MeshBatch> batches) {
+                             std::span<const DrawInstance> instances,
+                             std::span<const MeshBatch> batches) {
   _stats.drawCalls += static_cast<int>(batches.size());
   _stats.instances += static_cast<int>(instances.size());
 }
@@ -19,12 +20,16 @@ void NullBackend::DrawUi(std::span<const UiVertex> vertices, std::span<const UiB
   _stats.uiVertices += static_cast<int>(vertices.size());
 }
 
-uint32_t NullBackend::CreateTexture(int /*width*/, int /*height*/) { return _nextTexture++; }
+uint32_t NullBackend::CreateTexture(int /*width*/, int /*height*/) {
+  return _nextTexture++;
+}
 
 void NullBackend::UpdateTexture(uint32_t, int, int, int, int, const uint8_t*) {}
 
 void NullBackend::DestroyTexture(uint32_t) {}
 
-bool NullBackend::ReadPixels(int&, int&, std::vector<uint8_t>&) { return false; }
+bool NullBackend::ReadPixels(int&, int&, std::vector<uint8_t>&) {
+  return false;
+}
 
 }  // namespace engine

@@ -28,7 +28,7 @@ struct MeshBatch {
 
 // The light of a frame: one directional light plus ambient light.
 struct Lighting {
-  Vec3 direction{0.3f, -0.8f, 0.5f};  // where the light travels, normalised
+  Vec3 direction{0.3f, -0.8f, 0.5f};     // where the light travels, normalised
   Color light{1.0f, 0.96f, 0.9f, 1.0f};  // colour times intensity
   Color ambient{0.45f, 0.47f, 0.52f, 1.0f};
 };
@@ -65,7 +65,8 @@ class RenderBackend {
   virtual void BeginFrame(int width, int height, const Color& clearColor) = 0;
   // Draws instances batch by batch (one draw call per batch), flat-shaded and lit.
   virtual void DrawMeshes(const Mat4& viewProjection, const Lighting& lighting,
-                          std::span<const DrawInstance> instances, std::span<const MeshBatch> batches) = 0;
+                          std::span<const DrawInstance> instances,
+                          std::span<const MeshBatch> batches) = 0;
   // Draws the overlay with alpha blending, without depth, in vertex order.
   virtual void DrawUi(std::span<const UiVertex> vertices, std::span<const UiBatch> batches) = 0;
 

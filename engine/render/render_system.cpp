@@ -11,7 +11,8 @@
 
 namespace engine {
 
-RenderSystem::RenderSystem(World& world) : WorldSystem(world), _backend(std::make_shared<NullBackend>()) {}
+RenderSystem::RenderSystem(World& world)
+    : WorldSystem(world), _backend(std::make_shared<NullBackend>()) {}
 
 RenderSystem::~RenderSystem() = default;
 
@@ -65,8 +66,8 @@ void RenderSystem::Render() {
   _keys.clear();
   for (size_t i = 0; i < _collected.size(); ++i) {
     const DrawInstance& d = _collected[i];
-    _keys.push_back((uint64_t{d.mesh->Id() & 0xFFFFF} << 44) | (uint64_t{d.materialId & 0xFFFFF} << 24) |
-                    (i & 0xFFFFFF));
+    _keys.push_back((uint64_t{d.mesh->Id() & 0xFFFFF} << 44) |
+                    (uint64_t{d.materialId & 0xFFFFF} << 24) | (i & 0xFFFFFF));
   }
   std::sort(_keys.begin(), _keys.end());
   _sorted.clear();
@@ -92,7 +93,8 @@ void RenderSystem::AddDrawable(Drawable& drawable) {
 void RenderSystem::RemoveDrawable(Drawable& drawable) {
   if (drawable._drawIndex < 0) return;
   auto index = static_cast<size_t>(drawable._drawIndex);
-  assert(index < _drawables.size() && _drawables[index] == &drawable && "drawable list out of step");
+  assert(index < _drawables.size() && _drawables[index] == &drawable &&
+         "drawable list out of step");
   // Order matters only for the sort's last tie-break, so swap-and-pop keeps removal O(1).
   _drawables[index] = _drawables.back();
   _drawables[index]->_drawIndex = static_cast<int>(index);
@@ -101,15 +103,20 @@ void RenderSystem::RemoveDrawable(Drawable& drawable) {
 }
 
 void RenderSystem::AddCamera(Camera& camera) {
-  if (std::find(_cameras.begin(), _cameras.end(), &camera) == _cameras.end()) _cameras.push_back(&camera);
+  if (std::find(_cameras.begin(), _cameras.end(), &camera) == _cameras.end())
+    _cameras.push_back(&camera);
 }
 
-void RenderSystem::RemoveCamera(Camera& camera) { std::erase(_cameras, &camera); }
+void RenderSystem::RemoveCamera(Camera& camera) {
+  std::erase(_cameras, &camera);
+}
 
 void RenderSystem::AddLight(Light& light) {
   if (std::find(_lights.begin(), _lights.end(), &light) == _lights.end()) _lights.push_back(&light);
 }
 
-void RenderSystem::RemoveLight(Light& light) { std::erase(_lights, &light); }
+void RenderSystem::RemoveLight(Light& light) {
+  std::erase(_lights, &light);
+}
 
 }  // namespace engine

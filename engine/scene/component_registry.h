@@ -46,8 +46,8 @@ class ComponentRegistry {
 #define ENGINE_REGISTER_CAT(a, b) ENGINE_REGISTER_CAT_(a, b)
 
 // Put once in the component's .cpp, at global or namespace scope.
-#define ENGINE_REGISTER_COMPONENT(Type)                                             \
-  namespace {                                                                        \
-  [[maybe_unused]] const bool ENGINE_REGISTER_CAT(kRegistered_, __COUNTER__) =      \
-      ::engine::ComponentRegistry::Add<Type>(#Type);                                 \
+#define ENGINE_REGISTER_COMPONENT(Type)                                        \
+  namespace {                                                                  \
+  [[maybe_unused]] const bool ENGINE_REGISTER_CAT(kRegistered_, __COUNTER__) = \
+      ::engine::ComponentRegistry::Add<Type>(#Type);                           \
   }

@@ -84,7 +84,7 @@ constexpr std::array<std::string_view, N> SplitEnumNames(std::string_view text) 
 #define ENGINE_ENUM_COUNT(...) \
   ENGINE_ENUM_COUNT_(__VA_ARGS__, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1)
 #define ENGINE_ENUM_COUNT_(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, \
-                           N, ...)                                                              \
+                           N, ...)                                                                \
   N
 #define ENGINE_ENUM_CAT(a, b) ENGINE_ENUM_CAT_(a, b)
 #define ENGINE_ENUM_CAT_(a, b) a##b
@@ -92,17 +92,18 @@ constexpr std::array<std::string_view, N> SplitEnumNames(std::string_view text) 
 // Declares the member names of enumeration E (up to 16 members), e.g.
 //   enum class SceneName { InitScene = 0, Game = 1 };
 //   ENGINE_ENUM(SceneName, InitScene, Game)
-#define ENGINE_ENUM(E, ...)                                                                      \
-  [[maybe_unused]] inline std::span<const ::engine::EnumMember> EngineEnumMembers(E*) {         \
-    static constexpr size_t kCount = ENGINE_ENUM_COUNT(__VA_ARGS__);                            \
-    static constexpr auto kNames = ::engine::detail::SplitEnumNames<kCount>(#__VA_ARGS__);      \
-    static constexpr E kValues[] = {ENGINE_ENUM_CAT(ENGINE_ENUM_PREFIX_, ENGINE_ENUM_COUNT(__VA_ARGS__))(E, __VA_ARGS__)}; \
-    static const auto kMembers = [] {                                                           \
-      std::array<::engine::EnumMember, kCount> members{};                                       \
-      for (size_t i = 0; i < kCount; ++i) {                                                     \
-        members[i] = {kNames[i], static_cast<long long>(kValues[i])};                           \
-      }                                                                                         \
-      return members;                                                                           \
-    }();                                                                                        \
-    return kMembers;                                                                            \
+#define ENGINE_ENUM(E, ...)                                                                    \
+  [[maybe_unused]] inline std::span<const ::engine::EnumMember> EngineEnumMembers(E*) {        \
+    static constexpr size_t kCount = ENGINE_ENUM_COUNT(__VA_ARGS__);                           \
+    static constexpr auto kNames = ::engine::detail::SplitEnumNames<kCount>(#__VA_ARGS__);     \
+    static constexpr E kValues[] = {                                                           \
+        ENGINE_ENUM_CAT(ENGINE_ENUM_PREFIX_, ENGINE_ENUM_COUNT(__VA_ARGS__))(E, __VA_ARGS__)}; \
+    static const auto kMembers = [] {                                                          \
+      std::array<::engine::EnumMember, kCount> members{};                                      \
+      for (size_t i = 0; i < kCount; ++i) {                                                    \
+        members[i] = {kNames[i], static_cast<long long>(kValues[i])};                          \
+      }                                                                                        \
+      return members;                                                                          \
+    }();                                                                                       \
+    return kMembers;                                                                           \
   }

@@ -1,7 +1,8 @@
 #include "engine/scene/field_io.h"
 
-#include <cmath>
 #include <fmt/format.h>
+
+#include <cmath>
 #include <limits>
 #include <set>
 
@@ -38,7 +39,8 @@ bool ReadColor(const Json& value, Color& color) {
     Color parsed{1, 1, 1, 1};
     std::string_view digits(text);
     digits.remove_prefix(1);
-    if (!ParseHexByte(digits.substr(0, 2), parsed.r) || !ParseHexByte(digits.substr(2, 2), parsed.g) ||
+    if (!ParseHexByte(digits.substr(0, 2), parsed.r) ||
+        !ParseHexByte(digits.substr(2, 2), parsed.g) ||
         !ParseHexByte(digits.substr(4, 2), parsed.b)) {
       return false;
     }
@@ -78,9 +80,11 @@ void ReadValue(const Json& value, void* field, const FieldType& type, const std:
       return;
     case FieldKind::Int: {
       if (!value.is_number_integer()) return expected();
-      if (value.is_number_unsigned() ? value.get<uint64_t>() > uint64_t{INT32_MAX}
-                                     : (value.get<int64_t>() < INT32_MIN || value.get<int64_t>() > INT32_MAX)) {
-        return context.Fail(pointer, fmt::format("{} does not fit a 32-bit integer", Describe(value)));
+      if (value.is_number_unsigned()
+              ? value.get<uint64_t>() > uint64_t{INT32_MAX}
+              : (value.get<int64_t>() < INT32_MIN || value.get<int64_t>() > INT32_MAX)) {
+        return context.Fail(pointer,
+                            fmt::format("{} does not fit a 32-bit integer", Describe(value)));
       }
       *static_cast<int*>(field) = static_cast<int>(value.get<int64_t>());
       return;
@@ -102,8 +106,8 @@ void ReadValue(const Json& value, void* field, const FieldType& type, const std:
           }
         }
       }
-      return context.Fail(pointer, fmt::format("expected one of {}, got {}", EnumChoices(type),
-                                               Describe(value)));
+      return context.Fail(
+          pointer, fmt::format("expected one of {}, got {}", EnumChoices(type), Describe(value)));
     }
     case FieldKind::Vec2: {
       float v[2];
@@ -134,7 +138,8 @@ void ReadValue(const Json& value, void* field, const FieldType& type, const std:
       }
       if (!value.is_string()) return expected();
       if (!context.allowRefs) {
-        return context.Fail(pointer, "references to nodes are only allowed in templates and scenes");
+        return context.Fail(pointer,
+                            "references to nodes are only allowed in templates and scenes");
       }
       context.refs.push_back({field, &type, value.get<std::string>(), pointer});
       return;
@@ -146,7 +151,8 @@ void ReadValue(const Json& value, void* field, const FieldType& type, const std:
       if (!value.is_string()) return expected();
       std::string name = value.get<std::string>();
       auto loaded = Templates::Load(name);
-      if (!loaded) return context.Fail(pointer, fmt::format("template \"{}\": {}", name, loaded.error()));
+      if (!loaded)
+        return context.Fail(pointer, fmt::format("template \"{}\": {}", name, loaded.error()));
       *static_cast<TemplateRef*>(field) = TemplateRef(name, loaded.value());
       return;
     }
@@ -159,7 +165,8 @@ void ReadValue(const Json& value, void* field, const FieldType& type, const std:
       }
       if (type.kind == FieldKind::List) type.resize(field, value.size());
       for (size_t i = 0; i < value.size() && !context.failed(); ++i) {
-        ReadValue(value[i], type.at(field, i), *type.element, fmt::format("{}/{}", pointer, i), context);
+        ReadValue(value[i], type.at(field, i), *type.element, fmt::format("{}/{}", pointer, i),
+                  context);
       }
       return;
     }
@@ -187,7 +194,8 @@ class JsonReader final : public Fields {
     if (_context.failed()) return;
     for (const auto& [key, unused] : _object.items()) {
       if (!_known.contains(key)) {
-        return _context.Fail(_pointer + "/" + EscapePointer(key), fmt::format("unknown field \"{}\"", key));
+        return _context.Fail(_pointer + "/" + EscapePointer(key),
+                             fmt::format("unknown field \"{}\"", key));
       }
     }
   }
@@ -209,10 +217,14 @@ std::string NodePath(const Node& node, const Node& root) {
 
 Json WriteValue(void* field, const FieldType& type, const Node* root) {
   switch (type.kind) {
-    case FieldKind::Bool: return *static_cast<bool*>(field);
-    case FieldKind::Int: return *static_cast<int*>(field);
-    case FieldKind::Float: return *static_cast<float*>(field);
-    case FieldKind::String: return *static_cast<std::string*>(field);
+    case FieldKind::Bool:
+      return *static_cast<bool*>(field);
+    case FieldKind::Int:
+      return *static_cast<int*>(field);
+    case FieldKind::Float:
+      return *static_cast<float*>(field);
+    case FieldKind::String:
+      return *static_cast<std::string*>(field);
     case FieldKind::Enum: {
       long long raw = type.getEnum(field);
       for (const EnumMember& member : type.members) {
@@ -232,7 +244,8 @@ Json WriteValue(void* field, const FieldType& type, const Node* root) {
       Vec3 e = EulerFromQuat(*static_cast<Quat*>(field));
       return Json::array({e.x, e.y, e.z});
     }
-    case FieldKind::Color: return ColorText(*static_cast<Color*>(field));
+    case FieldKind::Color:
+      return ColorText(*static_cast<Color*>(field));
     case FieldKind::NodeRef:
     case FieldKind::ComponentRef: {
       Object* object = ResolveObject(type.getId(field));
@@ -252,10 +265,12 @@ Json WriteValue(void* field, const FieldType& type, const Node* root) {
     case FieldKind::Array: {
       Json array = Json::array();
       size_t count = type.size(field);
-      for (size_t i = 0; i < count; ++i) array.push_back(WriteValue(type.at(field, i), *type.element, root));
+      for (size_t i = 0; i < count; ++i)
+        array.push_back(WriteValue(type.at(field, i), *type.element, root));
       return array;
     }
-    case FieldKind::Struct: return WriteFields(field, type.reflect, root);
+    case FieldKind::Struct:
+      return WriteFields(field, type.reflect, root);
   }
   return nullptr;
 }
@@ -278,7 +293,9 @@ void RemapValue(void* field, const FieldType& type, const CopyMap& map);
 class Remapper final : public Fields {
  public:
   explicit Remapper(const CopyMap& map) : _map(map) {}
-  void Visit(std::string_view, void* value, const FieldType& type) override { RemapValue(value, type, _map); }
+  void Visit(std::string_view, void* value, const FieldType& type) override {
+    RemapValue(value, type, _map);
+  }
 
  private:
   const CopyMap& _map;
@@ -298,7 +315,8 @@ void RemapValue(void* field, const FieldType& type, const CopyMap& map) {
     case FieldKind::Array: {
       const FieldKind element = type.element->kind;
       if (element != FieldKind::NodeRef && element != FieldKind::ComponentRef &&
-          element != FieldKind::List && element != FieldKind::Array && element != FieldKind::Struct) {
+          element != FieldKind::List && element != FieldKind::Array &&
+          element != FieldKind::Struct) {
         return;
       }
       size_t count = type.size(field);
@@ -360,7 +378,8 @@ bool ReadVec(const Json& value, float* out, int count) {
 void ReadFields(const Json& object, void* value, void (*reflect)(void*, Fields&),
                 const std::string& pointer, LoadContext& context) {
   if (!object.is_object()) {
-    return context.Fail(pointer, fmt::format("expected an object of fields, got {}", Describe(object)));
+    return context.Fail(pointer,
+                        fmt::format("expected an object of fields, got {}", Describe(object)));
   }
   JsonReader reader(object, pointer, context);
   reflect(value, reader);
@@ -369,8 +388,9 @@ void ReadFields(const Json& object, void* value, void (*reflect)(void*, Fields&)
 
 void ReadComponentFields(const Json& object, Component& component, const std::string& pointer,
                          LoadContext& context) {
-  ReadFields(object, &component, [](void* c, Fields& f) { static_cast<Component*>(c)->Reflect(f); },
-             pointer, context);
+  ReadFields(
+      object, &component, [](void* c, Fields& f) { static_cast<Component*>(c)->Reflect(f); },
+      pointer, context);
 }
 
 void ResolveRefs(Node& root, LoadContext& context) {
@@ -386,8 +406,9 @@ void ResolveRefs(Node& root, LoadContext& context) {
     }
     Component* component = ref.type->pick(*node);
     if (!component) {
-      return context.Fail(ref.pointer, fmt::format("node \"{}\" has no component of the referenced type",
-                                                   ref.path));
+      return context.Fail(
+          ref.pointer,
+          fmt::format("node \"{}\" has no component of the referenced type", ref.path));
     }
     ref.type->setId(ref.field, component->Id());
   }

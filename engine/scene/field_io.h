@@ -54,7 +54,9 @@ Json WriteFields(void* value, void (*reflect)(void*, Fields&), const Node* root)
 
 // Old object id -> copy, for the reference fix-up of copies.
 using CopyMap = std::unordered_map<uint64_t, Object*>;
-inline uint64_t CopyKey(ObjectId id) { return (uint64_t{id.index} << 32) | id.generation; }
+inline uint64_t CopyKey(ObjectId id) {
+  return (uint64_t{id.index} << 32) | id.generation;
+}
 void RemapRefs(Component& component, const CopyMap& map);
 
 bool ReadVec(const Json& value, float* out, int count);

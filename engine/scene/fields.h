@@ -40,8 +40,21 @@ class TemplateRef {
 };
 
 enum class FieldKind {
-  Bool, Int, Float, String, Enum, Vec2, Vec3, Quat, Color,
-  NodeRef, ComponentRef, TemplateRef, List, Array, Struct,
+  Bool,
+  Int,
+  Float,
+  String,
+  Enum,
+  Vec2,
+  Vec3,
+  Quat,
+  Color,
+  NodeRef,
+  ComponentRef,
+  TemplateRef,
+  List,
+  Array,
+  Struct,
 };
 
 // How generic code reads, writes and copies one C++ field type without
@@ -116,7 +129,9 @@ struct IsRef<Ref<T>> : std::true_type {
 };
 
 template <class T>
-concept Reflectable = requires(T& value, Fields& fields) { value.Reflect(fields); };
+concept Reflectable = requires(T& value, Fields& fields) {
+  value.Reflect(fields);
+};
 
 template <class T>
 FieldType Plain(FieldKind kind, std::string_view description) {
@@ -151,7 +166,9 @@ const FieldType& FieldTypeOf() {
       static_assert(HasEnumNames<T>, "declare the enum's member names with ENGINE_ENUM");
       FieldType type = detail::Plain<T>(FieldKind::Enum, "a member name");
       type.members = EnumMembersOf<T>();
-      type.getEnum = [](const void* v) { return static_cast<long long>(*static_cast<const T*>(v)); };
+      type.getEnum = [](const void* v) {
+        return static_cast<long long>(*static_cast<const T*>(v));
+      };
       type.setEnum = [](void* v, long long raw) { *static_cast<T*>(v) = static_cast<T>(raw); };
       return type;
     } else if constexpr (detail::IsRef<T>::value) {
@@ -162,7 +179,8 @@ const FieldType& FieldTypeOf() {
       type.getId = [](const void* v) { return static_cast<const T*>(v)->Id(); };
       type.setId = [](void* v, ObjectId id) { *static_cast<T*>(v) = T::FromId(id); };
       if constexpr (!isNode) {
-        static_assert(std::is_base_of_v<Component, Target>, "Ref fields point at nodes or components");
+        static_assert(std::is_base_of_v<Component, Target>,
+                      "Ref fields point at nodes or components");
         type.pick = [](Node& node) -> Component* { return node.GetComponent<Target>(); };
       }
       return type;

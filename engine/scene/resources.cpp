@@ -43,6 +43,8 @@ std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& Resour
   return cache;
 }
 
-void Resources::ClearCache() { Cache().clear(); }
+void Resources::ClearCache() {
+  Cache().clear();
+}
 
 }  // namespace engine

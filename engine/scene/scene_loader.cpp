@@ -8,7 +8,8 @@
 namespace engine {
 
 Result<std::shared_ptr<const Template>> SceneLoader::Find(std::string_view name) {
-  if (name.empty() || name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos) {
+  if (name.empty() || name.find('/') != std::string_view::npos ||
+      name.find("..") != std::string_view::npos) {
     return Error{fmt::format("\"{}\" is not a scene name", name)};
   }
   return Templates::Load(fmt::format("scenes/{}", name));
@@ -63,7 +64,8 @@ void SceneLoader::OnPhase(FramePhase phase) {
   if (_async) {
     std::shared_ptr<SceneLoadOperation> operation = _async;
     if (--operation->_framesLeft > 0) {
-      operation->_progress = static_cast<float>(kAsyncFrames - operation->_framesLeft) / kAsyncFrames;
+      operation->_progress =
+          static_cast<float>(kAsyncFrames - operation->_framesLeft) / kAsyncFrames;
       return;
     }
     _async.reset();

@@ -1,9 +1,10 @@
 #include "engine/scene/template.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <cxxabi.h>
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -50,8 +51,8 @@ class FieldAssigner final : public Fields {
 // The C++ name of a type ("game::Saw"), for errors about unregistered components.
 std::string TypeName(const std::type_info& type) {
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                              std::free);
+  std::unique_ptr<char, void (*)(void*)> name(
+      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
   return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 
@@ -124,16 +125,19 @@ struct Placement {
 
 // Puts a finished copy into the world: at a world pose if given, else with its own
 // local placement under the new parent.
-Node& AdoptCopy(World& world, std::unique_ptr<Node> copy, const Placement* placement, Node* parent) {
+Node& AdoptCopy(World& world, std::unique_ptr<Node> copy, const Placement* placement,
+                Node* parent) {
   if (placement) {
-    copy->SetLocalPosition(parent ? parent->InverseTransformPoint(placement->position) : placement->position);
+    copy->SetLocalPosition(parent ? parent->InverseTransformPoint(placement->position)
+                                  : placement->position);
     copy->SetLocalRotation(parent ? glm::inverse(parent->Rotation()) * placement->rotation
                                   : placement->rotation);
   }
   return world.Adopt(std::move(copy), parent);
 }
 
-Node& InstantiateTemplate(World& world, const Template& source, const Placement* placement, Node* parent) {
+Node& InstantiateTemplate(World& world, const Template& source, const Placement* placement,
+                          Node* parent) {
   auto copy = CloneTree(source.Prototype());
   assert(copy && "a parsed template always copies");  // its types were all found when parsed
   return AdoptCopy(world, std::move(copy).value(), placement, parent);
@@ -162,7 +166,9 @@ Node& Instantiate(World& world, const Template& source, const Vec3& position, co
   return InstantiateTemplate(world, source, &placement, parent);
 }
 
-Node* Instantiate(const Node& original, Node* parent) { return InstantiateLive(original, nullptr, parent); }
+Node* Instantiate(const Node& original, Node* parent) {
+  return InstantiateLive(original, nullptr, parent);
+}
 
 Node* Instantiate(const Node& original, const Vec3& position, const Quat& rotation, Node* parent) {
   Placement placement{position, rotation};
@@ -180,12 +186,13 @@ std::vector<std::string>& LoadingStack() {
   return stack;
 }
 
-bool ReadTransformKey(const std::string& key, const Json& value, Node& node, const std::string& pointer,
-                      LoadContext& context) {
+bool ReadTransformKey(const std::string& key, const Json& value, Node& node,
+                      const std::string& pointer, LoadContext& context) {
   float v[3];
   if (key == "position" || key == "rotation") {
     if (!value.is_array() || value.size() != 3 || !detail::ReadVec(value, v, 3)) {
-      context.Fail(pointer, fmt::format("expected an array of 3 numbers, got {}", detail::Describe(value)));
+      context.Fail(pointer,
+                   fmt::format("expected an array of 3 numbers, got {}", detail::Describe(value)));
       return true;
     }
     if (key == "position") {
@@ -212,7 +219,8 @@ bool ReadTransformKey(const std::string& key, const Json& value, Node& node, con
 bool ReadNodeKey(const std::string& key, const Json& value, Node& node, const std::string& pointer,
                  LoadContext& context) {
   auto expect = [&](bool ok, std::string_view what) {
-    if (!ok) context.Fail(pointer, fmt::format("expected {}, got {}", what, detail::Describe(value)));
+    if (!ok)
+      context.Fail(pointer, fmt::format("expected {}, got {}", what, detail::Describe(value)));
     return ok;
   };
   if (key == "name") {
@@ -220,7 +228,8 @@ bool ReadNodeKey(const std::string& key, const Json& value, Node& node, const st
   } else if (key == "active") {
     if (expect(value.is_boolean(), "true or false")) node.SetActive(value.get<bool>());
   } else if (key == "layer") {
-    if (expect(value.is_number_integer() && value.get<int64_t>() >= 0 && value.get<int64_t>() < Node::kLayerCount,
+    if (expect(value.is_number_integer() && value.get<int64_t>() >= 0 &&
+                   value.get<int64_t>() < Node::kLayerCount,
                "a layer from 0 to 31")) {
       node.SetLayer(value.get<int>());
     }
@@ -234,9 +243,11 @@ bool ReadNodeKey(const std::string& key, const Json& value, Node& node, const st
 
 std::unique_ptr<Node> ParseNode(const Json& json, const std::string& pointer, LoadContext& context);
 
-void ParseChildren(const Json& children, Node& parent, const std::string& pointer, LoadContext& context) {
+void ParseChildren(const Json& children, Node& parent, const std::string& pointer,
+                   LoadContext& context) {
   if (!children.is_array()) {
-    return context.Fail(pointer, fmt::format("expected an array of nodes, got {}", detail::Describe(children)));
+    return context.Fail(
+        pointer, fmt::format("expected an array of nodes, got {}", detail::Describe(children)));
   }
   for (size_t i = 0; i < children.size() && !context.failed(); ++i) {
     std::unique_ptr<Node> child = ParseNode(children[i], fmt::format("{}/{}", pointer, i), context);
@@ -244,7 +255,8 @@ void ParseChildren(const Json& children, Node& parent, const std::string& pointe
   }
 }
 
-void ParseComponents(const Json& components, Node& node, const std::string& pointer, LoadContext& context) {
+void ParseComponents(const Json& components, Node& node, const std::string& pointer,
+                     LoadContext& context) {
   if (!components.is_array()) {
     return context.Fail(pointer, fmt::format("expected an array of components, got {}",
                                              detail::Describe(components)));
@@ -253,7 +265,8 @@ void ParseComponents(const Json& components, Node& node, const std::string& poin
     const Json& entry = components[i];
     std::string at = fmt::format("{}/{}", pointer, i);
     if (!entry.is_object()) {
-      return context.Fail(at, fmt::format("expected a component object, got {}", detail::Describe(entry)));
+      return context.Fail(
+          at, fmt::format("expected a component object, got {}", detail::Describe(entry)));
     }
     auto typeName = entry.find("type");
     if (typeName == entry.end() || !typeName->is_string()) {
@@ -261,7 +274,8 @@ void ParseComponents(const Json& components, Node& node, const std::string& poin
     }
     const ComponentType* type = ComponentRegistry::Find(typeName->get<std::string>());
     if (!type) {
-      return context.Fail(at + "/type", fmt::format("unknown component type \"{}\"", typeName->get<std::string>()));
+      return context.Fail(
+          at + "/type", fmt::format("unknown component type \"{}\"", typeName->get<std::string>()));
     }
     std::unique_ptr<Component> component = type->create();
     for (const auto& [key, value] : entry.items()) {
@@ -272,7 +286,8 @@ void ParseComponents(const Json& components, Node& node, const std::string& poin
         if (!value.is_boolean()) return context.Fail(at + "/enabled", "expected true or false");
         component->SetEnabled(value.get<bool>());
       } else {
-        return context.Fail(at + "/" + detail::EscapePointer(key), fmt::format("unknown key \"{}\"", key));
+        return context.Fail(at + "/" + detail::EscapePointer(key),
+                            fmt::format("unknown key \"{}\"", key));
       }
     }
     if (context.failed()) return;
@@ -281,7 +296,8 @@ void ParseComponents(const Json& components, Node& node, const std::string& poin
 }
 
 // "components" of an instance: { "Type": {fields}, "Child/Path/Type": {fields} }.
-void ApplyOverrides(const Json& overrides, Node& instance, const std::string& pointer, LoadContext& context) {
+void ApplyOverrides(const Json& overrides, Node& instance, const std::string& pointer,
+                    LoadContext& context) {
   if (!overrides.is_object()) {
     return context.Fail(pointer, fmt::format("expected an object of component overrides, got {}",
                                              detail::Describe(overrides)));
@@ -302,7 +318,8 @@ void ApplyOverrides(const Json& overrides, Node& instance, const std::string& po
       if (type && type->name == typeName) component = target->ComponentAt(i);
     }
     if (!component) {
-      return context.Fail(at, fmt::format("node \"{}\" has no component \"{}\"", path.empty() ? "." : path, typeName));
+      return context.Fail(at, fmt::format("node \"{}\" has no component \"{}\"",
+                                          path.empty() ? "." : path, typeName));
     }
     if (std::find(overridden.begin(), overridden.end(), component) != overridden.end()) {
       return context.Fail(at, fmt::format("component \"{}\" is overridden twice", typeName));
@@ -322,7 +339,8 @@ void ReadNodeBody(const Json& json, Node& node, bool instance, const std::string
     std::string at = pointer + "/" + detail::EscapePointer(key);
     if (instance && key == "template") continue;
     if (key == "components") {
-      instance ? ApplyOverrides(value, node, at, context) : ParseComponents(value, node, at, context);
+      instance ? ApplyOverrides(value, node, at, context)
+               : ParseComponents(value, node, at, context);
     } else if (key == "children") {
       ParseChildren(value, node, at, context);
     } else if (!ReadNodeKey(key, value, node, at, context)) {
@@ -331,7 +349,8 @@ void ReadNodeBody(const Json& json, Node& node, bool instance, const std::string
   }
 }
 
-std::unique_ptr<Node> ParseInstance(const Json& json, const std::string& pointer, LoadContext& context) {
+std::unique_ptr<Node> ParseInstance(const Json& json, const std::string& pointer,
+                                    LoadContext& context) {
   const Json& nameValue = json["template"];
   if (!nameValue.is_string()) {
     context.Fail(pointer + "/template", "expected a template name");
@@ -353,7 +372,8 @@ std::unique_ptr<Node> ParseInstance(const Json& json, const std::string& pointer
   return context.failed() ? nullptr : std::move(instance);
 }
 
-std::unique_ptr<Node> ParseNode(const Json& json, const std::string& pointer, LoadContext& context) {
+std::unique_ptr<Node> ParseNode(const Json& json, const std::string& pointer,
+                                LoadContext& context) {
   if (!json.is_object()) {
     context.Fail(pointer, fmt::format("expected a node object, got {}", detail::Describe(json)));
     return nullptr;
@@ -448,12 +468,14 @@ Result<std::shared_ptr<const Template>> Templates::Load(std::string_view name) {
   return parsed;
 }
 
-void Templates::ClearCache() { Cache().clear(); }
+void Templates::ClearCache() {
+  Cache().clear();
+}
 
 // ---------------------------------------------------------------- reflected objects and JSON
 
-Result<void> ReadFieldsFromJson(std::string_view json, void* object, void (*reflect)(void*, Fields&),
-                                std::string_view source) {
+Result<void> ReadFieldsFromJson(std::string_view json, void* object,
+                                void (*reflect)(void*, Fields&), std::string_view source) {
   LoadContext context;
   context.source = std::string(source);
   context.allowRefs = false;
@@ -469,7 +491,8 @@ Result<void> ReadFieldsFromJson(std::string_view json, void* object, void (*refl
   return {};
 }
 
-std::string WriteFieldsToJson(void* object, void (*reflect)(void*, Fields&), const Node* root, bool pretty) {
+std::string WriteFieldsToJson(void* object, void (*reflect)(void*, Fields&), const Node* root,
+                              bool pretty) {
   return detail::WriteFields(object, reflect, root).dump(pretty ? 2 : -1);
 }
 

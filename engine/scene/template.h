@@ -70,8 +70,8 @@ class Templates {
 // Copies a template into the world: with its own local transform, or at a
 // world position and rotation. Fields are in place before Awake runs.
 Node& Instantiate(World& world, const Template& source, Node* parent = nullptr);
-Node& Instantiate(World& world, const Template& source, const Vec3& position,
-                  const Quat& rotation, Node* parent = nullptr);
+Node& Instantiate(World& world, const Template& source, const Vec3& position, const Quat& rotation,
+                  Node* parent = nullptr);
 
 // Copies a live node and its subtree through the components' fields. A Ref
 // that points inside the copied subtree points into the copy; one that
@@ -98,7 +98,8 @@ std::string WriteFieldsToJson(void* object, void (*reflect)(void*, Fields&),
                               const Node* root = nullptr, bool pretty = false);
 
 template <class T>
-Result<void> ReadFieldsFromJson(std::string_view json, T& object, std::string_view source = "json") {
+Result<void> ReadFieldsFromJson(std::string_view json, T& object,
+                                std::string_view source = "json") {
   auto reflect = [](void* o, Fields& f) { static_cast<T*>(o)->Reflect(f); };
   if constexpr (std::is_copy_assignable_v<T>) {
     T scratch = object;  // a half-read object never reaches the caller
@@ -118,8 +119,8 @@ Result<void> ReadFieldsFromJson(std::string_view json, T& object, std::string_vi
 }
 template <class T>
 std::string WriteFieldsToJson(T& object, bool pretty = false) {
-  return WriteFieldsToJson(&object, [](void* o, Fields& f) { static_cast<T*>(o)->Reflect(f); },
-                           nullptr, pretty);
+  return WriteFieldsToJson(
+      &object, [](void* o, Fields& f) { static_cast<T*>(o)->Reflect(f); }, nullptr, pretty);
 }
 
 }  // namespace engine

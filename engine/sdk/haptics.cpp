@@ -28,7 +28,8 @@ SDL_GameController* FindController(int controller) {
   for (int device = 0; device < devices; ++device) {
     if (!SDL_IsGameController(device)) continue;
     if (seen++ != wanted) continue;
-    if (SDL_GameController* open = SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(device))) {
+    if (SDL_GameController* open =
+            SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(device))) {
       return open;
     }
     return SDL_GameControllerOpen(device);
@@ -36,23 +37,36 @@ SDL_GameController* FindController(int controller) {
   return nullptr;
 }
 
-Uint16 MotorLevel(float strength) { return static_cast<Uint16>(std::lround(strength * 0xFFFF)); }
+Uint16 MotorLevel(float strength) {
+  return static_cast<Uint16>(std::lround(strength * 0xFFFF));
+}
 
-float Clamp(float value, float high) { return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, high); }
+float Clamp(float value, float high) {
+  return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, high);
+}
 
 }  // namespace
 
 HapticPattern PatternOf(HapticKind kind) {
   switch (kind) {
-    case HapticKind::None: return {0.0f, 0.0f};
-    case HapticKind::Selection: return {0.30f, 0.020f};
-    case HapticKind::Success: return {0.60f, 0.120f};
-    case HapticKind::Warning: return {0.75f, 0.160f};
-    case HapticKind::Failure: return {0.90f, 0.250f};
-    case HapticKind::LightImpact: return {0.40f, 0.040f};
-    case HapticKind::MediumImpact: return {0.65f, 0.060f};
-    case HapticKind::HeavyImpact: return {1.00f, 0.090f};
-    case HapticKind::SoftImpact: return {0.25f, 0.080f};
+    case HapticKind::None:
+      return {0.0f, 0.0f};
+    case HapticKind::Selection:
+      return {0.30f, 0.020f};
+    case HapticKind::Success:
+      return {0.60f, 0.120f};
+    case HapticKind::Warning:
+      return {0.75f, 0.160f};
+    case HapticKind::Failure:
+      return {0.90f, 0.250f};
+    case HapticKind::LightImpact:
+      return {0.40f, 0.040f};
+    case HapticKind::MediumImpact:
+      return {0.65f, 0.060f};
+    case HapticKind::HeavyImpact:
+      return {1.00f, 0.090f};
+    case HapticKind::SoftImpact:
+      return {0.25f, 0.080f};
   }
   return {0.0f, 0.0f};
 }
@@ -81,11 +95,17 @@ bool Haptics::Play(HapticKind kind, int controller) {
   return Pulse(pattern.strength, pattern.seconds, controller);
 }
 
-bool Haptics::ControllerConnected(int controller) { return FindController(controller) != nullptr; }
+bool Haptics::ControllerConnected(int controller) {
+  return FindController(controller) != nullptr;
+}
 
-const std::vector<HapticPulse>& Haptics::Pulses() { return TheRecord().pulses; }
+const std::vector<HapticPulse>& Haptics::Pulses() {
+  return TheRecord().pulses;
+}
 
-size_t Haptics::PulseCount() { return TheRecord().count; }
+size_t Haptics::PulseCount() {
+  return TheRecord().count;
+}
 
 void Haptics::ClearRecord() {
   TheRecord().pulses.clear();

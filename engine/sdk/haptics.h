@@ -33,9 +33,9 @@ struct HapticPattern {
 
 // One pulse asked of the library.
 struct HapticPulse {
-  float strength = 0.0f;  // as played: clamped to 0..1
-  float seconds = 0.0f;   // as played: clamped to 0..kMaxPulseSeconds
-  int controller = -1;    // which controller was asked for (-1: the first one)
+  float strength = 0.0f;   // as played: clamped to 0..1
+  float seconds = 0.0f;    // as played: clamped to 0..kMaxPulseSeconds
+  int controller = -1;     // which controller was asked for (-1: the first one)
   bool delivered = false;  // a game controller took the rumble
 };
 

@@ -1,7 +1,8 @@
 #include "engine/ui/button.h"
 
-#include <exception>
 #include <fmt/format.h>
+
+#include <exception>
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -23,7 +24,9 @@ void Button::Reflect(Fields& f) {
   f("disabledColor", _disabledColor);
 }
 
-void Button::OnEnable() { UiSystem::Of(GetWorld()).AddButton(*this); }
+void Button::OnEnable() {
+  UiSystem::Of(GetWorld()).AddButton(*this);
+}
 
 void Button::OnDisable() {
   _pressed = false;
@@ -49,7 +52,8 @@ void Button::Click() {
   try {
     onClick.Fire();
   } catch (const std::exception& error) {
-    Log::Error(fmt::format("A click listener of button \"{}\" failed: {}", GetNode().Name(), error.what()));
+    Log::Error(fmt::format("A click listener of button \"{}\" failed: {}", GetNode().Name(),
+                           error.what()));
   }
 }
 

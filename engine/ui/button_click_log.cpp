@@ -12,7 +12,9 @@ ENGINE_REGISTER_COMPONENT(engine::ButtonClickLog)
 
 namespace engine {
 
-void ButtonClickLog::Reflect(Fields& f) { f("message", message); }
+void ButtonClickLog::Reflect(Fields& f) {
+  f("message", message);
+}
 
 void ButtonClickLog::OnEnable() {
   Button* button = GetNode().GetComponent<Button>();

@@ -14,7 +14,8 @@ ENGINE_REGISTER_COMPONENT(engine::Canvas)
 namespace engine {
 
 float CanvasScaleFactor(const Vec2& screen, const Vec2& reference, float matchWidthOrHeight) {
-  if (reference.x <= 0.0f || reference.y <= 0.0f || screen.x <= 0.0f || screen.y <= 0.0f) return 1.0f;
+  if (reference.x <= 0.0f || reference.y <= 0.0f || screen.x <= 0.0f || screen.y <= 0.0f)
+    return 1.0f;
   float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
   float logWidth = std::log2(screen.x / reference.x);
   float logHeight = std::log2(screen.y / reference.y);
@@ -27,7 +28,9 @@ void Canvas::Reflect(Fields& f) {
   f("sortingOrder", sortingOrder);
 }
 
-void Canvas::Awake() { UiSystem::Of(GetWorld()).AddCanvas(*this); }
+void Canvas::Awake() {
+  UiSystem::Of(GetWorld()).AddCanvas(*this);
+}
 
 void Canvas::OnDestroy() {
   if (auto* system = GetWorld().FindSystem<UiSystem>()) system->RemoveCanvas(*this);
@@ -40,8 +43,12 @@ Vec2 Canvas::ScreenSize() const {
   return {static_cast<float>(render.ViewportWidth()), static_cast<float>(render.ViewportHeight())};
 }
 
-float Canvas::ScaleFactor() const { return CanvasScaleFactor(ScreenSize(), referenceResolution, matchWidthOrHeight); }
+float Canvas::ScaleFactor() const {
+  return CanvasScaleFactor(ScreenSize(), referenceResolution, matchWidthOrHeight);
+}
 
-Vec2 Canvas::Size() const { return ScreenSize() / ScaleFactor(); }
+Vec2 Canvas::Size() const {
+  return ScreenSize() / ScaleFactor();
+}
 
 }  // namespace engine

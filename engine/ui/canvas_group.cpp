@@ -18,7 +18,8 @@ void CanvasGroup::Reflect(Fields& f) {
 
 namespace {
 
-// Each enabled group on the node and its ancestors, without building a list (this runs every frame).
+// Each enabled group on the node and its ancestors, without building a list (this runs every
+// frame).
 template <class F>
 void ForEachGroupAbove(const Node& node, F&& visit) {
   for (const Node* at = &node; at; at = at->Parent()) {
@@ -33,13 +34,15 @@ void ForEachGroupAbove(const Node& node, F&& visit) {
 
 float CanvasGroup::EffectiveAlpha(const Node& node) {
   float alpha = 1.0f;
-  ForEachGroupAbove(node, [&](const CanvasGroup& group) { alpha *= std::clamp(group.Alpha(), 0.0f, 1.0f); });
+  ForEachGroupAbove(
+      node, [&](const CanvasGroup& group) { alpha *= std::clamp(group.Alpha(), 0.0f, 1.0f); });
   return alpha;
 }
 
 bool CanvasGroup::AllowsInteraction(const Node& node) {
   bool allowed = true;
-  ForEachGroupAbove(node, [&](const CanvasGroup& group) { allowed = allowed && group.Interactable(); });
+  ForEachGroupAbove(node,
+                    [&](const CanvasGroup& group) { allowed = allowed && group.Interactable(); });
   return allowed;
 }
 

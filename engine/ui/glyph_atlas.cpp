@@ -39,7 +39,9 @@ class GlyphAtlas::Face {
   std::unordered_map<char32_t, Glyph> glyphs;
 };
 
-void Fonts::SetDefaultPath(std::filesystem::path path) { DefaultOverride() = std::move(path); }
+void Fonts::SetDefaultPath(std::filesystem::path path) {
+  DefaultOverride() = std::move(path);
+}
 
 std::filesystem::path Fonts::DefaultPath() {
   if (DefaultOverride()) return *DefaultOverride();
@@ -56,17 +58,22 @@ Result<void> Fonts::CheckDefault() {
   std::filesystem::path path = Resolve("");
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) {
-    return Error{fmt::format("UI font not found: {} (install fonts-dejavu-core, or set WASHER_FONT to a .ttf file)",
-                             path.string())};
+    return Error{fmt::format(
+        "UI font not found: {} (install fonts-dejavu-core, or set WASHER_FONT to a .ttf file)",
+        path.string())};
   }
-  if (!EnsureTtf()) return Error{fmt::format("UI font {} cannot be read: {}", path.string(), TTF_GetError())};
+  if (!EnsureTtf())
+    return Error{fmt::format("UI font {} cannot be read: {}", path.string(), TTF_GetError())};
   TTF_Font* font = TTF_OpenFont(path.string().c_str(), 16);
-  if (!font) return Error{fmt::format("UI font {} cannot be read: {}", path.string(), TTF_GetError())};
+  if (!font)
+    return Error{fmt::format("UI font {} cannot be read: {}", path.string(), TTF_GetError())};
   TTF_CloseFont(font);
   return {};
 }
 
-GlyphAtlas::GlyphAtlas() : _texels(static_cast<size_t>(kSize) * kSize, 0) { Reset(); }
+GlyphAtlas::GlyphAtlas() : _texels(static_cast<size_t>(kSize) * kSize, 0) {
+  Reset();
+}
 
 GlyphAtlas::~GlyphAtlas() {
   for (auto& [key, face] : _faces) {
@@ -93,7 +100,8 @@ GlyphAtlas::Face* GlyphAtlas::GetFace(const std::filesystem::path& path, int pix
   pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
   auto key = std::make_pair(path.string(), pixelSize);
   if (auto found = _faces.find(key); found != _faces.end()) return found->second.get();
-  if (std::find(_failedPaths.begin(), _failedPaths.end(), key.first) != _failedPaths.end()) return nullptr;
+  if (std::find(_failedPaths.begin(), _failedPaths.end(), key.first) != _failedPaths.end())
+    return nullptr;
   TTF_Font* font = EnsureTtf() ? TTF_OpenFont(key.first.c_str(), pixelSize) : nullptr;
   if (!font) {
     Log::Error(fmt::format("Cannot open the font {}: {}", key.first, TTF_GetError()));
@@ -108,7 +116,9 @@ GlyphAtlas::Face* GlyphAtlas::GetFace(const std::filesystem::path& path, int pix
   return made;
 }
 
-const FontMetrics& GlyphAtlas::Metrics(const Face& face) const { return face.metrics; }
+const FontMetrics& GlyphAtlas::Metrics(const Face& face) const {
+  return face.metrics;
+}
 
 int GlyphAtlas::Kerning(Face& face, char32_t previous, char32_t next) {
   return TTF_GetFontKerningSizeGlyphs32(face.font, previous, next);
@@ -137,23 +147,29 @@ const Glyph& GlyphAtlas::GetGlyph(Face& face, char32_t character) {
     glyph.advance = advance;
   }
   bool blank = character == U' ' || character == U'\t' || character == U'\n';
-  SDL_Surface* surface = blank ? nullptr : TTF_RenderGlyph32_Blended(face.font, character, SDL_Color{255, 255, 255, 255});
-  SDL_Surface* pixels = surface ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+  SDL_Surface* surface =
+      blank ? nullptr
+            : TTF_RenderGlyph32_Blended(face.font, character, SDL_Color{255, 255, 255, 255});
+  SDL_Surface* pixels =
+      surface ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
   int x = 0;
   int y = 0;
   if (pixels && Place(pixels->w, pixels->h, x, y)) {
     SDL_LockSurface(pixels);
     for (int row = 0; row < pixels->h; ++row) {
-      const auto* source = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels->pixels) +
-                                                             static_cast<ptrdiff_t>(row) * pixels->pitch);
+      const auto* source =
+          reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels->pixels) +
+                                            static_cast<ptrdiff_t>(row) * pixels->pitch);
       uint8_t* target = _texels.data() + static_cast<ptrdiff_t>(y + row) * kSize + x;
-      for (int column = 0; column < pixels->w; ++column) target[column] = static_cast<uint8_t>(source[column] >> 24);
+      for (int column = 0; column < pixels->w; ++column)
+        target[column] = static_cast<uint8_t>(source[column] >> 24);
     }
     SDL_UnlockSurface(pixels);
     glyph.width = pixels->w;
     glyph.height = pixels->h;
     glyph.uvMin = Vec2(static_cast<float>(x), static_cast<float>(y)) / static_cast<float>(kSize);
-    glyph.uvMax = Vec2(static_cast<float>(x + pixels->w), static_cast<float>(y + pixels->h)) / static_cast<float>(kSize);
+    glyph.uvMax = Vec2(static_cast<float>(x + pixels->w), static_cast<float>(y + pixels->h)) /
+                  static_cast<float>(kSize);
     _dirtyLow = std::min(_dirtyLow, y);
     _dirtyHigh = std::max(_dirtyHigh, y + pixels->h);
   } else if (pixels) {

@@ -36,7 +36,7 @@ class Fonts {
 struct Glyph {
   Vec2 uvMin{0.0f};
   Vec2 uvMax{0.0f};
-  int width = 0;   // pixels of the block; 0 for blanks
+  int width = 0;  // pixels of the block; 0 for blanks
   int height = 0;
   int advance = 0;
 };

@@ -15,7 +15,9 @@ void Image::Reflect(Fields& f) {
   f("fillAmount", _fillAmount);
 }
 
-void Image::SetFillAmount(float amount) { _fillAmount = std::clamp(amount, 0.0f, 1.0f); }
+void Image::SetFillAmount(float amount) {
+  _fillAmount = std::clamp(amount, 0.0f, 1.0f);
+}
 
 void Image::Populate(UiDrawContext& context, const RectLayout& layout, float groupAlpha) {
   float fill = std::clamp(_fillAmount, 0.0f, 1.0f);

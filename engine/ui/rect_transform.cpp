@@ -64,13 +64,17 @@ void RectTransform::SetScreenPosition(const Vec2& screen) {
   Vec2 target = canvas ? canvas->ScreenToCanvas(screen) : screen;
   RectLayout layout = Layout();
   Vec2 delta = target - layout.ToCanvas(layout.local.min + layout.local.Size() * _pivot);
-  // A move of d canvas units is d / scale units of the parent's; a parent scaled to zero cannot move.
+  // A move of d canvas units is d / scale units of the parent's; a parent scaled to zero cannot
+  // move.
   RectLayout parent = GetNode().Parent() ? LayoutOf(*GetNode().Parent()) : RectLayout{};
   for (int axis = 0; axis < 2; ++axis) {
-    if (std::abs(parent.scale[axis]) > 1e-6f) _anchoredPosition[axis] += delta[axis] / parent.scale[axis];
+    if (std::abs(parent.scale[axis]) > 1e-6f)
+      _anchoredPosition[axis] += delta[axis] / parent.scale[axis];
   }
 }
 
-Canvas* RectTransform::GetCanvas() const { return GetNode().GetComponentInParent<Canvas>(); }
+Canvas* RectTransform::GetCanvas() const {
+  return GetNode().GetComponentInParent<Canvas>();
+}
 
 }  // namespace engine

@@ -93,7 +93,9 @@ std::string EncodeUtf8(std::u32string_view text) {
   return out;
 }
 
-std::string RichText::PlainText() const { return EncodeUtf8(characters); }
+std::string RichText::PlainText() const {
+  return EncodeUtf8(characters);
+}
 
 RichText ParseRichText(std::string_view utf8, bool markup) {
   std::u32string text = DecodeUtf8(utf8);
@@ -114,8 +116,9 @@ RichText ParseRichText(std::string_view utf8, bool markup) {
     if (auto tag = ReadOpenTag(view, i)) {
       size_t bodyStart = i + tag->length;
       size_t close = view.find(kClose, bodyStart);
-      bool nested = close != std::u32string_view::npos &&
-                    view.substr(bodyStart, close - bodyStart).find(U"<color=") != std::u32string_view::npos;
+      bool nested =
+          close != std::u32string_view::npos &&
+          view.substr(bodyStart, close - bodyStart).find(U"<color=") != std::u32string_view::npos;
       if (close != std::u32string_view::npos && !nested) {
         auto index = static_cast<int16_t>(result.palette.size());
         result.palette.push_back(tag->color);

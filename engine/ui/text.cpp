@@ -21,9 +21,13 @@ void Text::Reflect(Fields& f) {
   f("lineSpacing", _lineSpacing);
 }
 
-void Text::SetText(std::string text) { _text = std::move(text); }
+void Text::SetText(std::string text) {
+  _text = std::move(text);
+}
 
-void Text::SetRichText(bool enabled) { _richText = enabled; }
+void Text::SetRichText(bool enabled) {
+  _richText = enabled;
+}
 
 const RichText& Text::Parsed() {
   // Fields can change through reflection (loading, copying) as well as through setters.
@@ -60,7 +64,8 @@ void Text::Populate(UiDrawContext& context, const RectLayout& layout, float grou
   const std::u32string& chars = rich.characters;
   _advances.resize(chars.size());
   for (size_t i = 0; i < chars.size(); ++i) {
-    float kern = i > 0 ? static_cast<float>(context.atlas.Kerning(*face, chars[i - 1], chars[i])) : 0.0f;
+    float kern =
+        i > 0 ? static_cast<float>(context.atlas.Kerning(*face, chars[i - 1], chars[i])) : 0.0f;
     _advances[i] = (static_cast<float>(context.atlas.GetGlyph(*face, chars[i]).advance) + kern) * k;
   }
 
@@ -103,21 +108,27 @@ void Text::Populate(UiDrawContext& context, const RectLayout& layout, float grou
   int column = static_cast<int>(_alignment) % 3;
   int row = static_cast<int>(_alignment) / 3;
   float total = lineHeight * static_cast<float>(_lines.size());
-  float top = row == 0 ? rect.max.y : row == 1 ? rect.Center().y + total * 0.5f : rect.min.y + total;
+  float top = row == 0   ? rect.max.y
+              : row == 1 ? rect.Center().y + total * 0.5f
+                         : rect.min.y + total;
   for (size_t l = 0; l < _lines.size(); ++l) {
     const Line& line = _lines[l];
-    float x = column == 0 ? rect.min.x : column == 1 ? rect.Center().x - line.width * 0.5f : rect.max.x - line.width;
+    float x = column == 0   ? rect.min.x
+              : column == 1 ? rect.Center().x - line.width * 0.5f
+                            : rect.max.x - line.width;
     float lineTop = top - lineHeight * static_cast<float>(l);
     for (size_t i = line.begin; i < line.end; ++i) {
       const Glyph& glyph = context.atlas.GetGlyph(*face, chars[i]);
       if (glyph.width > 0) {
         Color color = rich.ColorAt(i, base);
         if (rich.colorIndex[i] >= 0) {
-          color = {color.r * _tint.r, color.g * _tint.g, color.b * _tint.b, color.a * _tint.a * groupAlpha};
+          color = {color.r * _tint.r, color.g * _tint.g, color.b * _tint.b,
+                   color.a * _tint.a * groupAlpha};
         }
         Vec2 min(x, lineTop - static_cast<float>(glyph.height) * k);
         Vec2 max(x + static_cast<float>(glyph.width) * k, lineTop);
-        if (color.a > 0.0f) context.Quad(layout.ToCanvas(min), layout.ToCanvas(max), glyph.uvMin, glyph.uvMax, color);
+        if (color.a > 0.0f)
+          context.Quad(layout.ToCanvas(min), layout.ToCanvas(max), glyph.uvMin, glyph.uvMax, color);
       }
       x += _advances[i];
     }

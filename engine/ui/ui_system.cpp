@@ -29,16 +29,20 @@ void UiSystem::OnPhase(FramePhase phase) {
 
 void UiSystem::TakePointer() {
   InputSystem& input = InputSystem::Of(GetWorld());
-  UiPointer pointer{input.PointerPosition(), input.PointerDown(), input.PointerHeld(), input.PointerUp()};
+  UiPointer pointer{input.PointerPosition(), input.PointerDown(), input.PointerHeld(),
+                    input.PointerUp()};
   if (!pointer.down && !pointer.held && !pointer.up) return;
   input.SetPointerTakenByUi(HandlePointer(pointer));
 }
 
 void UiSystem::AddCanvas(Canvas& canvas) {
-  if (std::find(_canvases.begin(), _canvases.end(), &canvas) == _canvases.end()) _canvases.push_back(&canvas);
+  if (std::find(_canvases.begin(), _canvases.end(), &canvas) == _canvases.end())
+    _canvases.push_back(&canvas);
 }
 
-void UiSystem::RemoveCanvas(Canvas& canvas) { std::erase(_canvases, &canvas); }
+void UiSystem::RemoveCanvas(Canvas& canvas) {
+  std::erase(_canvases, &canvas);
+}
 
 void UiSystem::AddButton(Button& button) {
   if (button._listIndex >= 0) return;
@@ -62,12 +66,14 @@ void UiSystem::SortedCanvases(std::vector<Canvas*>& out) const {
   }
   // Insertion sort: stable, and unlike std::stable_sort it needs no buffer (canvases are few).
   for (size_t i = 1; i < out.size(); ++i) {
-    for (size_t j = i; j > 0 && out[j]->sortingOrder < out[j - 1]->sortingOrder; --j) std::swap(out[j], out[j - 1]);
+    for (size_t j = i; j > 0 && out[j]->sortingOrder < out[j - 1]->sortingOrder; --j)
+      std::swap(out[j], out[j - 1]);
   }
 }
 
 template <class F>
-void UiSystem::TraverseNode(Node& node, const RectLayout& parent, float alpha, bool blocks, F& visit) const {
+void UiSystem::TraverseNode(Node& node, const RectLayout& parent, float alpha, bool blocks,
+                            F& visit) const {
   if (!node.ActiveInHierarchy()) return;
   const auto* rect = node.GetComponent<RectTransform>();
   RectLayout layout = rect && !node.GetComponent<Canvas>() ? rect->LayoutIn(parent) : parent;
@@ -138,7 +144,8 @@ bool UiSystem::HandlePointer(const UiPointer& pointer) {
     _pressedButton = nullptr;
     _pressConsumed = false;
     // A click needs the release over the same button it was pressed on.
-    if (wasPressed && pressed->IsInteractable() && ButtonAt(pointer.position) == pressed) pressed->Click();
+    if (wasPressed && pressed->IsInteractable() && ButtonAt(pointer.position) == pressed)
+      pressed->Click();
   }
   return consumed;
 }

@@ -18,15 +18,23 @@ void DataContainer::SetMusicVolume(float value) {
   _dataManager.DefaultPrefsManager().SetFloat(PrefsKey::MusicVolume, value);
 }
 
-int32_t DataContainer::LevelNumber() const { return _dataManager.DefaultPrefsManager().GetInt(PrefsKey::LevelNumber, 1); }
+int32_t DataContainer::LevelNumber() const {
+  return _dataManager.DefaultPrefsManager().GetInt(PrefsKey::LevelNumber, 1);
+}
 void DataContainer::SetLevelNumber(int32_t value) {
   _dataManager.DefaultPrefsManager().SetInt(PrefsKey::LevelNumber, value);
 }
 
-int32_t DataContainer::GemsCount() const { return _dataManager.DefaultPrefsManager().GetInt(PrefsKey::GemsCount, 0); }
-void DataContainer::SetGemsCount(int32_t value) { _dataManager.DefaultPrefsManager().SetInt(PrefsKey::GemsCount, value); }
+int32_t DataContainer::GemsCount() const {
+  return _dataManager.DefaultPrefsManager().GetInt(PrefsKey::GemsCount, 0);
+}
+void DataContainer::SetGemsCount(int32_t value) {
+  _dataManager.DefaultPrefsManager().SetInt(PrefsKey::GemsCount, value);
+}
 
-int32_t DataContainer::PrefabIndex() const { return _dataManager.DefaultPrefsManager().GetInt(PrefsKey::PrefabIndex, 0); }
+int32_t DataContainer::PrefabIndex() const {
+  return _dataManager.DefaultPrefsManager().GetInt(PrefsKey::PrefabIndex, 0);
+}
 void DataContainer::SetPrefabIndex(int32_t value) {
   _dataManager.DefaultPrefsManager().SetInt(PrefsKey::PrefabIndex, value);
 }

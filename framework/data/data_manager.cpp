@@ -24,7 +24,9 @@ engine::Ref<DataManager>& Held() {
 
 }  // namespace
 
-IDataManager* DataManager::Instance() { return Held().Get(); }
+IDataManager* DataManager::Instance() {
+  return Held().Get();
+}
 
 void DataManager::Awake() {
   if (DataManager* existing = Held().Get(); existing && existing != this) {
@@ -47,17 +49,20 @@ void DataManager::RouteDeclaredKeys() {
   for (const EditorPrefsKey& declared : settings->GetPrefsKeys()) {
     auto key = engine::EnumFromName<PrefsKey>(declared.name);
     if (!key) {
-      engine::Log::Error(fmt::format("DataManager: the declared key \"{}\" is not a PrefsKey; later keys are not routed",
-                                     declared.name));
+      engine::Log::Error(fmt::format(
+          "DataManager: the declared key \"{}\" is not a PrefsKey; later keys are not routed",
+          declared.name));
       return;
     }
     if (_keyManagers.contains(*key)) {
-      engine::Log::Error(fmt::format("DataManager: the key \"{}\" is declared twice; later keys are not routed",
-                                     declared.name));
+      engine::Log::Error(
+          fmt::format("DataManager: the key \"{}\" is declared twice; later keys are not routed",
+                      declared.name));
       return;
     }
-    _keyManagers.emplace(*key, declared.encrypted ? static_cast<IPrefsManager*>(_encryptedPrefsManager.get())
-                                                  : _defaultPrefsManager.get());
+    _keyManagers.emplace(*key, declared.encrypted
+                                   ? static_cast<IPrefsManager*>(_encryptedPrefsManager.get())
+                                   : _defaultPrefsManager.get());
   }
 }
 

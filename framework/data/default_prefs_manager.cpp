@@ -42,12 +42,20 @@ void DefaultPrefsManager::SetString(PrefsKey prefsKey, std::string_view value) {
   engine::Prefs().SetString(PrefsKeyName(prefsKey), value);
 }
 
-bool DefaultPrefsManager::HasKey(PrefsKey prefsKey) const { return engine::Prefs().HasKey(PrefsKeyName(prefsKey)); }
+bool DefaultPrefsManager::HasKey(PrefsKey prefsKey) const {
+  return engine::Prefs().HasKey(PrefsKeyName(prefsKey));
+}
 
-void DefaultPrefsManager::DeleteKey(PrefsKey prefsKey) { engine::Prefs().DeleteKey(PrefsKeyName(prefsKey)); }
+void DefaultPrefsManager::DeleteKey(PrefsKey prefsKey) {
+  engine::Prefs().DeleteKey(PrefsKeyName(prefsKey));
+}
 
-void DefaultPrefsManager::Clear() { engine::Prefs().DeleteAll(); }
+void DefaultPrefsManager::Clear() {
+  engine::Prefs().DeleteAll();
+}
 
-void DefaultPrefsManager::OnJsonError(const std::string& message) const { engine::Log::Error(message); }
+void DefaultPrefsManager::OnJsonError(const std::string& message) const {
+  engine::Log::Error(message);
+}
 
 }  // namespace Plinth

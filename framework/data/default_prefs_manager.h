@@ -21,7 +21,8 @@ class DefaultPrefsManager final : public IPrefsManager {
   void SetInt(PrefsKey prefsKey, int32_t value) override;
   [[nodiscard]] float GetFloat(PrefsKey prefsKey, float defaultValue) const override;
   void SetFloat(PrefsKey prefsKey, float value) override;
-  [[nodiscard]] std::string GetString(PrefsKey prefsKey, std::string_view defaultValue) const override;
+  [[nodiscard]] std::string GetString(PrefsKey prefsKey,
+                                      std::string_view defaultValue) const override;
   void SetString(PrefsKey prefsKey, std::string_view value) override;
   [[nodiscard]] bool HasKey(PrefsKey prefsKey) const override;
   void DeleteKey(PrefsKey prefsKey) override;

@@ -27,14 +27,22 @@ std::string EncryptedPrefsStore::Md5(std::string_view strToEncrypt) const {
   return Md5Hex(strToEncrypt).value_or("");
 }
 
-std::string EncryptedPrefsStore::DigestOf(std::string_view type, size_t index, std::string_view value) const {
+std::string EncryptedPrefsStore::DigestOf(std::string_view type, size_t index,
+                                          std::string_view value) const {
   std::string input;
   input.reserve(type.size() + _privateKey.size() + kKeys[index].size() + value.size() + 3);
-  input.append(type).append("_").append(_privateKey).append("_").append(kKeys[index]).append("_").append(value);
+  input.append(type)
+      .append("_")
+      .append(_privateKey)
+      .append("_")
+      .append(kKeys[index])
+      .append("_")
+      .append(value);
   return Md5(input);
 }
 
-void EncryptedPrefsStore::SaveEncryption(const std::string& key, std::string_view type, std::string_view value) {
+void EncryptedPrefsStore::SaveEncryption(const std::string& key, std::string_view type,
+                                         std::string_view value) {
   const int index = engine::Random::Range(0, static_cast<int>(kKeys.size()));
   std::string digest = DigestOf(type, static_cast<size_t>(index), value);
   engine::Prefs().SetString(key + std::string(kCheckSuffix), digest);
@@ -88,7 +96,9 @@ void EncryptedPrefsStore::SetString(PrefsKey prefsKey, std::string_view value) {
   SaveEncryption(name, kStringType, value);
 }
 
-bool EncryptedPrefsStore::HasKey(PrefsKey prefsKey) const { return engine::Prefs().HasKey(PrefsKeyName(prefsKey)); }
+bool EncryptedPrefsStore::HasKey(PrefsKey prefsKey) const {
+  return engine::Prefs().HasKey(PrefsKeyName(prefsKey));
+}
 
 void EncryptedPrefsStore::DeleteKey(PrefsKey prefsKey) {
   const std::string name = PrefsKeyName(prefsKey);
@@ -97,7 +107,9 @@ void EncryptedPrefsStore::DeleteKey(PrefsKey prefsKey) {
   engine::Prefs().DeleteKey(name + std::string(kUsedKeySuffix));
 }
 
-void EncryptedPrefsStore::Clear() { engine::Prefs().DeleteAll(); }
+void EncryptedPrefsStore::Clear() {
+  engine::Prefs().DeleteAll();
+}
 
 void EncryptedPrefsStore::OnJsonError(const std::string& /*message*/) const {}
 
@@ -122,7 +134,8 @@ constexpr bool TableIsWellFormed() {
   }
   return true;
 }
-static_assert(IsKeyText(EncryptedPrefsStore::kPrivateKey, 20), "the private key is 20 letters and digits");
+static_assert(IsKeyText(EncryptedPrefsStore::kPrivateKey, 20),
+              "the private key is 20 letters and digits");
 static_assert(TableIsWellFormed(), "each table key is 8 letters and digits");
 
 }  // namespace

@@ -37,7 +37,8 @@ class EncryptedPrefsStore final : public IPrefsManager {
   void SetInt(PrefsKey prefsKey, int32_t value) override;
   [[nodiscard]] float GetFloat(PrefsKey prefsKey, float defaultValue) const override;
   void SetFloat(PrefsKey prefsKey, float value) override;
-  [[nodiscard]] std::string GetString(PrefsKey prefsKey, std::string_view defaultValue) const override;
+  [[nodiscard]] std::string GetString(PrefsKey prefsKey,
+                                      std::string_view defaultValue) const override;
   void SetString(PrefsKey prefsKey, std::string_view value) override;
   // Whether the value entry exists; the companions are not consulted.
   [[nodiscard]] bool HasKey(PrefsKey prefsKey) const override;
@@ -50,9 +51,11 @@ class EncryptedPrefsStore final : public IPrefsManager {
 
  private:
   [[nodiscard]] std::string Md5(std::string_view strToEncrypt) const;
-  [[nodiscard]] std::string DigestOf(std::string_view type, size_t index, std::string_view value) const;
+  [[nodiscard]] std::string DigestOf(std::string_view type, size_t index,
+                                     std::string_view value) const;
   void SaveEncryption(const std::string& key, std::string_view type, std::string_view value);
-  [[nodiscard]] bool CheckEncryption(const std::string& key, std::string_view type, std::string_view value) const;
+  [[nodiscard]] bool CheckEncryption(const std::string& key, std::string_view type,
+                                     std::string_view value) const;
 
   std::string _privateKey{kPrivateKey};
   std::shared_ptr<IJsonConverter> _jsonConverter;

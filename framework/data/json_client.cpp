@@ -14,7 +14,8 @@ namespace Plinth {
 namespace {
 
 engine::Error NoConversion(std::string_view client, const JsonType& type) {
-  return engine::Error{fmt::format("{} cannot convert {}: it has no JSON conversion", client, type.name)};
+  return engine::Error{
+      fmt::format("{} cannot convert {}: it has no JSON conversion", client, type.name)};
 }
 
 // The engine's reflection; the writer only reads the fields it visits.
@@ -36,7 +37,8 @@ engine::Result<void> ReadReflected(std::string_view json, void* value, const Jso
 
 }  // namespace
 
-engine::Result<std::string> FullJsonClient::SerializeValue(const void* value, const JsonType& type) const {
+engine::Result<std::string> FullJsonClient::SerializeValue(const void* value,
+                                                           const JsonType& type) const {
   if (type.toLibrary) {
     try {
       nlohmann::json json;
@@ -64,7 +66,8 @@ engine::Result<void> FullJsonClient::DeserializeValue(std::string_view json, voi
   return NoConversion("FullJsonClient", type);
 }
 
-engine::Result<std::string> BuiltInJsonClient::SerializeValue(const void* value, const JsonType& type) const {
+engine::Result<std::string> BuiltInJsonClient::SerializeValue(const void* value,
+                                                              const JsonType& type) const {
   if (!type.reflect) return NoConversion("BuiltInJsonClient", type);
   return WriteReflected(value, type);
 }

@@ -13,7 +13,8 @@ class JsonClient : public engine::Component, public IJsonConverter {};
 // types it does not know that have fields, the engine's reflection.
 class FullJsonClient final : public JsonClient {
  public:
-  [[nodiscard]] engine::Result<std::string> SerializeValue(const void* value, const JsonType& type) const override;
+  [[nodiscard]] engine::Result<std::string> SerializeValue(const void* value,
+                                                           const JsonType& type) const override;
   [[nodiscard]] engine::Result<void> DeserializeValue(std::string_view json, void* value,
                                                       const JsonType& type) const override;
 };
@@ -21,7 +22,8 @@ class FullJsonClient final : public JsonClient {
 // The engine's built-in JSON utility: objects with fields only, compact text.
 class BuiltInJsonClient final : public JsonClient {
  public:
-  [[nodiscard]] engine::Result<std::string> SerializeValue(const void* value, const JsonType& type) const override;
+  [[nodiscard]] engine::Result<std::string> SerializeValue(const void* value,
+                                                           const JsonType& type) const override;
   [[nodiscard]] engine::Result<void> DeserializeValue(std::string_view json, void* value,
                                                       const JsonType& type) const override;
 };

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <concepts>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/result.h"
 #include "engine/scene/fields.h"
@@ -23,13 +22,17 @@ struct JsonType {
 };
 
 template <class T>
-concept LibraryJsonWritable =
-    requires(nlohmann::json& json, const T& value) { nlohmann::adl_serializer<T>::to_json(json, value); };
+concept LibraryJsonWritable = requires(nlohmann::json& json, const T& value) {
+  nlohmann::adl_serializer<T>::to_json(json, value);
+};
 template <class T>
-concept LibraryJsonReadable =
-    requires(const nlohmann::json& json, T& value) { nlohmann::adl_serializer<T>::from_json(json, value); };
+concept LibraryJsonReadable = requires(const nlohmann::json& json, T& value) {
+  nlohmann::adl_serializer<T>::from_json(json, value);
+};
 template <class T>
-concept ReflectableValue = requires(T& value, engine::Fields& fields) { value.Reflect(fields); };
+concept ReflectableValue = requires(T& value, engine::Fields& fields) {
+  value.Reflect(fields);
+};
 
 template <class T>
 const JsonType& JsonTypeOf() {
@@ -37,11 +40,17 @@ const JsonType& JsonTypeOf() {
     JsonType made;
     made.name = TypeUtility::SimpleNameOf<T>();
     if constexpr (LibraryJsonWritable<T> && LibraryJsonReadable<T>) {
-      made.toLibrary = [](const void* value, nlohmann::json& out) { out = *static_cast<const T*>(value); };
-      made.fromLibrary = [](const nlohmann::json& in, void* value) { in.get_to(*static_cast<T*>(value)); };
+      made.toLibrary = [](const void* value, nlohmann::json& out) {
+        out = *static_cast<const T*>(value);
+      };
+      made.fromLibrary = [](const nlohmann::json& in, void* value) {
+        in.get_to(*static_cast<T*>(value));
+      };
     }
     if constexpr (ReflectableValue<T>) {
-      made.reflect = [](void* value, engine::Fields& fields) { static_cast<T*>(value)->Reflect(fields); };
+      made.reflect = [](void* value, engine::Fields& fields) {
+        static_cast<T*>(value)->Reflect(fields);
+      };
     }
     return made;
   }();
@@ -67,7 +76,8 @@ class IJsonConverter {
   }
 
   // The type-erased conversions behind Serialize and Deserialize.
-  [[nodiscard]] virtual engine::Result<std::string> SerializeValue(const void* value, const JsonType& type) const = 0;
+  [[nodiscard]] virtual engine::Result<std::string> SerializeValue(const void* value,
+                                                                   const JsonType& type) const = 0;
   [[nodiscard]] virtual engine::Result<void> DeserializeValue(std::string_view json, void* value,
                                                               const JsonType& type) const = 0;
 };

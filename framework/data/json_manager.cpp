@@ -22,9 +22,13 @@ engine::Ref<JsonManager>& Held() {
 
 }  // namespace
 
-JsonManager* JsonManager::Instance() { return Held().Get(); }
+JsonManager* JsonManager::Instance() {
+  return Held().Get();
+}
 
-engine::Error JsonManager::NoClient() { return engine::Error{"No JSON client is configured"}; }
+engine::Error JsonManager::NoClient() {
+  return engine::Error{"No JSON client is configured"};
+}
 
 void JsonManager::Awake() {
   if (JsonManager* existing = Held().Get(); existing && existing != this) {

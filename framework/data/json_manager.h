@@ -17,7 +17,9 @@ class JsonManager final : public engine::Component {
   [[nodiscard]] static JsonManager* Instance();
 
   // The configured client, or null when the settings name none (it keeps its template alive).
-  [[nodiscard]] const std::shared_ptr<Plinth::JsonClient>& JsonClient() const { return _jsonClient; }
+  [[nodiscard]] const std::shared_ptr<Plinth::JsonClient>& JsonClient() const {
+    return _jsonClient;
+  }
 
   template <class T>
   [[nodiscard]] engine::Result<std::string> Serialize(const T& value) const {

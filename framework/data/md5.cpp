@@ -1,9 +1,8 @@
 #include "framework/data/md5.h"
 
+#include <fmt/format.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
-
-#include <fmt/format.h>
 
 #include "engine/core/log.h"
 
@@ -12,7 +11,8 @@ namespace Plinth {
 std::optional<std::string> Md5Hex(std::string_view text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1 || length != 16) {
+  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1 ||
+      length != 16) {
     static bool reported = false;
     if (!reported) {
       reported = true;

@@ -8,7 +8,13 @@
 namespace Plinth {
 
 // The stored keys; a key's entry in the preferences store is named after its member.
-enum class PrefsKey : int32_t { MasterVolume = 0, MusicVolume = 1, LevelNumber = 2, GemsCount = 3, PrefabIndex = 4 };
+enum class PrefsKey : int32_t {
+  MasterVolume = 0,
+  MusicVolume = 1,
+  LevelNumber = 2,
+  GemsCount = 3,
+  PrefabIndex = 4
+};
 ENGINE_ENUM(PrefsKey, MasterVolume, MusicVolume, LevelNumber, GemsCount, PrefabIndex)
 
 enum class PrefsContainerType : int32_t { Open = 0, Encrypted = 1 };

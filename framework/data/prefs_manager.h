@@ -26,7 +26,8 @@ class IPrefsManager {
   [[nodiscard]] virtual float GetFloat(PrefsKey prefsKey, float defaultValue) const = 0;
   virtual void SetFloat(PrefsKey prefsKey, float value) = 0;
   [[nodiscard]] std::string GetString(PrefsKey prefsKey) const { return GetString(prefsKey, ""); }
-  [[nodiscard]] virtual std::string GetString(PrefsKey prefsKey, std::string_view defaultValue) const = 0;
+  [[nodiscard]] virtual std::string GetString(PrefsKey prefsKey,
+                                              std::string_view defaultValue) const = 0;
   virtual void SetString(PrefsKey prefsKey, std::string_view value) = 0;
 
   // A JSON value read with the converter; the text not being a T (or no converter) is an error.

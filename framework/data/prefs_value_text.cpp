@@ -32,7 +32,9 @@ std::string ExponentForm(const std::string& digits, bool negative) {
 
 }  // namespace
 
-std::string IntText(int32_t value) { return fmt::format("{}", value); }
+std::string IntText(int32_t value) {
+  return fmt::format("{}", value);
+}
 
 std::string FloatText(float value) {
   const float scaled = std::floor(value * 1000.0f);

@@ -9,8 +9,8 @@
 
 namespace Plinth {
 
-engine::Vec3 CanvasExtensions::GetRectPositionFromWorldPosition(const engine::Vec3& worldPosition,
-                                                                const engine::RectTransform& rectTransform) {
+engine::Vec3 CanvasExtensions::GetRectPositionFromWorldPosition(
+    const engine::Vec3& worldPosition, const engine::RectTransform& rectTransform) {
   const engine::Node& node = rectTransform.GetNode();
   [[maybe_unused]] const engine::Node* parent = node.Parent();
   assert(parent && parent->GetComponent<engine::RectTransform>() &&

@@ -15,8 +15,8 @@ class CanvasExtensions {
   // screen point of the world position: pixels from the bottom-left, with the
   // distance in front of the camera as the third component. The rectangle must have
   // a rectangle parent inside a canvas, and the world a main camera.
-  [[nodiscard]] static engine::Vec3 GetRectPositionFromWorldPosition(const engine::Vec3& worldPosition,
-                                                                     const engine::RectTransform& rectTransform);
+  [[nodiscard]] static engine::Vec3 GetRectPositionFromWorldPosition(
+      const engine::Vec3& worldPosition, const engine::RectTransform& rectTransform);
 };
 
 }  // namespace Plinth

@@ -11,7 +11,9 @@ void RemoveAll(std::string& text, std::string_view part) {
   }
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -37,7 +39,9 @@ bool ParsePair(std::string_view pair, uint8_t& out) {
 
 }  // namespace
 
-void ColorExtensions::SetAlpha(engine::Color& color, float alpha) { color.a = alpha; }
+void ColorExtensions::SetAlpha(engine::Color& color, float alpha) {
+  color.a = alpha;
+}
 
 engine::Color ColorExtensions::GetWithAlpha(engine::Color color, float alpha) {
   color.a = alpha;
@@ -49,7 +53,9 @@ Color32 ColorExtensions::ToColor32(const engine::Color& color) {
           engine::ChannelToByte(color.b), engine::ChannelToByte(color.a)};
 }
 
-std::string ColorExtensions::ToHex(const engine::Color& color) { return ToHex(ToColor32(color)); }
+std::string ColorExtensions::ToHex(const engine::Color& color) {
+  return ToHex(ToColor32(color));
+}
 
 std::string ColorExtensions::ToHex(const Color32& color) {
   return fmt::format("{:02X}{:02X}{:02X}", color.r, color.g, color.b);
@@ -60,14 +66,16 @@ engine::Result<Color32> ColorExtensions::ToColor(std::string_view hex) {
   RemoveAll(text, "0x");
   RemoveAll(text, "#");
   if (text.size() < 6) {
-    return engine::Error{fmt::format("\"{}\" is not a colour: it needs at least six hexadecimal digits", hex)};
+    return engine::Error{
+        fmt::format("\"{}\" is not a colour: it needs at least six hexadecimal digits", hex)};
   }
   Color32 color;
   std::string_view digits(text);
   bool ok = ParsePair(digits.substr(0, 2), color.r) && ParsePair(digits.substr(2, 2), color.g) &&
             ParsePair(digits.substr(4, 2), color.b);
   if (ok && digits.size() == 8) ok = ParsePair(digits.substr(6, 2), color.a);
-  if (!ok) return engine::Error{fmt::format("\"{}\" is not a colour: a pair is not hexadecimal", hex)};
+  if (!ok)
+    return engine::Error{fmt::format("\"{}\" is not a colour: a pair is not hexadecimal", hex)};
   return color;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <fmt/format.h>
+
 #include <exception>
 #include <memory>
 #include <string_view>
-
-#include <fmt/format.h>
 
 #include "engine/core/result.h"
 #include "engine/scene/resources.h"
@@ -18,8 +18,8 @@ class EditorExtensions {
   // there is none (or it cannot be read), a new T with its defaults that lives in memory only.
   // assetPath is where an editing tool would store a new asset; the running game ignores it.
   template <class T>
-  static engine::Result<std::shared_ptr<T>> LoadOrCreateSettingsAsset(std::string_view assetPath,
-                                                                      std::string_view resourcesPath) {
+  static engine::Result<std::shared_ptr<T>> LoadOrCreateSettingsAsset(
+      std::string_view assetPath, std::string_view resourcesPath) {
     (void)assetPath;
     if (std::shared_ptr<T> loaded = engine::Resources::Load<T>(resourcesPath)) return loaded;
     try {

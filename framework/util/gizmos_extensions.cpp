@@ -10,7 +10,8 @@ IDebugDraw*& Current() {
   return current;
 }
 
-engine::Mat4 Trs(const engine::Vec3& position, const engine::Quat& rotation, const engine::Vec3& scale) {
+engine::Mat4 Trs(const engine::Vec3& position, const engine::Quat& rotation,
+                 const engine::Vec3& scale) {
   engine::Mat4 matrix = glm::translate(engine::Mat4(1.0f), position);
   matrix *= glm::mat4_cast(rotation);
   return glm::scale(matrix, scale);
@@ -36,9 +37,12 @@ IDebugDraw* GizmosExtensions::SetDebugDraw(IDebugDraw* debugDraw) {
   return previous;
 }
 
-IDebugDraw* GizmosExtensions::GetDebugDraw() { return Current(); }
+IDebugDraw* GizmosExtensions::GetDebugDraw() {
+  return Current();
+}
 
-void GizmosExtensions::ActionInRequiredColor(const engine::Color& color, const std::function<void()>& action) {
+void GizmosExtensions::ActionInRequiredColor(const engine::Color& color,
+                                             const std::function<void()>& action) {
   IDebugDraw* draw = Current();
   if (!draw) return;
   engine::Color previous = draw->GetColor();
@@ -47,16 +51,18 @@ void GizmosExtensions::ActionInRequiredColor(const engine::Color& color, const s
   draw->SetColor(previous);
 }
 
-void GizmosExtensions::DrawSphere(const engine::Vec3& position, float radius, const engine::Color& color) {
+void GizmosExtensions::DrawSphere(const engine::Vec3& position, float radius,
+                                  const engine::Color& color) {
   ActionInRequiredColor(color, [&] { Current()->DrawSphere(position, radius); });
 }
 
-void GizmosExtensions::DrawCube(const engine::Vec3& position, const engine::Vec3& size, const engine::Color& color) {
+void GizmosExtensions::DrawCube(const engine::Vec3& position, const engine::Vec3& size,
+                                const engine::Color& color) {
   ActionInRequiredColor(color, [&] { Current()->DrawCube(position, size); });
 }
 
-void GizmosExtensions::DrawCube(const engine::Vec3& position, const engine::Vec3& size, const engine::Color& color,
-                                const engine::Quat& rotation) {
+void GizmosExtensions::DrawCube(const engine::Vec3& position, const engine::Vec3& size,
+                                const engine::Color& color, const engine::Quat& rotation) {
   if (!Current()) return;
   DrawInTransform(Trs(position, rotation, engine::Vec3(1.0f)), engine::Vec3(0.0f), size, color);
 }
@@ -71,10 +77,11 @@ void GizmosExtensions::DrawCube(const engine::Node& node, const engine::Color& c
 }
 
 void GizmosExtensions::DrawCube(const engine::Node& node, const engine::Color& color,
-                                const engine::Vec3& localOffset, const engine::Vec3& scaleMultiplier) {
+                                const engine::Vec3& localOffset,
+                                const engine::Vec3& scaleMultiplier) {
   if (!Current()) return;
-  DrawInTransform(Trs(node.Position(), node.Rotation(), node.LossyScale()), localOffset, scaleMultiplier,
-                  color);
+  DrawInTransform(Trs(node.Position(), node.Rotation(), node.LossyScale()), localOffset,
+                  scaleMultiplier, color);
 }
 
 void GizmosExtensions::DrawCube(const engine::Node& node, const engine::Vec3& scaleMultiplier,

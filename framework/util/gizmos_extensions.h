@@ -29,19 +29,22 @@ class GizmosExtensions {
   static IDebugDraw* SetDebugDraw(IDebugDraw* debugDraw);
   [[nodiscard]] static IDebugDraw* GetDebugDraw();
 
-  static void ActionInRequiredColor(const engine::Color& color, const std::function<void()>& action);
+  static void ActionInRequiredColor(const engine::Color& color,
+                                    const std::function<void()>& action);
   static void DrawSphere(const engine::Vec3& position, float radius, const engine::Color& color);
   // An axis-aligned box.
-  static void DrawCube(const engine::Vec3& position, const engine::Vec3& size, const engine::Color& color);
+  static void DrawCube(const engine::Vec3& position, const engine::Vec3& size,
+                       const engine::Color& color);
   // The box turned by rotation about its centre.
-  static void DrawCube(const engine::Vec3& position, const engine::Vec3& size, const engine::Color& color,
-                       const engine::Quat& rotation);
+  static void DrawCube(const engine::Vec3& position, const engine::Vec3& size,
+                       const engine::Color& color, const engine::Quat& rotation);
   // A box at the node, turned like it and sized by its world scale.
   static void DrawCube(const engine::Node& node, const engine::Color& color);
   // The same box centred on localOffset of the node's own space.
-  static void DrawCube(const engine::Node& node, const engine::Color& color, const engine::Vec3& localOffset);
-  static void DrawCube(const engine::Node& node, const engine::Color& color, const engine::Vec3& localOffset,
-                       const engine::Vec3& scaleMultiplier);
+  static void DrawCube(const engine::Node& node, const engine::Color& color,
+                       const engine::Vec3& localOffset);
+  static void DrawCube(const engine::Node& node, const engine::Color& color,
+                       const engine::Vec3& localOffset, const engine::Vec3& scaleMultiplier);
   static void DrawCube(const engine::Node& node, const engine::Vec3& scaleMultiplier,
                        const engine::Color& color);
 };

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <fmt/format.h>
+
 #include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "engine/core/random.h"
 #include "engine/core/result.h"
@@ -19,8 +19,8 @@ class ListExtensions {
   template <class T>
   static engine::Result<T> GetAndRemove(std::vector<T>& list, int index) {
     if (index < 0 || static_cast<size_t>(index) >= list.size()) {
-      return engine::Error{fmt::format("Index {} is out of range for a list of {} elements", index,
-                                       list.size())};
+      return engine::Error{
+          fmt::format("Index {} is out of range for a list of {} elements", index, list.size())};
     }
     T element = std::move(list[static_cast<size_t>(index)]);
     list.erase(list.begin() + index);

@@ -10,7 +10,8 @@ class MathExtensions {
   // subtraction alone would round up to 1 (tiny negative values).
   [[nodiscard]] static float Frac(float val);
   // Each component clamped between the two borders' components, in whichever order they come.
-  [[nodiscard]] static engine::Vec3 Clamp(const engine::Vec3& value, const engine::Vec3& topRightBorder,
+  [[nodiscard]] static engine::Vec3 Clamp(const engine::Vec3& value,
+                                          const engine::Vec3& topRightBorder,
                                           const engine::Vec3& bottomLeftBorder);
 };
 

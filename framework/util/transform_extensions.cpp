@@ -2,7 +2,9 @@
 
 namespace Plinth {
 
-engine::Node& TransformExtensions::GetRoot(engine::Node& node) { return node.Root(); }
+engine::Node& TransformExtensions::GetRoot(engine::Node& node) {
+  return node.Root();
+}
 
 std::vector<engine::Node*> TransformExtensions::GetChildren(const engine::Node& node) {
   return node.Children();

@@ -52,7 +52,8 @@ std::string TypeUtility::SimpleName(const std::type_info& type) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> demangled(
       abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-  std::string_view full = status == 0 && demangled ? std::string_view(demangled.get()) : type.name();
+  std::string_view full =
+      status == 0 && demangled ? std::string_view(demangled.get()) : type.name();
   return std::string(WithoutNamespaces(full));
 }
 

@@ -27,7 +27,8 @@ class TypeUtility {
   // The types registered through Register, in order.
   [[nodiscard]] static std::vector<KnownType> RegisteredTypes();
 
-  // The C++ name of a type without its namespaces ("Plinth::PlinthSettings" gives "PlinthSettings").
+  // The C++ name of a type without its namespaces ("Plinth::PlinthSettings" gives
+  // "PlinthSettings").
   [[nodiscard]] static std::string SimpleName(const std::type_info& type);
   template <class T>
   [[nodiscard]] static std::string SimpleNameOf() {
@@ -41,8 +42,8 @@ class TypeUtility {
 #define PLINTH_REGISTER_CAT(a, b) PLINTH_REGISTER_CAT_(a, b)
 
 // Put once in the type's .cpp, at global or namespace scope, for types that are not components.
-#define PLINTH_REGISTER_TYPE(Type)                                                   \
-  namespace {                                                                         \
-  [[maybe_unused]] const bool PLINTH_REGISTER_CAT(kTypeRegistered_, __COUNTER__) =   \
-      ::Plinth::TypeUtility::Register(#Type, std::type_index(typeid(Type)));          \
+#define PLINTH_REGISTER_TYPE(Type)                                                 \
+  namespace {                                                                      \
+  [[maybe_unused]] const bool PLINTH_REGISTER_CAT(kTypeRegistered_, __COUNTER__) = \
+      ::Plinth::TypeUtility::Register(#Type, std::type_index(typeid(Type)));       \
   }

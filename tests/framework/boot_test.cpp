@@ -1,27 +1,25 @@
 // Boot: the services it creates and their order, the loadable-service routine and the first scene.
 
-#include "framework/initializer.h"
-
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/core/paths.h"
+#include "engine/prefs/prefs.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/scene_loader.h"
-#include "framework/data/data_manager.h"
-#include "framework/data/json_client.h"
-#include "framework/data/json_manager.h"
-#include "engine/prefs/prefs.h"
 #include "framework/audio/audio_group_manager.h"
 #include "framework/audio/audio_settings_manager.h"
 #include "framework/audio/audio_stream_manager.h"
+#include "framework/data/data_manager.h"
+#include "framework/data/json_client.h"
+#include "framework/data/json_manager.h"
 #include "framework/frame_hooks.h"
 #include "framework/haptics/taptic_manager.h"
+#include "framework/initializer.h"
 #include "framework/input_controller.h"
 #include "framework/network_manager.h"
 #include "framework/scene_load_condition.h"
@@ -94,8 +92,8 @@ namespace {
 using engine::LogLevel;
 using Names = std::vector<std::string>;
 
-engine::TemplateRef Service(const std::string& label, bool loadedAtStart = false, bool destroyScript = false,
-                            bool destroyObject = false) {
+engine::TemplateRef Service(const std::string& label, bool loadedAtStart = false,
+                            bool destroyScript = false, bool destroyObject = false) {
   return test::MakeTemplate(
       label, fmt::format(R"({{"name": "{0}", "components": [{{"type": "FakeService", "fields": {{
           "label": "{0}", "loadedAtStart": {1}, "destroyScript": {2}, "destroyObject": {3}}}}}]}})",
@@ -113,10 +111,12 @@ class BootTest : public test::FrameworkTest {
   void ListenToScenes() {
     engine::Node& node = _world->CreateNode("ListeningSceneManager");
     ISceneManager& manager = node.AddComponent<SceneManager>();
-    manager.OnSceneLoadStartedEvent().Add(
-        [this](SceneName name) { _scenes.push_back(fmt::format("started {}", engine::EnumName(name))); });
+    manager.OnSceneLoadStartedEvent().Add([this](SceneName name) {
+      _scenes.push_back(fmt::format("started {}", engine::EnumName(name)));
+    });
     manager.OnSceneLoadEndedEvent().Add([this](LoadSceneResult result, SceneName name) {
-      _scenes.push_back(fmt::format("ended {} {}", engine::EnumName(result), engine::EnumName(name)));
+      _scenes.push_back(
+          fmt::format("ended {} {}", engine::EnumName(result), engine::EnumName(name)));
     });
   }
 
@@ -155,11 +155,12 @@ TEST_F(BootTest, ServiceNodesFollowTheTableAndTheSettingsSwitches) {
       {false, false, true, false, with({"NetworkManager"})},
       {false, false, false, true, with({"TapticManager"})},
       {false, true, true, true, with({"InputController", "NetworkManager", "TapticManager"})},
-      {true, true, true, true, with({"InputController", "FrameHooks", "NetworkManager", "TapticManager"})},
+      {true, true, true, true,
+       with({"InputController", "FrameHooks", "NetworkManager", "TapticManager"})},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "frameHooks " << c.frameHooks << " input " << c.input << " network "
-                                      << c.network << " taptic " << c.taptic);
+    SCOPED_TRACE(::testing::Message() << "frameHooks " << c.frameHooks << " input " << c.input
+                                      << " network " << c.network << " taptic " << c.taptic);
     _world = std::make_unique<engine::World>();
     Initializer::ResetForTests();
     PlinthSettings& settings = UseSettings();
@@ -195,9 +196,9 @@ TEST_F(BootTest, TheTableKeepsTheBootOrderWithEveryTypeRegistered) {
     rows.emplace_back(row.nodeName);
     EXPECT_NE(engine::ComponentRegistry::Find(row.componentType), nullptr) << row.componentType;
   }
-  EXPECT_EQ(rows, (Names{"TimeManager", "JsonManager", "DataManager", "SceneManager", "AudioGroupManager",
-                         "AudioSettingsManager", "AudioStreamManager", "InputController", "FrameHooks",
-                         "NetworkManager", "TapticManager"}));
+  EXPECT_EQ(rows, (Names{"TimeManager", "JsonManager", "DataManager", "SceneManager",
+                         "AudioGroupManager", "AudioSettingsManager", "AudioStreamManager",
+                         "InputController", "FrameHooks", "NetworkManager", "TapticManager"}));
 }
 
 TEST_F(BootTest, TheAudioServicesFindTheStoredVolumesAndTheGamePause) {
@@ -213,14 +214,16 @@ TEST_F(BootTest, TheAudioServicesFindTheStoredVolumesAndTheGamePause) {
 }
 
 TEST_F(BootTest, AnUnregisteredServiceTypeIsReportedAndTheRestAreCreated) {
-  const BootService rows[] = {{"TimeManager", "TimeManager"}, {"Ghost", "GhostManager"}, {"SceneManager", "SceneManager"}};
+  const BootService rows[] = {
+      {"TimeManager", "TimeManager"}, {"Ghost", "GhostManager"}, {"SceneManager", "SceneManager"}};
   CreateBootServices(*_world, UseSettings(), rows);
   EXPECT_EQ(RootNames(), (Names{"TimeManager", "SceneManager"}));
   EXPECT_TRUE(_log.ContainsSubstring(LogLevel::Error, "\"GhostManager\""));
 }
 
 TEST_F(BootTest, EachServiceIsSetUpBeforeTheNextSoDataTakesTheJsonClient) {
-  UseSettings().jsonClient = test::MakeTemplate("client", R"({"components": [{"type": "FullJsonClient"}]})");
+  UseSettings().jsonClient =
+      test::MakeTemplate("client", R"({"components": [{"type": "FullJsonClient"}]})");
   Boot();
   auto* data = dynamic_cast<DataManager*>(DataManager::Instance());
   ASSERT_NE(data, nullptr);
@@ -316,14 +319,16 @@ TEST_F(BootTest, DestroyFlagsDecideWhatOfALoadedServiceGoes) {
 }
 
 TEST_F(BootTest, EmptyEntriesAreSkippedSilently) {
-  UseSettings().serviceInitializers = {engine::TemplateRef(), Service("a", true), engine::TemplateRef()};
+  UseSettings().serviceInitializers = {engine::TemplateRef(), Service("a", true),
+                                       engine::TemplateRef()};
   Boot();
   EXPECT_EQ(FakeService::Journal(), (Names{"start a", "poll a"}));
   EXPECT_TRUE(_log.Lines().empty());
 }
 
 TEST_F(BootTest, AnEntryWithoutALoadableServiceIsReportedAndSkipped) {
-  UseSettings().serviceInitializers = {test::MakeTemplate("plain", R"({"name": "Plain"})"), Service("a", true)};
+  UseSettings().serviceInitializers = {test::MakeTemplate("plain", R"({"name": "Plain"})"),
+                                       Service("a", true)};
   ListenToScenes();
   Boot();
   EXPECT_TRUE(_log.ContainsSubstring(LogLevel::Error, "\"plain\""));
@@ -346,8 +351,9 @@ TEST_F(BootTest, TheFirstSceneComesFromTheConditionWhenEnabled) {
   PlinthSettings& settings = UseSettings();
   settings.firstSceneToLoad = SceneName::InitScene;
   settings.firstSceneConditionEnabled = true;
-  settings.firstSceneLoadCondition =
-      test::MakeTemplate("condition", R"({"components": [{"type": "FixedSceneCondition", "fields": {"scene": "Game"}}]})");
+  settings.firstSceneLoadCondition = test::MakeTemplate(
+      "condition",
+      R"({"components": [{"type": "FixedSceneCondition", "fields": {"scene": "Game"}}]})");
   ListenToScenes();
   Boot();
   EXPECT_EQ(_scenes, (Names{"started Game"}));
@@ -407,10 +413,11 @@ TEST_F(BootTest, TheDeliveredContentBootsIntoGame) {
   ASSERT_TRUE(engine::SceneLoader::Of(*_world).OpenNow("InitScene").ok());
   EXPECT_EQ(ServiceNodes(*_world),
             (Names{"TimeManager", "JsonManager", "DataManager", "SceneManager", "AudioGroupManager",
-                   "AudioSettingsManager", "AudioStreamManager", "AudioStream_Prefab", "Pool_AudioStreams",
-                   "InputController", "NetworkManager", "TapticManager"}));
+                   "AudioSettingsManager", "AudioStreamManager", "AudioStream_Prefab",
+                   "Pool_AudioStreams", "InputController", "NetworkManager", "TapticManager"}));
   EXPECT_NE(dynamic_cast<FullJsonClient*>(JsonManager::Instance()->JsonClient().get()), nullptr);
-  EXPECT_NE(dynamic_cast<VibrationLibraryTapticClient*>(TapticManager::Instance()->Client()), nullptr);
+  EXPECT_NE(dynamic_cast<VibrationLibraryTapticClient*>(TapticManager::Instance()->Client()),
+            nullptr);
   auto* data = dynamic_cast<DataManager*>(DataManager::Instance());
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->GetManager(PrefsKey::LevelNumber), &data->DefaultPrefsManager());
@@ -419,7 +426,8 @@ TEST_F(BootTest, TheDeliveredContentBootsIntoGame) {
   EXPECT_EQ(engine::SceneLoader::Of(*_world).ActiveSceneName(), "Game");
   EXPECT_EQ(SceneManager::Instance()->CurrentScene().value(), SceneName::Game);
   EXPECT_EQ(_world->Find("Initializer"), nullptr);
-  EXPECT_NE(_world->Find("Pool_AudioStreams"), nullptr) << "the stream pool survives the scene change";
+  EXPECT_NE(_world->Find("Pool_AudioStreams"), nullptr)
+      << "the stream pool survives the scene change";
   EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
 }
 

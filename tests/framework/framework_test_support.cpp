@@ -11,7 +11,9 @@ std::string FixtureDir(std::string_view name) {
   return std::string(WASHER_TEST_DIR) + "/fixtures/" + std::string(name);
 }
 
-void ProbeLoopbackOnly(PlinthSettings& settings) { settings.reachability.probeHost = "localhost"; }
+void ProbeLoopbackOnly(PlinthSettings& settings) {
+  settings.reachability.probeHost = "localhost";
+}
 
 engine::TemplateRef MakeTemplate(std::string_view name, std::string_view json) {
   auto parsed = engine::Template::Parse(json, std::string(name), std::string(name));

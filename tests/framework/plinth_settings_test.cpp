@@ -62,7 +62,8 @@ TEST_F(PlinthSettingsTest, TheDeliveredAssetEnablesTheServicesAndNamesTheHaptics
   EXPECT_FALSE(settings->frameHooksEnabled);
   EXPECT_TRUE(settings->tapticEnabled);
   ASSERT_TRUE(settings->tapticClient);
-  EXPECT_NE(settings->tapticClient.Get()->Prototype().GetComponent<VibrationLibraryTapticClient>(), nullptr);
+  EXPECT_NE(settings->tapticClient.Get()->Prototype().GetComponent<VibrationLibraryTapticClient>(),
+            nullptr);
   EXPECT_EQ(settings->reachability.probeHost, engine::kDefaultProbeHost);
   EXPECT_TRUE(settings->serviceInitializers.empty());
   ASSERT_TRUE(settings->jsonClient);
@@ -80,7 +81,8 @@ TEST_F(PlinthSettingsTest, SetInstanceReplacesTheHeldSettings) {
 
 TEST_F(PlinthSettingsTest, DeclaredKeysAreTheTwoVolumesThenTheProjectsKeys) {
   PlinthSettings settings;
-  settings.customPrefsKeys = {EditorPrefsKey::GetInt("LevelNumber", 1), EditorPrefsKey::GetBool("GemsCount", true, true)};
+  settings.customPrefsKeys = {EditorPrefsKey::GetInt("LevelNumber", 1),
+                              EditorPrefsKey::GetBool("GemsCount", true, true)};
   std::vector<EditorPrefsKey> keys = settings.GetPrefsKeys();
   ASSERT_EQ(keys.size(), 4u);
   for (int i : {0, 1}) {
@@ -116,7 +118,8 @@ TEST(EditorPrefsKeyTest, FactoriesFillTheRecord) {
   EXPECT_EQ(text.PrefsType(), "String");
   EXPECT_EQ(text.TypeAsString(), "string");
 
-  EditorPrefsKey json = EditorPrefsKey::GetJson("PrefabIndex", "LevelProgress", std::string("{}"), true);
+  EditorPrefsKey json =
+      EditorPrefsKey::GetJson("PrefabIndex", "LevelProgress", std::string("{}"), true);
   EXPECT_TRUE(json.IsJson());
   EXPECT_EQ(json.jsonType, "LevelProgress");
   EXPECT_EQ(json.PrefsType(), "String");

@@ -19,15 +19,16 @@ TEST(FirstSceneLoadExampleConditionTest, BuildsThePrefixAndTheLevelWithinTheCoun
       {12, 10, 1, "Level_3"},
       {5, 0, 0, "Level_5"},
       {-3, 10, 0, "Level_-3"},
-      {INT32_MIN, -1, 0, "Level_0"},             // the remainder that would trap
-      {INT32_MAX, 0, 1, "Level_-2147483648"},    // 32-bit arithmetic wraps
+      {INT32_MIN, -1, 0, "Level_0"},           // the remainder that would trap
+      {INT32_MAX, 0, 1, "Level_-2147483648"},  // 32-bit arithmetic wraps
   };
   for (const Case& c : cases) {
     FirstSceneLoadExampleCondition condition;
     condition.currentLevelInLevelManager = c.level;
     condition.totalLevelsCount = c.total;
     condition.offset = c.offset;
-    EXPECT_EQ(condition.SceneNameText(), c.expected) << c.level << " of " << c.total << " + " << c.offset;
+    EXPECT_EQ(condition.SceneNameText(), c.expected)
+        << c.level << " of " << c.total << " + " << c.offset;
   }
 }
 

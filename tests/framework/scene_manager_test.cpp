@@ -2,9 +2,8 @@
 
 #include "framework/scene_manager.h"
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
@@ -31,16 +30,20 @@ class SceneManagerTest : public test::FrameworkTest {
   }
 
   void Listen() {
-    _manager->OnSceneLoadStartedEvent().Add(
-        [this](SceneName name) { _events.push_back(fmt::format("started {}", engine::EnumName(name))); });
+    _manager->OnSceneLoadStartedEvent().Add([this](SceneName name) {
+      _events.push_back(fmt::format("started {}", engine::EnumName(name)));
+    });
     _manager->OnSceneLoadPercentChangedEvent().Add(
         [this](float percent) { _events.push_back(fmt::format("progress {:.2f}", percent)); });
     _manager->OnSceneLoadEndedEvent().Add([this](LoadSceneResult result, SceneName name) {
-      _events.push_back(fmt::format("ended {} {}", engine::EnumName(result), engine::EnumName(name)));
+      _events.push_back(
+          fmt::format("ended {} {}", engine::EnumName(result), engine::EnumName(name)));
     });
   }
 
-  [[nodiscard]] std::string ActiveScene() const { return engine::SceneLoader::Of(*_world).ActiveSceneName(); }
+  [[nodiscard]] std::string ActiveScene() const {
+    return engine::SceneLoader::Of(*_world).ActiveSceneName();
+  }
 
   engine::Node* _node = nullptr;
   SceneManager* _manager = nullptr;
@@ -61,8 +64,8 @@ TEST_F(SceneManagerTest, AnAsynchronousChangeFiresStartedProgressPerFrameThenSuc
   _manager->ChangeScene(SceneName::Game);
   EXPECT_EQ(_events, (Names{"started Game", "progress 0.00"}));
   Step(engine::SceneLoader::kAsyncFrames + 2);
-  EXPECT_EQ(_events,
-            (Names{"started Game", "progress 0.00", "progress 0.33", "progress 0.67", "ended Success Game"}));
+  EXPECT_EQ(_events, (Names{"started Game", "progress 0.00", "progress 0.33", "progress 0.67",
+                            "ended Success Game"}));
 }
 
 TEST_F(SceneManagerTest, ASynchronousChangeFiresStartedAndSuccessWithinTheCall) {
@@ -83,7 +86,8 @@ TEST_F(SceneManagerTest, AChangeDuringALoadInterruptsItAndTheOldLoadReportsNothi
   EXPECT_EQ(_events, (Names{"ended Interrupted InitScene", "started InitScene", "progress 0.00"}));
   Step(engine::SceneLoader::kAsyncFrames + 2);
   EXPECT_EQ(_events.back(), "ended Success InitScene");
-  for (const std::string& event : _events) EXPECT_EQ(event.find("Game"), std::string::npos) << event;
+  for (const std::string& event : _events)
+    EXPECT_EQ(event.find("Game"), std::string::npos) << event;
   EXPECT_EQ(ActiveScene(), "InitScene");
 }
 

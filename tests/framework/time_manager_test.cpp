@@ -2,9 +2,8 @@
 
 #include "framework/time_manager.h"
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -22,8 +21,10 @@ class TimeManagerTest : public test::FrameworkTest {
     _world->GetTime().SetScale(engineScale);
     _node = &_world->CreateNode("TimeManager");
     ITimeManager& time = _node->AddComponent<TimeManager>();
-    time.OnPauseEvent().Add([this](bool paused) { _events.push_back(fmt::format("pause {}", paused)); });
-    time.OnTimescaleChangedEvent().Add([this](float scale) { _events.push_back(fmt::format("scale {}", scale)); });
+    time.OnPauseEvent().Add(
+        [this](bool paused) { _events.push_back(fmt::format("pause {}", paused)); });
+    time.OnTimescaleChangedEvent().Add(
+        [this](float scale) { _events.push_back(fmt::format("scale {}", scale)); });
     return time;
   }
   [[nodiscard]] float EngineScale() const { return _world->GetTime().Scale(); }

@@ -17,7 +17,9 @@ namespace engine::test {
 inline std::atomic<long> gAllocationCount{0};
 
 // Heap allocations made by the program so far.
-inline long AllocationCount() { return gAllocationCount.load(std::memory_order_relaxed); }
+inline long AllocationCount() {
+  return gAllocationCount.load(std::memory_order_relaxed);
+}
 
 }  // namespace engine::test
 
@@ -26,8 +28,18 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size) {
+  return operator new(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}

@@ -18,7 +18,9 @@ struct BuiltInCase {
   double seconds;
 };
 
-void PrintTo(const BuiltInCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const BuiltInCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class BuiltInClipTest : public ::testing::TestWithParam<BuiltInCase> {};
 

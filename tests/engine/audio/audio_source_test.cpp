@@ -42,7 +42,9 @@ struct EndCase {
   int frames;  // frames after Play at whose start the clip has ended
 };
 
-void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const EndCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ClipEndTest : public AudioSourceTest, public ::testing::WithParamInterface<EndCase> {};
 
@@ -208,9 +210,10 @@ TEST_F(AudioSourceTest, UnknownClipNameIsLoggedOnceNamingClipAndNode) {
   source.Play();
   EXPECT_FALSE(source.IsPlaying());
   EXPECT_EQ(source.Clip(), nullptr);
-  EXPECT_EQ(log.Lines(), (std::vector<LogLine>{
-                             {LogLevel::Error,
-                              "Audio clip \"no-such-clip\" not found (audio source on node \"speaker\")"}}));
+  EXPECT_EQ(log.Lines(),
+            (std::vector<LogLine>{
+                {LogLevel::Error,
+                 "Audio clip \"no-such-clip\" not found (audio source on node \"speaker\")"}}));
 }
 
 TEST_F(AudioSourceTest, ClipNamedBeforeItIsAddedIsFoundWhenPlayed) {
@@ -226,8 +229,9 @@ TEST_F(AudioSourceTest, ASourceThatIsNotActiveDoesNotPlayAndSaysWhy) {
   node.SetActive(false);
   source.Play();
   EXPECT_FALSE(source.IsPlaying());
-  EXPECT_TRUE(log.Contains(LogLevel::Warning,
-                           "Cannot play the audio source on node \"speaker\": it is not active and enabled"));
+  EXPECT_TRUE(log.Contains(
+      LogLevel::Warning,
+      "Cannot play the audio source on node \"speaker\": it is not active and enabled"));
 }
 
 TEST_F(AudioSourceTest, DeactivatingDisablingOrDestroyingStopsPlayback) {

@@ -64,8 +64,8 @@ const LifecycleCase kLifecycleCases[] = {
        s.Step();
        s.Step();
      },
-     {"a.Awake", "a.OnEnable",                         //
-      "--", "a.Start", "a.Update", "a.LateUpdate",     //
+     {"a.Awake", "a.OnEnable",                      //
+      "--", "a.Start", "a.Update", "a.LateUpdate",  //
       "--", "a.FixedUpdate", "a.Update", "a.LateUpdate"}},
 
     {"AddToInactiveNodeWaitsUntilTheNodeFirstBecomesActive",
@@ -105,10 +105,9 @@ const LifecycleCase kLifecycleCases[] = {
        s.Step();
        s.Step();
      },
-     {"b.Awake", "b.OnEnable", "a.Awake",                                   //
-      "--", "b.Start", "b.Update", "a.OnEnable", "b.LateUpdate",            //
-      "--", "b.FixedUpdate", "a.Start", "b.Update", "a.Update", "b.LateUpdate",
-      "a.LateUpdate"}},
+     {"b.Awake", "b.OnEnable", "a.Awake",                         //
+      "--", "b.Start", "b.Update", "a.OnEnable", "b.LateUpdate",  //
+      "--", "b.FixedUpdate", "a.Start", "b.Update", "a.Update", "b.LateUpdate", "a.LateUpdate"}},
 
     {"StartRunsOnlyOnceAcrossDisableAndEnable",
      [](LifecycleScene& s) {
@@ -118,7 +117,7 @@ const LifecycleCase kLifecycleCases[] = {
        a.SetEnabled(true);
        s.Step();
      },
-     {"a.Awake", "a.OnEnable",                                                  //
+     {"a.Awake", "a.OnEnable",                                                   //
       "--", "a.Start", "a.Update", "a.LateUpdate", "a.OnDisable", "a.OnEnable",  //
       "--", "a.FixedUpdate", "a.Update", "a.LateUpdate"}},
 
@@ -139,7 +138,7 @@ const LifecycleCase kLifecycleCases[] = {
        s.Step();
      },
      {"a.Awake", "a.OnEnable", "a.OnDisable",  //
-      "--", "a.OnEnable",                       //
+      "--", "a.OnEnable",                      //
       "--", "a.Start", "a.Update", "a.LateUpdate"}},
 
     {"ComponentAddedDuringStartStartsInTheSamePass",
@@ -149,8 +148,8 @@ const LifecycleCase kLifecycleCases[] = {
        s.Step();
      },
      {"a.Awake", "a.OnEnable",  //
-      "--", "a.Start", "b.Awake", "b.OnEnable", "b.Start", "a.Update", "b.Update",
-      "a.LateUpdate", "b.LateUpdate"}},
+      "--", "a.Start", "b.Awake", "b.OnEnable", "b.Start", "a.Update", "b.Update", "a.LateUpdate",
+      "b.LateUpdate"}},
 
     {"ComponentAddedDuringUpdateStartsInTheNextFrame",
      [](LifecycleScene& s) {
@@ -162,10 +161,9 @@ const LifecycleCase kLifecycleCases[] = {
        s.Step();
        s.Step();
      },
-     {"a.Awake", "a.OnEnable",                                                //
+     {"a.Awake", "a.OnEnable",                                               //
       "--", "a.Start", "a.Update", "b.Awake", "b.OnEnable", "a.LateUpdate",  //
-      "--", "a.FixedUpdate", "b.Start", "a.Update", "b.Update", "a.LateUpdate",
-      "b.LateUpdate"}},
+      "--", "a.FixedUpdate", "b.Start", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}},
 
     {"ComponentAddedDuringFixedUpdateStartsInThatFramesStartPass",
      [](LifecycleScene& s) {
@@ -177,8 +175,8 @@ const LifecycleCase kLifecycleCases[] = {
        });
        s.Step();
      },
-     {"a.Awake", "a.OnEnable",                                      //
-      "--", "a.Start", "a.Update", "a.LateUpdate",                  //
+     {"a.Awake", "a.OnEnable",                      //
+      "--", "a.Start", "a.Update", "a.LateUpdate",  //
       "--", "a.FixedUpdate", "b.Awake", "b.OnEnable", "b.Start", "a.Update", "b.Update",
       "a.LateUpdate", "b.LateUpdate"}},
 
@@ -190,8 +188,8 @@ const LifecycleCase kLifecycleCases[] = {
        s.Step();
        s.Step();
      },
-     {"a.Awake", "a.OnEnable",                        //
-      "--", "a.Start", "a.Update", "a.LateUpdate",    //
+     {"a.Awake", "a.OnEnable",                                                          //
+      "--", "a.Start", "a.Update", "a.LateUpdate",                                      //
       "--", "a.FixedUpdate", "a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy",  //
       "--"}},
 
@@ -295,7 +293,8 @@ TEST(ComponentTest, AnExceptionInACallbackIsLoggedAndTheFrameCarriesOn) {
   after.Mute(Callback::FixedUpdate);
   log.Take();
   world.Step(0.01f);
-  EXPECT_EQ(log.Take(), (std::vector<std::string>{"after.Start", "after.Update", "after.LateUpdate"}));
+  EXPECT_EQ(log.Take(),
+            (std::vector<std::string>{"after.Start", "after.Update", "after.LateUpdate"}));
   EXPECT_TRUE(capture.ContainsSubstring(LogLevel::Error, "Update on node \"Drum\""));
   EXPECT_TRUE(capture.ContainsSubstring(LogLevel::Error, "bad wash"));
 }

@@ -96,7 +96,9 @@ class Blinker : public Component {
     for (;;) {
       float wait = Random::Range(0.1f, 0.4f);
       int frames = 0;
-      co_await Until([&frames, wait, this] { return static_cast<float>(++frames) * GetTime().Delta() >= wait; });
+      co_await Until([&frames, wait, this] {
+        return static_cast<float>(++frames) * GetTime().Delta() >= wait;
+      });
       if (_target) {
         _target->SetActive(!_target->ActiveSelf());
         ++_stats->toggles;

@@ -14,8 +14,12 @@ using Lines = std::vector<std::string>;
 
 Lines* gHeard = nullptr;  // where the free functions below report
 
-void Rinse(int load) { gHeard->push_back("rinse " + std::to_string(load)); }
-void Spin(int load) { gHeard->push_back("spin " + std::to_string(load)); }
+void Rinse(int load) {
+  gHeard->push_back("rinse " + std::to_string(load));
+}
+void Spin(int load) {
+  gHeard->push_back("spin " + std::to_string(load));
+}
 
 class Listener {
  public:

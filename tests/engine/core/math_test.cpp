@@ -94,7 +94,7 @@ TEST(ColorTest, ChannelToByteClampsScalesAndRoundsHalfToEven) {
   EXPECT_EQ(ChannelToByte(1.0f), 255);
   EXPECT_EQ(ChannelToByte(-0.5f), 0);
   EXPECT_EQ(ChannelToByte(2.0f), 255);
-  EXPECT_EQ(ChannelToByte(0.5f), 128);  // 127.5 goes to the even 128
+  EXPECT_EQ(ChannelToByte(0.5f), 128);         // 127.5 goes to the even 128
   EXPECT_EQ(ChannelToByte(0.5f / 255.0f), 0);  // 0.5 goes to the even 0
 }
 

@@ -255,23 +255,38 @@ TEST_P(TransformChainTest, WorldPoseComposesTheChain) {
 INSTANTIATE_TEST_SUITE_P(
     Node, TransformChainTest,
     ::testing::Values(
-        ChainCase{"RootIsItsOwnWorldPose", {{{1, 2, 3}, {10, 20, 30}, {2, 2, 2}}},
-                  {1, 2, 3}, {10, 20, 30}, {2, 2, 2}},
-        ChainCase{"TranslatedParent", {{{10, 0, 0}}, {{1, 0, 0}}}, {11, 0, 0}, {0, 0, 0},
+        ChainCase{"RootIsItsOwnWorldPose",
+                  {{{1, 2, 3}, {10, 20, 30}, {2, 2, 2}}},
+                  {1, 2, 3},
+                  {10, 20, 30},
+                  {2, 2, 2}},
+        ChainCase{
+            "TranslatedParent", {{{10, 0, 0}}, {{1, 0, 0}}}, {11, 0, 0}, {0, 0, 0}, {1, 1, 1}},
+        ChainCase{"ParentTurnedAboutY",
+                  {{{}, {0, 90, 0}}, {{1, 0, 0}}},
+                  {0, 0, -1},
+                  {0, 90, 0},
                   {1, 1, 1}},
-        ChainCase{"ParentTurnedAboutY", {{{}, {0, 90, 0}}, {{1, 0, 0}}}, {0, 0, -1},
-                  {0, 90, 0}, {1, 1, 1}},
         ChainCase{"ScaledParentScalesOffsetsAndScale",
-                  {{{}, {}, {2, 2, 2}}, {{1, 1, 1}, {}, {3, 1, 0.5f}}}, {2, 2, 2}, {0, 0, 0},
+                  {{{}, {}, {2, 2, 2}}, {{1, 1, 1}, {}, {3, 1, 0.5f}}},
+                  {2, 2, 2},
+                  {0, 0, 0},
                   {6, 2, 1}},
         ChainCase{"MovedTurnedAndScaledParent",
-                  {{{1, 2, 3}, {0, 0, 90}, {2, 2, 2}}, {{1, 0, 0}, {0, 0, 30}}}, {1, 4, 3},
-                  {0, 0, 120}, {2, 2, 2}},
+                  {{{1, 2, 3}, {0, 0, 90}, {2, 2, 2}}, {{1, 0, 0}, {0, 0, 30}}},
+                  {1, 4, 3},
+                  {0, 0, 120},
+                  {2, 2, 2}},
         ChainCase{"ThreeLinks",
                   {{{}, {0, 90, 0}}, {{0, 0, 5}}, {{0, 1, 0}, {0, 90, 0}, {1, 1, 2}}},
-                  {5, 1, 0}, {0, 180, 0}, {1, 1, 2}},
-        ChainCase{"TiltedParent", {{{0, 0, 0}, {90, 0, 0}}, {{0, 1, 0}}}, {0, 0, 1},
-                  {90, 0, 0}, {1, 1, 1}}),
+                  {5, 1, 0},
+                  {0, 180, 0},
+                  {1, 1, 2}},
+        ChainCase{"TiltedParent",
+                  {{{0, 0, 0}, {90, 0, 0}}, {{0, 1, 0}}},
+                  {0, 0, 1},
+                  {90, 0, 0},
+                  {1, 1, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class SetParentPoseTest : public ::testing::Test {
@@ -337,8 +352,8 @@ TEST(TransformTest, InverseTransformPointUndoesTransformPoint) {
   const Vec3 local(1.5f, -2.0f, 0.25f);
   ExpectNear(node.InverseTransformPoint(node.TransformPoint(local)), local);
   node.Translate({1, 0, 0});
-  ExpectNear(node.LocalPosition(), Vec3(0.5f, 1, -4) + glm::inverse(parent.Rotation()) *
-                                                           Vec3(0.5f, 0, 0));
+  ExpectNear(node.LocalPosition(),
+             Vec3(0.5f, 1, -4) + glm::inverse(parent.Rotation()) * Vec3(0.5f, 0, 0));
 }
 
 // ---------------------------------------------------------------- component lookup
@@ -372,7 +387,8 @@ class Sock : public Labelled, public Washable {
 template <class T>
 std::vector<std::string> Labels(const std::vector<T*>& found) {
   std::vector<std::string> labels;
-  for (const T* item : found) labels.push_back(item ? dynamic_cast<const Labelled&>(*item).label : "-");
+  for (const T* item : found)
+    labels.push_back(item ? dynamic_cast<const Labelled&>(*item).label : "-");
   return labels;
 }
 template <class T>

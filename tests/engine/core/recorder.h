@@ -40,15 +40,24 @@ enum class Callback {
 
 inline const char* CallbackName(Callback callback) {
   switch (callback) {
-    case Callback::Awake: return "Awake";
-    case Callback::OnEnable: return "OnEnable";
-    case Callback::Start: return "Start";
-    case Callback::FixedUpdate: return "FixedUpdate";
-    case Callback::Update: return "Update";
-    case Callback::LateUpdate: return "LateUpdate";
-    case Callback::OnDisable: return "OnDisable";
-    case Callback::OnDestroy: return "OnDestroy";
-    case Callback::kCount: break;
+    case Callback::Awake:
+      return "Awake";
+    case Callback::OnEnable:
+      return "OnEnable";
+    case Callback::Start:
+      return "Start";
+    case Callback::FixedUpdate:
+      return "FixedUpdate";
+    case Callback::Update:
+      return "Update";
+    case Callback::LateUpdate:
+      return "LateUpdate";
+    case Callback::OnDisable:
+      return "OnDisable";
+    case Callback::OnDestroy:
+      return "OnDestroy";
+    case Callback::kCount:
+      break;
   }
   return "?";
 }
@@ -92,13 +101,20 @@ class Recorder : public Component {
 
 inline const char* PhaseName(FramePhase phase) {
   switch (phase) {
-    case FramePhase::FrameStart: return "[FrameStart]";
-    case FramePhase::Input: return "[Input]";
-    case FramePhase::FixedTweens: return "[FixedTweens]";
-    case FramePhase::Physics: return "[Physics]";
-    case FramePhase::Tweens: return "[Tweens]";
-    case FramePhase::LateTweens: return "[LateTweens]";
-    case FramePhase::Draw: return "[Draw]";
+    case FramePhase::FrameStart:
+      return "[FrameStart]";
+    case FramePhase::Input:
+      return "[Input]";
+    case FramePhase::FixedTweens:
+      return "[FixedTweens]";
+    case FramePhase::Physics:
+      return "[Physics]";
+    case FramePhase::Tweens:
+      return "[Tweens]";
+    case FramePhase::LateTweens:
+      return "[LateTweens]";
+    case FramePhase::Draw:
+      return "[Draw]";
   }
   return "[?]";
 }

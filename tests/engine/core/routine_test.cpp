@@ -127,8 +127,8 @@ TEST_F(RoutineTest, EndOfFrameResumesAtTheEndOfTheFrameItWasAwaitedIn) {
   });
   log.Take();
   Step();
-  EXPECT_EQ(log.Take(), (Lines{"--", "c.Start", "from update begins", "c.LateUpdate",
-                               "from update resumed"}));
+  EXPECT_EQ(log.Take(),
+            (Lines{"--", "c.Start", "from update begins", "c.LateUpdate", "from update resumed"}));
 }
 
 Routine EndOfFrameTwice(CallLog* log) {
@@ -212,8 +212,8 @@ TEST_F(RoutineTest, AwaitingAHandleCarriesOnInThePassTheOtherRoutineEnds) {
   Step();
   Step();
   Step();
-  EXPECT_EQ(log.Take(), (Lines{"--", "--", "--", "awaited resumed", "waiter carries on",
-                               "waiter freed"}));
+  EXPECT_EQ(log.Take(),
+            (Lines{"--", "--", "--", "awaited resumed", "waiter carries on", "waiter freed"}));
 }
 
 TEST_F(RoutineTest, AwaitingAHandleThatHasEndedCarriesOnAtOnce) {
@@ -281,8 +281,8 @@ TEST_F(RoutineTest, NestedRoutineStoppingItsParentStopsBoth) {
   parent = host.StartRoutine(ParentOf(&host, &parent, &log));
   Step();
   Step();
-  EXPECT_EQ(log.Take(), (Lines{"--", "parent freed", "child stopped its parent", "child freed",
-                               "--"}));
+  EXPECT_EQ(log.Take(),
+            (Lines{"--", "parent freed", "child stopped its parent", "child freed", "--"}));
   EXPECT_EQ(world.RunningRoutineCount(), 0u);
 }
 
@@ -415,8 +415,8 @@ TEST_F(RoutineTest, RoutineCanDeactivateItsOwnNode) {
   EXPECT_FALSE(host.IsRoutineRunning(other));
   node.SetActive(true);
   Step();
-  EXPECT_EQ(log.Take(), (Lines{"--", "other", "other freed", "deactivated", "deactivator freed",
-                               "--"}));
+  EXPECT_EQ(log.Take(),
+            (Lines{"--", "other", "other freed", "deactivated", "deactivator freed", "--"}));
   EXPECT_EQ(world.RunningRoutineCount(), 0u);
 }
 

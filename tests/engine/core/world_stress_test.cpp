@@ -125,9 +125,15 @@ class Chaos : public Component {
   Routine Wander(int depth) {
     for (int i = 0; i < 6; ++i) {
       switch (Random::Range(0, 6)) {
-        case 0: co_await NextFrame(); break;
-        case 1: co_await EndOfFrame(); break;
-        case 2: co_await Seconds(Random::Range(0.0f, 0.1f)); break;
+        case 0:
+          co_await NextFrame();
+          break;
+        case 1:
+          co_await EndOfFrame();
+          break;
+        case 2:
+          co_await Seconds(Random::Range(0.0f, 0.1f));
+          break;
         case 3:
           if (depth < 3) co_await Wander(depth + 1);
           break;

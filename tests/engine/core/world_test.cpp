@@ -71,17 +71,25 @@ TEST(WorldFrameTest, StepRunsEveryStageInTheDocumentedOrder) {
   log.Take();
 
   world.Step(0.05f);  // two fixed steps
-  EXPECT_EQ(log.Take(), (Lines{"[FrameStart]", "[Input]",                          //
-                               "[FixedTweens]", "a.FixedUpdate", "[Physics]",      //
-                               "[FixedTweens]", "a.FixedUpdate", "[Physics]",      //
-                               "s.Start",                                          //
-                               "a.Update", "s.Update",                             //
-                               "routine.NextFrame",                                //
-                               "[Tweens]",                                         //
-                               "a.LateUpdate", "s.LateUpdate",                     //
-                               "[LateTweens]",                                     //
-                               "d.OnDisable", "d.OnDestroy",                       //
-                               "[Draw]",                                           //
+  EXPECT_EQ(log.Take(), (Lines{"[FrameStart]",
+                               "[Input]",  //
+                               "[FixedTweens]",
+                               "a.FixedUpdate",
+                               "[Physics]",  //
+                               "[FixedTweens]",
+                               "a.FixedUpdate",
+                               "[Physics]",  //
+                               "s.Start",    //
+                               "a.Update",
+                               "s.Update",           //
+                               "routine.NextFrame",  //
+                               "[Tweens]",           //
+                               "a.LateUpdate",
+                               "s.LateUpdate",  //
+                               "[LateTweens]",  //
+                               "d.OnDisable",
+                               "d.OnDestroy",  //
+                               "[Draw]",       //
                                "routine.EndOfFrame"}));
 }
 
@@ -242,9 +250,9 @@ TEST_F(DestructionTest, DestroyingANodeDestroysItsWholeSubtree) {
 
   world.Destroy(root.GetNode());
   Step();
-  EXPECT_EQ(log.Take(), (Lines{"root.OnDisable", "child.OnDisable", "grand.OnDisable",
-                               "root.OnDestroy", "child.OnDestroy", "grand.OnDestroy",
-                               "hidden.OnDestroy"}));
+  EXPECT_EQ(log.Take(),
+            (Lines{"root.OnDisable", "child.OnDisable", "grand.OnDisable", "root.OnDestroy",
+                   "child.OnDestroy", "grand.OnDestroy", "hidden.OnDestroy"}));
   for (const Ref<Node>& ref : refs) EXPECT_FALSE(ref);
 }
 
@@ -253,7 +261,8 @@ struct RepeatCase {
   std::function<void(World&, Node& parent, Node& child)> destroy;
 };
 
-class DestroyRepeatTest : public DestructionTest, public ::testing::WithParamInterface<RepeatCase> {};
+class DestroyRepeatTest : public DestructionTest,
+                          public ::testing::WithParamInterface<RepeatCase> {};
 
 TEST_P(DestroyRepeatTest, OnDisableAndOnDestroyRunOnceEach) {
   Recorder& parent = Make("parent");
@@ -314,7 +323,8 @@ struct DelayCase {
   int expectedFrame;  // the frame (of 0.02 s) in which the node goes; 0: never
 };
 
-class DelayedDestroyTest : public DestructionTest, public ::testing::WithParamInterface<DelayCase> {};
+class DelayedDestroyTest : public DestructionTest,
+                           public ::testing::WithParamInterface<DelayCase> {};
 
 TEST_P(DelayedDestroyTest, NodeGoesOnceTheDelayHasPassedInScaledTime) {
   Ref<Node> node = Make("n").GetNode();
@@ -449,7 +459,8 @@ TEST_F(DestructionTest, ComponentDestroyingItsNodeFromItsOwnOnDisableIsDestroyed
   a.On(Callback::OnDisable, [&] { world.DestroyImmediate(a.GetNode()); });
   log.Take();
   world.DestroyImmediate(a);
-  EXPECT_EQ(log.Take(), (Lines{"a.OnDisable", "other.OnDisable", "other.OnDestroy", "a.OnDestroy"}));
+  EXPECT_EQ(log.Take(),
+            (Lines{"a.OnDisable", "other.OnDisable", "other.OnDestroy", "a.OnDestroy"}));
   Step();
   EXPECT_TRUE(log.Take().empty());
 }

@@ -28,7 +28,8 @@ class AnimatorTest : public ::testing::Test {
 };
 
 TEST_F(AnimatorTest, BobsAboutTheRestPositionWhileEnabled) {
-  Animator& animator = AddAnimator(R"({"motion": "Bob", "axis": [0, 1, 0], "amplitude": 0.5, "frequency": 1})");
+  Animator& animator =
+      AddAnimator(R"({"motion": "Bob", "axis": [0, 1, 0], "amplitude": 0.5, "frequency": 1})");
   Node& node = animator.GetNode();
   Run(15);  // a quarter cycle: the top of the swing
   EXPECT_NEAR(node.LocalPosition().y, 2.5f, 1e-3f);
@@ -75,10 +76,26 @@ TEST_P(AnimatorMotionTest, SamplesTheMotion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Motions, AnimatorMotionTest,
-    ::testing::Values(MotionCase{R"({"motion": "Bob", "axis": [2, 0, 0], "amplitude": 1})", 0.25f, {2, 2, 3}, {}, Vec3(1)},
-                      MotionCase{R"({"motion": "Sway", "axis": [0, 0, 1], "amplitude": 30})", 0.25f, {1, 2, 3}, {0, 0, 30}, Vec3(1)},
-                      MotionCase{R"({"motion": "Spin", "axis": [0, 1, 0], "speed": 90})", 1.0f, {1, 2, 3}, {0, 90, 0}, Vec3(1)},
-                      MotionCase{R"({"motion": "Pulse", "amplitude": 0.5, "phase": 0.25})", 0.0f, {1, 2, 3}, {}, Vec3(1.5f)}));
+    ::testing::Values(MotionCase{R"({"motion": "Bob", "axis": [2, 0, 0], "amplitude": 1})",
+                                 0.25f,
+                                 {2, 2, 3},
+                                 {},
+                                 Vec3(1)},
+                      MotionCase{R"({"motion": "Sway", "axis": [0, 0, 1], "amplitude": 30})",
+                                 0.25f,
+                                 {1, 2, 3},
+                                 {0, 0, 30},
+                                 Vec3(1)},
+                      MotionCase{R"({"motion": "Spin", "axis": [0, 1, 0], "speed": 90})",
+                                 1.0f,
+                                 {1, 2, 3},
+                                 {0, 90, 0},
+                                 Vec3(1)},
+                      MotionCase{R"({"motion": "Pulse", "amplitude": 0.5, "phase": 0.25})",
+                                 0.0f,
+                                 {1, 2, 3},
+                                 {},
+                                 Vec3(1.5f)}));
 
 }  // namespace
 }  // namespace engine::test

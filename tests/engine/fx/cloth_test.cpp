@@ -113,7 +113,8 @@ TEST_F(ClothTest, CapsulesCanBeGivenToACopy) {
   ASSERT_NE(copy, nullptr);
   auto* copied = copy->GetComponent<Cloth>();
   ASSERT_EQ(copied->capsuleColliders.size(), 1u);
-  EXPECT_EQ(copied->capsuleColliders[0].node.Get(), &target) << "a reference outside the copy is kept";
+  EXPECT_EQ(copied->capsuleColliders[0].node.Get(), &target)
+      << "a reference outside the copy is kept";
   EXPECT_EQ(copied->VertexCount(), 16u);
 }
 

@@ -42,7 +42,8 @@ TEST_F(ParticleSystemTest, AnAbsurdParticleCountIsCappedWithAWarning) {
   ParticleSystem& effect = AddEffect();
   effect.SetMaxParticles(1'000'000'000);
   EXPECT_EQ(effect.MaxParticles(), ParticleSystem::kParticleLimit);
-  EXPECT_TRUE(log.ContainsSubstring(LogLevel::Warning, "maxParticles 1000000000 is more than 100000"));
+  EXPECT_TRUE(
+      log.ContainsSubstring(LogLevel::Warning, "maxParticles 1000000000 is more than 100000"));
 }
 
 TEST_F(ParticleSystemTest, ReadModifyWriteRoundTrip) {
@@ -66,7 +67,8 @@ TEST_F(ParticleSystemTest, ReadModifyWriteRoundTrip) {
   }
   // The written state is what the simulation goes on from.
   world.Step(kFrame);
-  EXPECT_EQ(Live(effect)[3].position, Vec3(3.0f, 2.0f, -1.0f)) << "no velocity, no gravity: it stays";
+  EXPECT_EQ(Live(effect)[3].position, Vec3(3.0f, 2.0f, -1.0f))
+      << "no velocity, no gravity: it stays";
 }
 
 TEST_F(ParticleSystemTest, ReadingIntoASmallBufferAndWritingMoreThanFits) {
@@ -101,7 +103,8 @@ TEST_F(ParticleSystemTest, EmitsAtItsRateAndBurstsOncePerCycle) {
   Run(1.0f);
   EXPECT_NEAR(effect.ParticleCount(), 20 + 5 + 3, 1);
   Run(0.6f);  // the second cycle: both bursts again
-  EXPECT_NEAR(effect.ParticleCount(), 32 + 8 + 8, 2) << "capped by maxParticles 50 only beyond this";
+  EXPECT_NEAR(effect.ParticleCount(), 32 + 8 + 8, 2)
+      << "capped by maxParticles 50 only beyond this";
 }
 
 TEST_F(ParticleSystemTest, StopEndsEmissionAndLiveParticlesRunOut) {
@@ -139,8 +142,10 @@ TEST_F(ParticleSystemTest, NonLoopingEffectStopsAfterItsDuration) {
 TEST_F(ParticleSystemTest, PlaysOnAwakeFromContent) {
   Node& node = world.CreateNode("FromContent");
   auto effect = std::make_unique<ParticleSystem>();
-  ASSERT_TRUE(ReadFieldsFromJson(R"({"emissionRate": 0, "bursts": [{"time": 0, "count": 7}], "maxParticles": 5})",
-                                 *effect).ok());
+  ASSERT_TRUE(
+      ReadFieldsFromJson(
+          R"({"emissionRate": 0, "bursts": [{"time": 0, "count": 7}], "maxParticles": 5})", *effect)
+          .ok());
   auto& added = static_cast<ParticleSystem&>(node.AttachComponent(std::move(effect)));
   EXPECT_TRUE(added.IsPlaying());
   world.Step(kFrame);

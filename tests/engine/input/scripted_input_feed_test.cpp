@@ -22,7 +22,8 @@ TEST(ScriptedInputFeedTest, ChangesApplyOnTheirFrameInTheOrderTheyWereAdded) {
   EXPECT_EQ(feed.Position(), Vec2(2.5f, 2.5f)) << "the move added after the press comes after it";
   feed.BeginFrame();
   EXPECT_TRUE(feed.Button(0).up);
-  EXPECT_EQ(feed.Position(), Vec2(3, 3)) << "release without a position stays where the move put it";
+  EXPECT_EQ(feed.Position(), Vec2(3, 3))
+      << "release without a position stays where the move put it";
   EXPECT_TRUE(feed.Finished());
 }
 
@@ -98,7 +99,8 @@ TEST_F(TouchTest, WithMultiTouchOffOnlyTheFirstFingerDownCountsUntilItIsLifted) 
   EXPECT_EQ(Fingers(), (std::vector<int64_t>{1}));
   EXPECT_EQ(feed.TouchAt(0).phase, TouchPhase::Ended);
   Frame();
-  EXPECT_TRUE(Fingers().empty()) << "a finger that came down beside the first is not taken up later";
+  EXPECT_TRUE(Fingers().empty())
+      << "a finger that came down beside the first is not taken up later";
   Frame();
   EXPECT_EQ(Fingers(), (std::vector<int64_t>{3}));
 }

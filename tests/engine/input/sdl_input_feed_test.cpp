@@ -157,7 +157,8 @@ TEST_F(SdlInputFeedTest, TheFirstFingerDownIsThePrimaryPointer) {
   EXPECT_EQ(feed.TouchCount(), 2u);
 
   feed.Handle(Finger(SDL_FINGERMOTION, 2, 0.8f, 0.5f));
-  EXPECT_FALSE(feed.Handle(MouseMotion(70, 0))) << "the mouse does not move a pointer a finger drives";
+  EXPECT_FALSE(feed.Handle(MouseMotion(70, 0)))
+      << "the mouse does not move a pointer a finger drives";
   feed.BeginFrame();
   EXPECT_EQ(feed.Position(), Vec2(10, 25)) << "only the first finger moves the pointer";
 
@@ -171,7 +172,8 @@ TEST_F(SdlInputFeedTest, TheFirstFingerDownIsThePrimaryPointer) {
 }
 
 TEST_F(SdlInputFeedTest, MouseCopiesOfTouchesAreIgnored) {
-  EXPECT_FALSE(feed.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1, SDL_TOUCH_MOUSEID)));
+  EXPECT_FALSE(
+      feed.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1, SDL_TOUCH_MOUSEID)));
   SDL_Event motion = MouseMotion(5, 5);
   motion.motion.which = SDL_TOUCH_MOUSEID;
   EXPECT_FALSE(feed.Handle(motion));

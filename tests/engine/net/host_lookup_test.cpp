@@ -41,7 +41,8 @@ TEST(HostLookupTest, UnknownHostIsAnErrorNamingIt) {
   ASSERT_FALSE(addresses.ok());
   EXPECT_EQ(addresses.error().rfind("Cannot resolve host \"no-such-host.invalid\": ", 0), 0u)
       << addresses.error();
-  EXPECT_GT(addresses.error().size(), std::string("Cannot resolve host \"no-such-host.invalid\": ").size())
+  EXPECT_GT(addresses.error().size(),
+            std::string("Cannot resolve host \"no-such-host.invalid\": ").size())
       << "the cause follows the name";
 }
 

@@ -15,7 +15,8 @@ TEST(IcmpEchoTest, ChecksumMatchesTheWorkedExampleOfRfc1071) {
 }
 
 TEST(IcmpEchoTest, ChecksumPadsAnOddLastByteWithZero) {
-  EXPECT_EQ(InternetChecksum(std::vector<uint8_t>{0x12}), InternetChecksum(std::vector<uint8_t>{0x12, 0x00}));
+  EXPECT_EQ(InternetChecksum(std::vector<uint8_t>{0x12}),
+            InternetChecksum(std::vector<uint8_t>{0x12, 0x00}));
 }
 
 TEST(IcmpEchoTest, Ipv4RequestCarriesTypeSequencePayloadAndAValidChecksum) {

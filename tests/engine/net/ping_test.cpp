@@ -5,11 +5,10 @@
 #include "engine/net/ping.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
@@ -44,7 +43,8 @@ class Listener {
       v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
       length = sizeof *v4;
     }
-    if (bind(_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(_fd, backlog) != 0 ||
+    if (bind(_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(_fd, backlog) != 0 ||
         getsockname(_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
       Close();
       return;
@@ -72,7 +72,8 @@ class Listener {
 
 // Whether this system lets an ordinary process open ICMP datagram sockets.
 bool IcmpAllowed(int family) {
-  int fd = socket(family, SOCK_DGRAM | SOCK_CLOEXEC, family == AF_INET6 ? int{IPPROTO_ICMPV6} : int{IPPROTO_ICMP});
+  int fd = socket(family, SOCK_DGRAM | SOCK_CLOEXEC,
+                  family == AF_INET6 ? int{IPPROTO_ICMPV6} : int{IPPROTO_ICMP});
   if (fd < 0) return false;
   close(fd);
   return true;
@@ -89,7 +90,9 @@ bool StepUntil(World& world, const std::function<bool()>& condition) {
   return condition();
 }
 
-bool Settled(const Ping& ping) { return ping.Status() != PingStatus::Pending; }
+bool Settled(const Ping& ping) {
+  return ping.Status() != PingStatus::Pending;
+}
 
 class PingTest : public ::testing::Test {
  protected:
@@ -101,7 +104,9 @@ struct LoopbackCase {
   int family;
 };
 
-void PrintTo(const LoopbackCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LoopbackCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class TcpPingTest : public PingTest, public ::testing::WithParamInterface<LoopbackCase> {};
 
@@ -117,7 +122,8 @@ TEST_P(TcpPingTest, ListeningLoopbackPortAnswers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, TcpPingTest,
-                         ::testing::Values(LoopbackCase{"ipv4", AF_INET}, LoopbackCase{"ipv6", AF_INET6}),
+                         ::testing::Values(LoopbackCase{"ipv4", AF_INET},
+                                           LoopbackCase{"ipv6", AF_INET6}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PingTest, AutoTakesIcmpWhereTheSystemAllowsItElseTcp) {
@@ -137,7 +143,8 @@ TEST_F(PingTest, IcmpOnlyEitherAnswersOrSaysTheSocketIsNotAllowed) {
     EXPECT_TRUE(ping.IsDone()) << ping.FailureReason();
   } else {
     EXPECT_EQ(ping.Status(), PingStatus::Failed);
-    EXPECT_EQ(ping.FailureReason().rfind("cannot open an ICMP socket: ", 0), 0u) << ping.FailureReason();
+    EXPECT_EQ(ping.FailureReason().rfind("cannot open an ICMP socket: ", 0), 0u)
+        << ping.FailureReason();
   }
 }
 
@@ -187,7 +194,8 @@ TEST_F(PingTest, ManyPingsAtOnceAllAnswer) {
   ASSERT_TRUE(listener.ok());
   std::vector<std::unique_ptr<Ping>> pings;
   for (int i = 0; i < 16; ++i) {
-    pings.push_back(std::make_unique<Ping>("127.0.0.1", PingOptions{PingMethod::Tcp, listener.port()}));
+    pings.push_back(
+        std::make_unique<Ping>("127.0.0.1", PingOptions{PingMethod::Tcp, listener.port()}));
   }
   ASSERT_TRUE(StepUntil(world, [&] {
     for (const auto& ping : pings) {
@@ -247,7 +255,9 @@ TEST_F(UnansweredPingTest, ThreadGivesUpAfterItsTimeLimit) {
 // Starts a ping when it starts and polls it in Update, as a reachability service would.
 class PingPoller : public Component {
  public:
-  void Start() override { ping = std::make_unique<Ping>("127.0.0.1", PingOptions{PingMethod::Tcp, port}); }
+  void Start() override {
+    ping = std::make_unique<Ping>("127.0.0.1", PingOptions{PingMethod::Tcp, port});
+  }
   void Update() override {
     if (ping && ping->IsDone()) {
       answeredOnFrame = GetTime().FrameCount();

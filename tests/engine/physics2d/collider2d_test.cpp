@@ -30,13 +30,17 @@ TEST(Collider2DTest, ShapesRestOnTheFloorAtTheirSize) {
     void (*make)(Node&);
   };
   const Case cases[] = {
-      {"box 2x3", 1.5f, [](Node& n) { n.AddComponent<BoxCollider2D>().SetSize({2.0f, 3.0f}); }},
+      {"box 2x3", 1.5f,
+       [](Node& n) {
+         n.AddComponent<BoxCollider2D>().SetSize({2.0f, 3.0f});
+       }},
       {"box lifted by its offset", 0.0f,
        [](Node& n) {
          auto& box = n.AddComponent<BoxCollider2D>();
          box.SetOffset({0.0f, 0.5f});
        }},
-      {"circle r=0.75", 0.75f, [](Node& n) { n.AddComponent<CircleCollider2D>().SetRadius(0.75f); }},
+      {"circle r=0.75", 0.75f,
+       [](Node& n) { n.AddComponent<CircleCollider2D>().SetRadius(0.75f); }},
       {"circle on a node scaled by 2", 1.0f,
        [](Node& n) {
          n.SetLocalScale({2.0f, 2.0f, 1.0f});

@@ -58,8 +58,8 @@ TEST(Rigidbody2DTest, FallingBoxLandsOnEdgeWithOneCollisionBegin) {
   EXPECT_EQ(boxLog.entries[0].other, "ground");
   EXPECT_EQ(groundLog.entries[0].other, "box");
   EXPECT_EQ(hit.ownRigidbody.Get(), &box);
-  EXPECT_TRUE(hit.rigidbody.Expired());  // the ground has no body of its own
-  EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);  // pushes the box up, away from the ground
+  EXPECT_TRUE(hit.rigidbody.Expired());     // the ground has no body of its own
+  EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);   // pushes the box up, away from the ground
   EXPECT_GT(hit.relativeVelocity.y, 0.0f);  // the ground comes up at the falling box
   EXPECT_NEAR(groundLog.entries[0].collision.normal.y, -1.0f, 1e-4f);
 }
@@ -83,7 +83,8 @@ TEST(Rigidbody2DTest, MoveRotationReachesItsAngleAtTheNextStep) {
     float start;
     float target;
   };
-  for (Case c : {Case{0.0f, -360.0f}, Case{0.0f, 90.0f}, Case{30.0f, -330.0f}, Case{-20.0f, 370.0f}}) {
+  for (Case c :
+       {Case{0.0f, -360.0f}, Case{0.0f, 90.0f}, Case{30.0f, -330.0f}, Case{-20.0f, 370.0f}}) {
     SCOPED_TRACE(testing::Message() << c.start << " -> " << c.target);
     World world;
     Physics2D::Of(world).SetGravity({0.0f, 0.0f});
@@ -95,8 +96,7 @@ TEST(Rigidbody2DTest, MoveRotationReachesItsAngleAtTheNextStep) {
     StepFixed(world, 1);
     EXPECT_EQ(box.Rotation(), c.target);
     EXPECT_NEAR(box.AngularVelocity(), 5.0f, 1e-3f);  // the spin it had is given back
-    EXPECT_NEAR(test::NodeAngle(box.GetNode()),
-                std::remainder(c.target, 360.0f), 1e-3f);
+    EXPECT_NEAR(test::NodeAngle(box.GetNode()), std::remainder(c.target, 360.0f), 1e-3f);
   }
 }
 
@@ -114,7 +114,8 @@ TEST(Rigidbody2DTest, MoveRotationSweepsSoContactsOnTheWayAreFound) {
     blade.SetSize({4.0f, 0.2f});
     blade.SetOffset({2.0f, 0.0f});
     Node& ballNode = world.CreateNode("ball");
-    ballNode.SetPosition({2.0f * std::cos(glm::radians(45.0f)), 2.0f * std::sin(glm::radians(45.0f)), 0.0f});
+    ballNode.SetPosition(
+        {2.0f * std::cos(glm::radians(45.0f)), 2.0f * std::sin(glm::radians(45.0f)), 0.0f});
     ballNode.AddComponent<Rigidbody2D>();
     ballNode.AddComponent<CircleCollider2D>().SetRadius(0.2f);
     auto& ballLog = ballNode.AddComponent<ContactRecorder2D>();
@@ -292,8 +293,8 @@ TEST(Rigidbody2DTest, ChildCollidersMoveWithTheirBody) {
   auto& machineLog = machine.AddComponent<ContactRecorder2D>();
   StepFixed(world, 150);
   EXPECT_NEAR(machine.Position().y, 1.25f, 0.02f);  // resting on the foot
-  EXPECT_EQ(footLog.entries.size(), 1u);     // the collider's node hears it
-  EXPECT_EQ(machineLog.entries.size(), 1u);  // and so does the body's node
+  EXPECT_EQ(footLog.entries.size(), 1u);            // the collider's node hears it
+  EXPECT_EQ(machineLog.entries.size(), 1u);         // and so does the body's node
 }
 
 // Destroys a node from inside a collision callback.

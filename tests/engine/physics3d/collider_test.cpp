@@ -23,9 +23,18 @@ TEST(ColliderTest, ShapesRestOnTheFloorAtTheirSize) {
     void (*make)(Node&);
   };
   const Case cases[] = {
-      {"box 1x3x1", 1.5f, [](Node& n) { n.AddComponent<BoxCollider>().SetSize({1.0f, 3.0f, 1.0f}); }},
-      {"box raised by its centre", 0.0f, [](Node& n) { n.AddComponent<BoxCollider>().SetCenter({0.0f, 0.5f, 0.0f}); }},
-      {"thin box", 0.025f, [](Node& n) { n.AddComponent<BoxCollider>().SetSize({2.0f, 0.05f, 2.0f}); }},
+      {"box 1x3x1", 1.5f,
+       [](Node& n) {
+         n.AddComponent<BoxCollider>().SetSize({1.0f, 3.0f, 1.0f});
+       }},
+      {"box raised by its centre", 0.0f,
+       [](Node& n) {
+         n.AddComponent<BoxCollider>().SetCenter({0.0f, 0.5f, 0.0f});
+       }},
+      {"thin box", 0.025f,
+       [](Node& n) {
+         n.AddComponent<BoxCollider>().SetSize({2.0f, 0.05f, 2.0f});
+       }},
       {"sphere r=0.75", 0.75f, [](Node& n) { n.AddComponent<SphereCollider>().SetRadius(0.75f); }},
       {"sphere on a node scaled by 2", 1.0f,
        [](Node& n) {
@@ -133,7 +142,8 @@ TEST(ColliderTest, TemplateDataBuildsTheColliders) {
 
   Physics& physics = Physics::Of(world);
   const int everyLayer = Physics::kAllLayers;
-  EXPECT_EQ(physics.OverlapSphere({0.0f, 0.1f, 0.0f}, 0.15f, everyLayer).size(), 2u);  // box, capsule
+  EXPECT_EQ(physics.OverlapSphere({0.0f, 0.1f, 0.0f}, 0.15f, everyLayer).size(),
+            2u);  // box, capsule
   EXPECT_EQ(physics.OverlapSphere({0.0f, 0.1f, 0.0f}, 0.15f, 1 << 5).size(), 0u);
 
   // A copy of the live node has the same settings and objects of its own.

@@ -54,7 +54,8 @@ TEST(ContactsTest, KinematicPlayerMovedByCodeRaisesEachEventOnce) {
   EXPECT_TRUE(hit.GetNode()->CompareTag("Player"));
   EXPECT_EQ(hit.rigidbody.Get(), player.GetComponent<Rigidbody>());
   EXPECT_TRUE(hit.ownRigidbody.Expired());
-  EXPECT_NEAR(hit.normal.x, 1.0f, 1e-3f);  // pushes the saw away from the machine coming from the left
+  EXPECT_NEAR(hit.normal.x, 1.0f,
+              1e-3f);  // pushes the saw away from the machine coming from the left
   EXPECT_GT(hit.relativeVelocity.x, 0.0f);  // the machine comes at the saw
 
   for (int i = 0; i < 40; ++i) {  // back through the gem: a new beginning

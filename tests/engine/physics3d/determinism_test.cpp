@@ -36,13 +36,16 @@ Outcome Simulate(int steps) {
   World world;
   Node& ground = world.CreateNode("ground");
   std::vector<Vec2> line;
-  for (int i = 0; i <= 20; ++i) line.push_back({static_cast<float>(i) * 2.0f - 4.0f, static_cast<float>(i % 3) * 0.3f});
+  for (int i = 0; i <= 20; ++i)
+    line.push_back({static_cast<float>(i) * 2.0f - 4.0f, static_cast<float>(i % 3) * 0.3f});
   ground.AddComponent<EdgeCollider2D>().SetPoints(line);
   MakeBox(world, "floor", {0.0f, -0.5f, 0.0f}, {100.0f, 1.0f, 20.0f});
 
   std::vector<ContactRecorder3D*> logs;
   for (int i = 0; i < 12; ++i) {
-    auto& box = MakeBox(world, "obstacle", {2.0f + static_cast<float>(i) * 3.0f, 1.0f + static_cast<float>(i % 2), 0.0f}, Vec3(0.6f));
+    auto& box = MakeBox(
+        world, "obstacle",
+        {2.0f + static_cast<float>(i) * 3.0f, 1.0f + static_cast<float>(i % 2), 0.0f}, Vec3(0.6f));
     box.SetTrigger(i % 3 == 0);
     logs.push_back(&box.GetNode().AddComponent<ContactRecorder3D>());
   }
@@ -58,13 +61,20 @@ Outcome Simulate(int steps) {
   std::vector<Node*> props;
   for (int i = 0; i < 20; ++i) {
     Node& prop = world.CreateNode("prop");
-    prop.SetPosition({Random::Range(0.0f, 30.0f), Random::Range(2.0f, 8.0f), Random::Range(-2.0f, 2.0f)});
+    prop.SetPosition(
+        {Random::Range(0.0f, 30.0f), Random::Range(2.0f, 8.0f), Random::Range(-2.0f, 2.0f)});
     prop.SetEulerAngles({Random::Range(0.0f, 90.0f), Random::Range(0.0f, 90.0f), 0.0f});
     prop.AddComponent<Rigidbody>();
     switch (i % 3) {
-      case 0: prop.AddComponent<BoxCollider>().SetSize({0.5f, 0.3f, 0.8f}); break;
-      case 1: prop.AddComponent<SphereCollider>().SetRadius(0.3f); break;
-      default: prop.AddComponent<CapsuleCollider>().SetHeight(1.0f); break;
+      case 0:
+        prop.AddComponent<BoxCollider>().SetSize({0.5f, 0.3f, 0.8f});
+        break;
+      case 1:
+        prop.AddComponent<SphereCollider>().SetRadius(0.3f);
+        break;
+      default:
+        prop.AddComponent<CapsuleCollider>().SetHeight(1.0f);
+        break;
     }
     props.push_back(&prop);
   }
@@ -80,14 +90,16 @@ Outcome Simulate(int steps) {
     if (flipStep >= 0 && flipStep < 25) {
       body2d.MoveRotation(flipFrom - 360.0f * static_cast<float>(++flipStep) / 25.0f);
     }
-    if (step == 500) props[3]->GetComponent<Rigidbody>()->AddForce({0.0f, 8.0f, 0.0f}, ForceMode::VelocityChange);
+    if (step == 500)
+      props[3]->GetComponent<Rigidbody>()->AddForce({0.0f, 8.0f, 0.0f}, ForceMode::VelocityChange);
     world.Step(Time::kFixedDelta);
   }
 
   Outcome run;
   Append(run.state, machine);
   for (const Node* prop : props) Append(run.state, *prop);
-  for (const ContactRecorder3D* log : logs) run.events += log->triggers.size() + log->collisions.size();
+  for (const ContactRecorder3D* log : logs)
+    run.events += log->triggers.size() + log->collisions.size();
   return run;
 }
 
@@ -95,7 +107,8 @@ TEST(DeterminismTest, TwoRunsOfAThousandStepsEndBitForBitTheSame) {
   Outcome first = Simulate(1000);
   Outcome second = Simulate(1000);
   ASSERT_EQ(first.state.size(), second.state.size());
-  EXPECT_EQ(std::memcmp(first.state.data(), second.state.data(), first.state.size() * sizeof(float)), 0);
+  EXPECT_EQ(
+      std::memcmp(first.state.data(), second.state.data(), first.state.size() * sizeof(float)), 0);
   EXPECT_EQ(first.events, second.events);
   // And the run did something: the machine travelled and met obstacles.
   EXPECT_GT(first.state[0], 10.0f);

@@ -80,7 +80,9 @@ TEST(MixedBodyTest, TheMachineMeetsGemsSawsAndTheFinish) {
   auto& gem = MakeBox(world, "gem", {4.0f, 0.5f, 0.0f}, Vec3(0.5f));
   gem.SetTrigger(true);
   auto& gemLog = gem.GetNode().AddComponent<ContactRecorder3D>();
-  auto& sawLog = MakeBox(world, "saw", {8.0f, 0.5f, 0.0f}, Vec3(0.5f)).GetNode().AddComponent<ContactRecorder3D>();
+  auto& sawLog = MakeBox(world, "saw", {8.0f, 0.5f, 0.0f}, Vec3(0.5f))
+                     .GetNode()
+                     .AddComponent<ContactRecorder3D>();
   auto& finish = MakeBox(world, "finish", {12.0f, 1.0f, 0.0f}, {2.0f, 2.0f, 2.0f});
   finish.SetTrigger(true);
   auto& finishLog = finish.GetNode().AddComponent<ContactRecorder3D>();

@@ -17,7 +17,9 @@ using test::MakeBox;
 using test::StepFixed;
 using Names = std::vector<std::string>;
 
-constexpr int Layer(int layer) { return 1 << layer; }
+constexpr int Layer(int layer) {
+  return 1 << layer;
+}
 
 Names NamesOf(const std::vector<Collider*>& colliders) {
   Names names;
@@ -57,7 +59,9 @@ class OverlapTest : public testing::Test {
     return node;
   }
 
-  Names Query(int mask) { return NamesOf(Physics::Of(world).OverlapSphere({0.0f, 0.0f, 0.0f}, 1.0f, mask)); }
+  Names Query(int mask) {
+    return NamesOf(Physics::Of(world).OverlapSphere({0.0f, 0.0f, 0.0f}, 1.0f, mask));
+  }
 
   World world;
   BoxCollider* late = nullptr;
@@ -129,7 +133,8 @@ TEST_F(OverlapTest, SeesCollidersWhereTheLastStepPutThem) {
 }
 
 TEST_F(OverlapTest, ReusesTheCallersList) {
-  std::vector<Collider*> results{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  std::vector<Collider*> results{nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr};
   Physics::Of(world).OverlapSphere({0.0f, 0.0f, 0.0f}, 1.0f, Layer(2), results);
   EXPECT_EQ(NamesOf(results), Names{"book"});
 }

@@ -13,9 +13,10 @@ namespace engine::test {
 namespace {
 
 TEST(ScreenshotTest, WritesRowsTopFirst) {
-  std::filesystem::path path = std::filesystem::temp_directory_path() / "washer_screenshot_test" / "shot.png";
-  std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255,   // top row: red, green
-                               0, 0, 255, 255, 255, 255, 255, 255};  // bottom row: blue, white
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / "washer_screenshot_test" / "shot.png";
+  std::vector<uint8_t> rgba = {255, 0, 0,   255, 0,   255, 0,   255,   // top row: red, green
+                               0,   0, 255, 255, 255, 255, 255, 255};  // bottom row: blue, white
   ASSERT_TRUE(WritePng(path, 2, 2, rgba).ok());
   int width = 0, height = 0, channels = 0;
   stbi_uc* read = stbi_load(path.string().c_str(), &width, &height, &channels, 4);

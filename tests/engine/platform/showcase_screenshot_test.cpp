@@ -42,7 +42,8 @@ class ShowcaseScreenshot : public ::testing::Test {
   Rgb At(int x, int y) const {  // y from the top of the image
     x = std::clamp(x, 0, width - 1);
     y = std::clamp(y, 0, height - 1);
-    const stbi_uc* p = pixels + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+    const stbi_uc* p =
+        pixels + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
     return {p[0], p[1], p[2]};
   }
   // The pixel a world point is drawn at.
@@ -63,8 +64,9 @@ class ShowcaseScreenshot : public ::testing::Test {
   static ::testing::AssertionResult Near(const Rgb& got, const Rgb& want, int tolerance) {
     for (size_t i = 0; i < 3; ++i) {
       if (std::abs(got[i] - want[i]) > tolerance) {
-        return ::testing::AssertionFailure() << "got (" << got[0] << ", " << got[1] << ", " << got[2]
-                                             << "), want (" << want[0] << ", " << want[1] << ", " << want[2] << ")";
+        return ::testing::AssertionFailure()
+               << "got (" << got[0] << ", " << got[1] << ", " << got[2] << "), want (" << want[0]
+               << ", " << want[1] << ", " << want[2] << ")";
       }
     }
     return ::testing::AssertionSuccess();
@@ -103,15 +105,19 @@ TEST_F(ShowcaseScreenshot, PrimitivesStandWhereTheCameraSeesThem) {
   EXPECT_GT(cone[1], cone[0] + 40) << "the green cone";
   Rgb plane = AtWorld("Primitives/Plane");
   EXPECT_GT(plane[2], plane[1] + 40) << "the purple plane";
-  EXPECT_TRUE(Near(AtWorld("Primitives/Flash"), {255, 255, 255}, 2)) << "the emissive flash glows white";
+  EXPECT_TRUE(Near(AtWorld("Primitives/Flash"), {255, 255, 255}, 2))
+      << "the emissive flash glows white";
 }
 
 TEST_F(ShowcaseScreenshot, PanelBarGroupAndButtonShowTheirColours) {
   EXPECT_TRUE(Near(AtRect("Canvas/Panel", 0.5f, 0.06f), {0x1E, 0x2A, 0x3A}, 2)) << "panel";
-  EXPECT_TRUE(Near(AtRect("Canvas/Panel/Bar", 0.3f, 0.5f), {0x3F, 0xCF, 0x6B}, 2)) << "filled part of the bar";
-  EXPECT_TRUE(Near(AtRect("Canvas/Panel/Bar", 0.9f, 0.5f), {0x3A, 0x45, 0x56}, 2)) << "empty part of the bar";
+  EXPECT_TRUE(Near(AtRect("Canvas/Panel/Bar", 0.3f, 0.5f), {0x3F, 0xCF, 0x6B}, 2))
+      << "filled part of the bar";
+  EXPECT_TRUE(Near(AtRect("Canvas/Panel/Bar", 0.9f, 0.5f), {0x3A, 0x45, 0x56}, 2))
+      << "empty part of the bar";
   // The faded group: orange at alpha 0.35 over the panel.
-  Rgb faded{static_cast<int>(0.35f * 0xFF + 0.65f * 0x1E), static_cast<int>(0.35f * 0x8A + 0.65f * 0x2A),
+  Rgb faded{static_cast<int>(0.35f * 0xFF + 0.65f * 0x1E),
+            static_cast<int>(0.35f * 0x8A + 0.65f * 0x2A),
             static_cast<int>(0.35f * 0x00 + 0.65f * 0x3A)};
   EXPECT_TRUE(Near(AtRect("Canvas/Panel/Faded", 0.08f, 0.1f), faded, 4)) << "faded group";
   EXPECT_TRUE(Near(AtRect("Canvas/Panel/Button", 0.08f, 0.1f), {0x3A, 0x7B, 0xFF}, 2)) << "button";

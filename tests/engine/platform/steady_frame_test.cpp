@@ -40,7 +40,8 @@ TEST(SteadyFrameTest, DrawingAFrameAllocatesNothing) {
   label.AddComponent<RectTransform>().SetSizeDelta({600, 300});
   label.AddComponent<Text>().SetText("<color=#FF0000FF>x3</color> 1,234");
 
-  for (int i = 0; i < 120; ++i) world.Step(1.0f / 60.0f);  // the particle pool fills to its steady count
+  for (int i = 0; i < 120; ++i)
+    world.Step(1.0f / 60.0f);  // the particle pool fills to its steady count
   UiSystem::Of(world).HandlePointer({{270, 480}, true, true, false});
   world.Step(1.0f / 60.0f);
 

@@ -123,7 +123,8 @@ TEST_F(WindowTest, MouseIsThePointerInPixelsFromTheBottomLeft) {
   PushMouse(SDL_MOUSEBUTTONDOWN, 5, 5);
   PushMouse(SDL_MOUSEBUTTONUP, 5, 5);
   Frame();
-  EXPECT_TRUE(Input().PointerDown() && Input().PointerUp() && !Input().PointerHeld()) << "a tap within one frame";
+  EXPECT_TRUE(Input().PointerDown() && Input().PointerUp() && !Input().PointerHeld())
+      << "a tap within one frame";
 }
 
 TEST_F(WindowTest, FirstFingerIsThePointerAndOtherFingersAreIgnored) {
@@ -225,7 +226,8 @@ TEST_F(WindowTest, LoopDrawsTheCameraViewAndTheOverlayIntoTheScreenshot) {
   stbi_uc* pixels = stbi_load(path.string().c_str(), &width, &height, &channels, 3);
   ASSERT_NE(pixels, nullptr);
   auto at = [&](int x, int y) {  // y from the top, as stored
-    const stbi_uc* p = pixels + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+    const stbi_uc* p =
+        pixels + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
     return std::array<int, 3>{p[0], p[1], p[2]};
   };
   EXPECT_EQ(width, 540);

@@ -29,7 +29,8 @@ struct ProjectionCase {
   Vec3 viewport;
 };
 
-class CameraProjectionTest : public CameraTest, public ::testing::WithParamInterface<ProjectionCase> {};
+class CameraProjectionTest : public CameraTest,
+                             public ::testing::WithParamInterface<ProjectionCase> {};
 
 TEST_P(CameraProjectionTest, WorldToViewport) {
   const ProjectionCase& c = GetParam();
@@ -39,17 +40,19 @@ TEST_P(CameraProjectionTest, WorldToViewport) {
   EXPECT_NEAR(viewport.z, c.viewport.z, 1e-4f);
 }
 
-const float kTopAtTen = 10.0f * std::tan(glm::radians(30.0f));  // the view's half-height 10 units away
+const float kTopAtTen =
+    10.0f * std::tan(glm::radians(30.0f));  // the view's half-height 10 units away
 const float kRightAtTen = kTopAtTen * 540.0f / 960.0f;
 
-INSTANTIATE_TEST_SUITE_P(Points, CameraProjectionTest,
-                         ::testing::Values(ProjectionCase{"Centre", {0, 1, 0}, {0.5f, 0.5f, 10.0f}},
-                                           ProjectionCase{"TopEdge", {0, 1 + kTopAtTen, 0}, {0.5f, 1.0f, 10.0f}},
-                                           ProjectionCase{"RightEdge", {kRightAtTen, 1, 0}, {1.0f, 0.5f, 10.0f}},
-                                           ProjectionCase{"LeftBottom", {-kRightAtTen, 1 - kTopAtTen, 0}, {0, 0, 10}},
-                                           ProjectionCase{"Farther", {0, 1, 10}, {0.5f, 0.5f, 20.0f}},
-                                           ProjectionCase{"Behind", {0, 1, -20}, {0.5f, 0.5f, -10.0f}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Points, CameraProjectionTest,
+    ::testing::Values(ProjectionCase{"Centre", {0, 1, 0}, {0.5f, 0.5f, 10.0f}},
+                      ProjectionCase{"TopEdge", {0, 1 + kTopAtTen, 0}, {0.5f, 1.0f, 10.0f}},
+                      ProjectionCase{"RightEdge", {kRightAtTen, 1, 0}, {1.0f, 0.5f, 10.0f}},
+                      ProjectionCase{"LeftBottom", {-kRightAtTen, 1 - kTopAtTen, 0}, {0, 0, 10}},
+                      ProjectionCase{"Farther", {0, 1, 10}, {0.5f, 0.5f, 20.0f}},
+                      ProjectionCase{"Behind", {0, 1, -20}, {0.5f, 0.5f, -10.0f}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CameraTest, ScreenPointsArePixelsFromTheBottomLeft) {
   Vec3 screen = camera->WorldToScreenPoint({kRightAtTen, 1 + kTopAtTen, 0});

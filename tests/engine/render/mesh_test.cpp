@@ -25,7 +25,8 @@ TEST_P(PrimitiveMeshTest, HasWholeTrianglesWithinItsDocumentedBounds) {
     EXPECT_NEAR(mesh->BoundsMin()[axis], c.low[axis], 0.02f) << "axis " << axis;
     EXPECT_NEAR(mesh->BoundsMax()[axis], c.high[axis], 0.02f) << "axis " << axis;
   }
-  // No degenerate sliver drawn as a visible triangle: every triangle has some area or is a pole cap.
+  // No degenerate sliver drawn as a visible triangle: every triangle has some area or is a pole
+  // cap.
   size_t withArea = 0;
   const auto& p = mesh->Positions();
   const auto& i = mesh->Indices();

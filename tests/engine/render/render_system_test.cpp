@@ -65,7 +65,8 @@ TEST_F(RenderSystemTest, LightComesFromTheFirstActiveLight) {
   EXPECT_NEAR(lighting.direction.y, -1.0f, 1e-5f);
   EXPECT_FLOAT_EQ(lighting.light.r, 0.5f);
   light.SetEnabled(false);
-  EXPECT_NE(RenderSystem::Of(world).CurrentLighting().direction.y, -1.0f) << "back to the default light";
+  EXPECT_NE(RenderSystem::Of(world).CurrentLighting().direction.y, -1.0f)
+      << "back to the default light";
 }
 
 TEST_F(RenderSystemTest, InstancesCarryTheNodePose) {

@@ -9,7 +9,8 @@
 
 namespace engine::test {
 
-// Materials come from tests/engine/render/fixtures/materials; every test starts with an empty cache.
+// Materials come from tests/engine/render/fixtures/materials; every test starts with an empty
+// cache.
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {

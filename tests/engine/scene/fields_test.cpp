@@ -3,9 +3,8 @@
 
 #include "engine/scene/fields.h"
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -24,7 +23,9 @@ struct FieldCase {
   std::function<void(const Probe&)> check;
 };
 
-void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FieldCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class FieldKindTest : public SceneTest, public ::testing::WithParamInterface<FieldCase> {};
 
@@ -63,7 +64,8 @@ const FieldCase kFieldCases[] = {
     {"IntAtTheTopOfItsRange", "count", "2147483647", "2147483647",
      [](const Probe& p) { EXPECT_EQ(p.count, 2147483647); }},
     {"Float", "speed", "2.5", "2.5", [](const Probe& p) { EXPECT_FLOAT_EQ(p.speed, 2.5f); }},
-    {"FloatFromAnInteger", "speed", "3", "3.0", [](const Probe& p) { EXPECT_FLOAT_EQ(p.speed, 3.0f); }},
+    {"FloatFromAnInteger", "speed", "3", "3.0",
+     [](const Probe& p) { EXPECT_FLOAT_EQ(p.speed, 3.0f); }},
     {"String", "label", R"("say \"hi\" / bye")", R"("say \"hi\" / bye")",
      [](const Probe& p) { EXPECT_EQ(p.label, "say \"hi\" / bye"); }},
     {"EnumByMemberName", "mood", R"("Sleepy")", R"("Sleepy")",
@@ -73,7 +75,9 @@ const FieldCase kFieldCases[] = {
     {"Vec3", "target", "[1, 2.25, -3]", "[1.0, 2.25, -3.0]",
      [](const Probe& p) { EXPECT_EQ(p.target, Vec3(1.0f, 2.25f, -3.0f)); }},
     {"QuatAsEulerDegrees", "turn", "[0, 90, 0]", "[0.0, 90.0, 0.0]",
-     [](const Probe& p) { EXPECT_TRUE(VecNear(Forward(p.turn), {1, 0, 0})); }},
+     [](const Probe& p) {
+       EXPECT_TRUE(VecNear(Forward(p.turn), {1, 0, 0}));
+     }},
     {"QuatWithAllThreeAngles", "turn", "[30, 45, 60]", "[30.0, 45.0, 60.0]",
      [](const Probe& p) {
        EXPECT_TRUE(VecNear(Forward(p.turn), Forward(QuatFromEuler({30, 45, 60}))));
@@ -86,15 +90,25 @@ const FieldCase kFieldCases[] = {
        EXPECT_TRUE(VecNear(Up(p.turn), Up(QuatFromEuler({90, 0, 30}))));
      }},
     {"QuatNegativeAnglesWriteInZeroTo360", "turn", "[-30, 0, 0]", "[330.0, 0.0, 0.0]",
-     [](const Probe& p) { EXPECT_TRUE(VecNear(Up(p.turn), Up(QuatFromEuler({-30, 0, 0})))); }},
+     [](const Probe& p) {
+       EXPECT_TRUE(VecNear(Up(p.turn), Up(QuatFromEuler({-30, 0, 0}))));
+     }},
     {"ColorRgba", "tint", R"("#FF000080")", R"("#FF000080")",
-     [](const Probe& p) { ExpectColorNear(p.tint, {1, 0, 0, 128.0f / 255.0f}); }},
+     [](const Probe& p) {
+       ExpectColorNear(p.tint, {1, 0, 0, 128.0f / 255.0f});
+     }},
     {"ColorRgbIsOpaque", "tint", R"("#00ff7f")", R"("#00FF7FFF")",
-     [](const Probe& p) { ExpectColorNear(p.tint, {0, 1, 127.0f / 255.0f, 1}); }},
+     [](const Probe& p) {
+       ExpectColorNear(p.tint, {0, 1, 127.0f / 255.0f, 1});
+     }},
     {"ColorFromFourFloats", "tint", "[0, 0.2, 1, 0.5]", R"("#0033FF80")",
-     [](const Probe& p) { ExpectColorNear(p.tint, {0, 0.2f, 1, 0.5f}, kByte * 0.51f); }},
-    {"NullNodeRef", "anchor", "null", "null", [](const Probe& p) { EXPECT_TRUE(p.anchor.Expired()); }},
-    {"NullComponentRef", "marker", "null", "null", [](const Probe& p) { EXPECT_TRUE(p.marker.Expired()); }},
+     [](const Probe& p) {
+       ExpectColorNear(p.tint, {0, 0.2f, 1, 0.5f}, kByte * 0.51f);
+     }},
+    {"NullNodeRef", "anchor", "null", "null",
+     [](const Probe& p) { EXPECT_TRUE(p.anchor.Expired()); }},
+    {"NullComponentRef", "marker", "null", "null",
+     [](const Probe& p) { EXPECT_TRUE(p.marker.Expired()); }},
     {"TemplateRefByName", "spawn", R"("crate")", R"("crate")",
      [](const Probe& p) {
        ASSERT_TRUE(p.spawn);
@@ -103,10 +117,14 @@ const FieldCase kFieldCases[] = {
      }},
     {"TemplateRefNull", "spawn", "null", "null", [](const Probe& p) { EXPECT_FALSE(p.spawn); }},
     {"ListOfInts", "counts", "[3, 1, 2]", "[3, 1, 2]",
-     [](const Probe& p) { EXPECT_EQ(p.counts, (std::vector<int>{3, 1, 2})); }},
+     [](const Probe& p) {
+       EXPECT_EQ(p.counts, (std::vector<int>{3, 1, 2}));
+     }},
     {"EmptyList", "counts", "[]", "[]", [](const Probe& p) { EXPECT_TRUE(p.counts.empty()); }},
     {"ListOfEnums", "moods", R"(["Angry", "Calm"])", R"(["Angry", "Calm"])",
-     [](const Probe& p) { EXPECT_EQ(p.moods, (std::vector<Mood>{Mood::Angry, Mood::Calm})); }},
+     [](const Probe& p) {
+       EXPECT_EQ(p.moods, (std::vector<Mood>{Mood::Angry, Mood::Calm}));
+     }},
     {"ListOfNullRefs", "waypoints", "[null, null]", "[null, null]",
      [](const Probe& p) { EXPECT_EQ(p.waypoints.size(), 2u); }},
     {"ArrayOfColors", "palette", R"(["#FF0000", [0, 0, 1, 1]])", R"(["#FF0000FF", "#0000FFFF"])",
@@ -142,10 +160,10 @@ TEST_F(FieldsJsonTest, WritesEveryReflectedFieldAndNothingElse) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : written.items()) keys.push_back(key);
   // nlohmann sorts object keys, so compare as sets: every field, nothing else.
-  std::vector<std::string> expected{"anchor", "corners", "count",    "counts", "flag",    "label",
-                                    "marker", "markers", "mood",     "moods",  "offset",  "palette",
-                                    "spawn",  "speed",   "spring",   "springs", "target", "tint",
-                                    "turn",   "waypoints"};
+  std::vector<std::string> expected{"anchor",  "corners", "count",   "counts", "flag",
+                                    "label",   "marker",  "markers", "mood",   "moods",
+                                    "offset",  "palette", "spawn",   "speed",  "spring",
+                                    "springs", "target",  "tint",    "turn",   "waypoints"};
   EXPECT_EQ(keys, expected);
 }
 

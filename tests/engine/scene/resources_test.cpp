@@ -66,9 +66,12 @@ struct BrokenCase {
   const char* expected;  // the start of the one error line
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const BrokenCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
-class BrokenResourceTest : public ResourcesTest, public ::testing::WithParamInterface<BrokenCase> {};
+class BrokenResourceTest : public ResourcesTest,
+                           public ::testing::WithParamInterface<BrokenCase> {};
 
 TEST_P(BrokenResourceTest, IsNullWithOneErrorLineNamingTheFile) {
   EXPECT_TRUE(GetParam().loadsNothing());

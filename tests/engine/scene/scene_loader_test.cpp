@@ -76,9 +76,9 @@ TEST_F(SceneLoaderTest, LoadSceneOpensAtTheStartOfTheNextFrame) {
   EXPECT_TRUE(Tracker::log.empty());
 
   world.Step(Time::kFixedDelta);
-  EXPECT_EQ(Tracker::log, (Strings{"title.OnDisable", "title.OnDestroy", "button.OnDisable",
-                                   "button.OnDestroy", "level.Awake", "level.OnEnable", "[Input]",
-                                   "level.Start"}));
+  EXPECT_EQ(Tracker::log,
+            (Strings{"title.OnDisable", "title.OnDestroy", "button.OnDisable", "button.OnDestroy",
+                     "level.Awake", "level.OnEnable", "[Input]", "level.Start"}));
   EXPECT_EQ(loader.ActiveSceneName(), "Game");
   EXPECT_EQ(RootNames(), (Strings{"Level", "Hud"}));
   EXPECT_TRUE(title.Expired());
@@ -153,7 +153,9 @@ struct SupersedeCase {
   const char* name;
   std::function<Result<void>(SceneLoader&)> request;  // made while "Game" is loading
 };
-void PrintTo(const SupersedeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SupersedeCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class SceneSupersedeTest : public SceneLoaderTest,
                            public ::testing::WithParamInterface<SupersedeCase> {};
@@ -215,13 +217,17 @@ const SceneRequest kRequests[] = {
     {"OpenNow", [](SceneLoader& l, std::string_view scene) { return l.OpenNow(scene); }},
 };
 
-void PrintTo(const SceneRequest& r, std::ostream* out) { *out << r.name; }
+void PrintTo(const SceneRequest& r, std::ostream* out) {
+  *out << r.name;
+}
 
 struct BadSceneCase {
   const char* scene;
   const char* expected;
 };
-void PrintTo(const BadSceneCase& c, std::ostream* out) { *out << '"' << c.scene << '"'; }
+void PrintTo(const BadSceneCase& c, std::ostream* out) {
+  *out << '"' << c.scene << '"';
+}
 
 const BadSceneCase kBadScenes[] = {
     {"Nowhere", "fixtures/scenes/Nowhere.json: no such template file"},
@@ -240,7 +246,8 @@ const BadSceneCase kBadScenes[] = {
 };
 
 class BadSceneTest : public SceneLoaderTest,
-                     public ::testing::WithParamInterface<std::tuple<SceneRequest, BadSceneCase>> {};
+                     public ::testing::WithParamInterface<std::tuple<SceneRequest, BadSceneCase>> {
+};
 
 TEST_P(BadSceneTest, IsAnErrorResultAndNothingOfItEntersTheWorld) {
   const auto& [request, bad] = GetParam();
@@ -260,7 +267,8 @@ TEST_P(BadSceneTest, IsAnErrorResultAndNothingOfItEntersTheWorld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, BadSceneTest,
-                         ::testing::Combine(::testing::ValuesIn(kRequests), ::testing::ValuesIn(kBadScenes)),
+                         ::testing::Combine(::testing::ValuesIn(kRequests),
+                                            ::testing::ValuesIn(kBadScenes)),
                          [](const auto& info) {
                            std::string scene = std::get<1>(info.param).scene;
                            for (char& c : scene) {

@@ -1,7 +1,8 @@
 #include "scene_test_support.h"
 
-#include <cmath>
 #include <fmt/format.h>
+
+#include <cmath>
 
 ENGINE_REGISTER_COMPONENT(engine::test::Marker)
 ENGINE_REGISTER_COMPONENT(engine::test::Hazard)
@@ -10,11 +11,12 @@ ENGINE_REGISTER_COMPONENT(engine::test::Tracker)
 
 namespace engine::test {
 
-::testing::AssertionResult JsonNear(const Json& actual, const Json& expected, const std::string& where) {
+::testing::AssertionResult JsonNear(const Json& actual, const Json& expected,
+                                    const std::string& where) {
   auto differs = [&](const std::string& why) {
-    return ::testing::AssertionFailure() << "at " << (where.empty() ? "/" : where) << ": " << why
-                                         << "\n  actual:   " << actual.dump()
-                                         << "\n  expected: " << expected.dump();
+    return ::testing::AssertionFailure()
+           << "at " << (where.empty() ? "/" : where) << ": " << why
+           << "\n  actual:   " << actual.dump() << "\n  expected: " << expected.dump();
   };
   if (actual.is_number() && expected.is_number()) {
     double a = actual.get<double>();
@@ -47,13 +49,14 @@ namespace engine::test {
 }
 
 ::testing::AssertionResult VecNear(const Vec3& actual, const Vec3& expected, float tolerance) {
-  if (std::abs(actual.x - expected.x) <= tolerance && std::abs(actual.y - expected.y) <= tolerance &&
+  if (std::abs(actual.x - expected.x) <= tolerance &&
+      std::abs(actual.y - expected.y) <= tolerance &&
       std::abs(actual.z - expected.z) <= tolerance) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << fmt::format("({}, {}, {}) is not near ({}, {}, {})", actual.x,
-                                                      actual.y, actual.z, expected.x, expected.y,
-                                                      expected.z);
+  return ::testing::AssertionFailure()
+         << fmt::format("({}, {}, {}) is not near ({}, {}, {})", actual.x, actual.y, actual.z,
+                        expected.x, expected.y, expected.z);
 }
 
 }  // namespace engine::test

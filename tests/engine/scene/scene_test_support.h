@@ -192,9 +192,14 @@ T& ComponentAt(const Node& root, std::string_view path) {
 
 // Where a rotation sends the forward axis: compares rotations without caring
 // about the sign of the quaternion.
-inline Vec3 Forward(const Quat& rotation) { return rotation * Vec3(0, 0, 1); }
-inline Vec3 Up(const Quat& rotation) { return rotation * Vec3(0, 1, 0); }
+inline Vec3 Forward(const Quat& rotation) {
+  return rotation * Vec3(0, 0, 1);
+}
+inline Vec3 Up(const Quat& rotation) {
+  return rotation * Vec3(0, 1, 0);
+}
 
-::testing::AssertionResult VecNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-4f);
+::testing::AssertionResult VecNear(const Vec3& actual, const Vec3& expected,
+                                   float tolerance = 1e-4f);
 
 }  // namespace engine::test

@@ -167,9 +167,10 @@ TEST_F(CopyTest, AComponentTypeThatIsNotRegisteredStopsTheCopyWithAnError) {
   EXPECT_EQ(Instantiate(original), nullptr);
   EXPECT_EQ(world.RootCount(), roots);
   ASSERT_EQ(logs.Count(LogLevel::Error), 1u);
-  EXPECT_EQ(logs.Lines()[0].message,
-            "cannot copy node \"Odd\": component type engine::test::(anonymous namespace)::Unlisted "
-            "is not registered");
+  EXPECT_EQ(
+      logs.Lines()[0].message,
+      "cannot copy node \"Odd\": component type engine::test::(anonymous namespace)::Unlisted "
+      "is not registered");
 }
 
 TEST_F(CopyTest, CopyFieldsCopiesEveryReflectedField) {

@@ -14,7 +14,9 @@ struct ErrorCase {
   const char* expected;
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ErrorCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class LoadErrorTest : public SceneTest, public ::testing::WithParamInterface<ErrorCase> {};
 
@@ -41,15 +43,18 @@ const ErrorCase kErrorCases[] = {
     // Components.
     {"levels/errors/unknown_type",
      E "unknown_type.json: /children/0/components/1/type: unknown component type \"Sprocket\""},
-    {"levels/errors/no_type", E "no_type.json: /components/0/type: expected the component's type name"},
-    {"levels/errors/component_key", E "component_key.json: /components/0/feilds: unknown key \"feilds\""},
+    {"levels/errors/no_type",
+     E "no_type.json: /components/0/type: expected the component's type name"},
+    {"levels/errors/component_key",
+     E "component_key.json: /components/0/feilds: unknown key \"feilds\""},
     {"levels/errors/enabled_not_bool",
      E "enabled_not_bool.json: /components/0/enabled: expected true or false"},
-    {"levels/errors/components_not_array",
-     E "components_not_array.json: /components: expected an array of components, got {\"Probe\":{}}"},
+    {"levels/errors/components_not_array", E
+     "components_not_array.json: /components: expected an array of components, got {\"Probe\":{}}"},
 
     // Fields.
-    {"levels/errors/unknown_field", E "unknown_field.json: /components/0/fields/sped: unknown field \"sped\""},
+    {"levels/errors/unknown_field",
+     E "unknown_field.json: /components/0/fields/sped: unknown field \"sped\""},
     {"levels/errors/unknown_struct_field",
      E "unknown_struct_field.json: /components/0/fields/spring/coil: unknown field \"coil\""},
     {"levels/errors/fields_not_object",
@@ -69,26 +74,27 @@ const ErrorCase kErrorCases[] = {
      E "float_from_string.json: /components/0/fields/speed: expected a number, got \"fast\""},
     {"levels/errors/string_from_number",
      E "string_from_number.json: /components/0/fields/label: expected a string, got 5"},
-    {"levels/errors/enum_unknown",
-     E "enum_unknown.json: /components/0/fields/mood: expected one of Calm, Angry, Sleepy, got \"Happy\""},
-    {"levels/errors/enum_from_number",
-     E "enum_from_number.json: /components/0/fields/mood: expected one of Calm, Angry, Sleepy, got 4"},
+    {"levels/errors/enum_unknown", E "enum_unknown.json: /components/0/fields/mood: expected one "
+                                     "of Calm, Angry, Sleepy, got \"Happy\""},
+    {"levels/errors/enum_from_number", E "enum_from_number.json: /components/0/fields/mood: "
+                                         "expected one of Calm, Angry, Sleepy, got 4"},
     {"levels/errors/vec2_long",
      E "vec2_long.json: /components/0/fields/offset: expected an array of 2 numbers, got [1,2,3]"},
-    {"levels/errors/vec3_not_numbers",
-     E "vec3_not_numbers.json: /components/0/fields/target: expected an array of 3 numbers, got [1,\"2\",3]"},
+    {"levels/errors/vec3_not_numbers", E "vec3_not_numbers.json: /components/0/fields/target: "
+                                         "expected an array of 3 numbers, got [1,\"2\",3]"},
     {"levels/errors/quat_from_string",
      E "quat_from_string.json: /components/0/fields/turn: expected an array of 3 Euler angles in "
        "degrees, got \"90\""},
-    {"levels/errors/color_bad_hex",
-     E "color_bad_hex.json: /components/0/fields/tint: expected a colour \"#RRGGBBAA\" or 4 numbers, "
-       "got \"#12345G\""},
+    {"levels/errors/color_bad_hex", E
+     "color_bad_hex.json: /components/0/fields/tint: expected a colour \"#RRGGBBAA\" or 4 numbers, "
+     "got \"#12345G\""},
     {"levels/errors/color_three_numbers",
      E "color_three_numbers.json: /components/0/fields/tint: expected a colour \"#RRGGBBAA\" or 4 "
        "numbers, got [1,0,0]"},
-    {"levels/errors/array_wrong_length",
-     E "array_wrong_length.json: /components/0/fields/palette: expected an array of 2 elements, got 1"},
-    {"levels/errors/list_not_array", E "list_not_array.json: /components/0/fields/counts: expected an array, got 3"},
+    {"levels/errors/array_wrong_length", E "array_wrong_length.json: /components/0/fields/palette: "
+                                           "expected an array of 2 elements, got 1"},
+    {"levels/errors/list_not_array",
+     E "list_not_array.json: /components/0/fields/counts: expected an array, got 3"},
     {"levels/errors/list_element",
      E "list_element.json: /components/0/fields/counts/1: expected an integer, got \"2\""},
     {"levels/errors/struct_not_object",
@@ -99,17 +105,18 @@ const ErrorCase kErrorCases[] = {
      E "ref_not_string.json: /components/0/fields/anchor: expected a node path from the template "
        "root, or null, got 5"},
     {"levels/errors/template_ref_not_string",
-     E "template_ref_not_string.json: /components/0/fields/spawn: expected a template name or null, got 3"},
+     E "template_ref_not_string.json: /components/0/fields/spawn: expected a template name or "
+       "null, got 3"},
     {"levels/errors/template_ref_missing",
      E "template_ref_missing.json: /components/0/fields/spawn: template \"nowhere\": "
        "fixtures/templates/nowhere.json: no such template file"},
 
     // References.
-    {"levels/errors/ref_names_nothing",
-     E "ref_names_nothing.json: /components/0/fields/anchor: reference \"Body/Nope\" names no node"},
-    {"levels/errors/ref_in_list_names_nothing",
-     E "ref_in_list_names_nothing.json: /components/0/fields/waypoints/1: reference \"Ghost\" names "
-       "no node"},
+    {"levels/errors/ref_names_nothing", E
+     "ref_names_nothing.json: /components/0/fields/anchor: reference \"Body/Nope\" names no node"},
+    {"levels/errors/ref_in_list_names_nothing", E
+     "ref_in_list_names_nothing.json: /components/0/fields/waypoints/1: reference \"Ghost\" names "
+     "no node"},
     {"levels/errors/ref_in_struct_names_nothing",
      E "ref_in_struct_names_nothing.json: /components/0/fields/springs/0/end: reference \"Ghost\" "
        "names no node"},
@@ -118,7 +125,8 @@ const ErrorCase kErrorCases[] = {
        "the referenced type"},
 
     // Node keys.
-    {"levels/errors/unknown_node_key", E "unknown_node_key.json: /children/1/colour: unknown key \"colour\""},
+    {"levels/errors/unknown_node_key",
+     E "unknown_node_key.json: /children/1/colour: unknown key \"colour\""},
     {"levels/errors/name_not_string", E "name_not_string.json: /name: expected a string, got 3"},
     {"levels/errors/layer_out_of_range",
      E "layer_out_of_range.json: /layer: expected a layer from 0 to 31, got 40"},
@@ -128,7 +136,8 @@ const ErrorCase kErrorCases[] = {
      E "scale_not_number.json: /scale: expected a number or an array of 3 numbers, got \"big\""},
     {"levels/errors/children_not_array",
      E "children_not_array.json: /children: expected an array of nodes, got {}"},
-    {"levels/errors/child_not_object", E "child_not_object.json: /children/0: expected a node object, got 3"},
+    {"levels/errors/child_not_object",
+     E "child_not_object.json: /children/0: expected a node object, got 3"},
 
     // Nested templates and their overrides.
     {"levels/errors/missing_nested",
@@ -146,12 +155,13 @@ const ErrorCase kErrorCases[] = {
      E "overrides_not_object.json: /children/0/components: expected an object of component "
        "overrides, got []"},
     {"levels/errors/override_unknown_node",
-     E "override_unknown_node.json: /children/0/components/Nope~1Marker: the instance has no node \"Nope\""},
-    {"levels/errors/override_missing_component",
-     E "override_missing_component.json: /children/0/components/Tracker: node \".\" has no component "
-       "\"Tracker\""},
-    {"levels/errors/override_twice",
-     E "override_twice.json: /children/0/components/Lid~1Marker: component \"Marker\" is overridden twice"},
+     E "override_unknown_node.json: /children/0/components/Nope~1Marker: the instance has no node "
+       "\"Nope\""},
+    {"levels/errors/override_missing_component", E
+     "override_missing_component.json: /children/0/components/Tracker: node \".\" has no component "
+     "\"Tracker\""},
+    {"levels/errors/override_twice", E "override_twice.json: /children/0/components/Lid~1Marker: "
+                                       "component \"Marker\" is overridden twice"},
     {"levels/errors/override_wrong_value",
      E "override_wrong_value.json: /children/0/components/Lid~1Marker/id: expected an integer, got "
        "\"seven\""},

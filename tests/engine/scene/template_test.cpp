@@ -46,7 +46,7 @@ TEST_F(TemplateTest, EveryFieldKindRoundTripsThroughATemplate) {
   EXPECT_EQ(probe.spawn.Get(), LoadTemplate("crate").get());
   EXPECT_EQ(probe.waypoints, (std::vector<Ref<Node>>{&root, base, nullptr}));
   EXPECT_EQ(probe.markers, (std::vector<Ref<Marker>>{body->GetComponent<Marker>(),
-                                                      &ComponentAt<Marker>(root, "Body/Tail")}));
+                                                     &ComponentAt<Marker>(root, "Body/Tail")}));
   EXPECT_EQ(probe.spring.end.Get(), eye);
   ASSERT_EQ(probe.springs.size(), 2u);
   EXPECT_EQ(probe.springs[0].end.Get(), base);
@@ -159,7 +159,8 @@ TEST_F(TemplateTest, NestedInstancesTakeOverridesTransformsAndExtraChildren) {
   Probe& rootProbe = ComponentAt<Probe>(root, "");
   EXPECT_EQ(rootProbe.anchor.Get(), bottom);
   EXPECT_EQ(rootProbe.marker.Get(), top->Find("Lid")->GetComponent<Marker>());
-  EXPECT_EQ(rootProbe.waypoints, (std::vector<Ref<Node>>{top->Find("Sticker"), bottom->Find("Lid")}));
+  EXPECT_EQ(rootProbe.waypoints,
+            (std::vector<Ref<Node>>{top->Find("Sticker"), bottom->Find("Lid")}));
 
   // The nested template itself is not changed by the overrides.
   EXPECT_EQ(ComponentAt<Probe>(LoadTemplate("crate")->Prototype(), "").count, 1);
@@ -233,7 +234,8 @@ TEST_F(TemplateTest, TemplateFilesAreParsedOnceAndSharedUntilTheCacheIsCleared) 
 
 TEST_F(TemplateTest, ParsesTextGivenDirectly) {
   auto parsed = Template::Parse(
-      R"({"name": "Loose", "components": [{"type": "Marker", "fields": {"id": 3}}]})", "inline.json");
+      R"({"name": "Loose", "components": [{"type": "Marker", "fields": {"id": 3}}]})",
+      "inline.json");
   ASSERT_TRUE(parsed.ok()) << parsed.error();
   EXPECT_EQ(parsed.value()->Name(), "Loose");
   World world;

@@ -21,14 +21,10 @@ class HapticsTest : public ::testing::Test {
 
 TEST_F(HapticsTest, EveryKindHasItsOwnPattern) {
   const std::pair<HapticKind, HapticPattern> table[] = {
-      {HapticKind::None, {0.00f, 0.000f}},
-      {HapticKind::Selection, {0.30f, 0.020f}},
-      {HapticKind::Success, {0.60f, 0.120f}},
-      {HapticKind::Warning, {0.75f, 0.160f}},
-      {HapticKind::Failure, {0.90f, 0.250f}},
-      {HapticKind::LightImpact, {0.40f, 0.040f}},
-      {HapticKind::MediumImpact, {0.65f, 0.060f}},
-      {HapticKind::HeavyImpact, {1.00f, 0.090f}},
+      {HapticKind::None, {0.00f, 0.000f}},         {HapticKind::Selection, {0.30f, 0.020f}},
+      {HapticKind::Success, {0.60f, 0.120f}},      {HapticKind::Warning, {0.75f, 0.160f}},
+      {HapticKind::Failure, {0.90f, 0.250f}},      {HapticKind::LightImpact, {0.40f, 0.040f}},
+      {HapticKind::MediumImpact, {0.65f, 0.060f}}, {HapticKind::HeavyImpact, {1.00f, 0.090f}},
       {HapticKind::SoftImpact, {0.25f, 0.080f}},
   };
   std::set<std::pair<float, float>> distinct;
@@ -37,8 +33,10 @@ TEST_F(HapticsTest, EveryKindHasItsOwnPattern) {
     distinct.insert({pattern.strength, pattern.seconds});
   }
   EXPECT_EQ(distinct.size(), std::size(table)) << "a client can tell every kind from its pulse";
-  EXPECT_LT(PatternOf(HapticKind::LightImpact).strength, PatternOf(HapticKind::MediumImpact).strength);
-  EXPECT_LT(PatternOf(HapticKind::MediumImpact).strength, PatternOf(HapticKind::HeavyImpact).strength);
+  EXPECT_LT(PatternOf(HapticKind::LightImpact).strength,
+            PatternOf(HapticKind::MediumImpact).strength);
+  EXPECT_LT(PatternOf(HapticKind::MediumImpact).strength,
+            PatternOf(HapticKind::HeavyImpact).strength);
 }
 
 TEST_F(HapticsTest, WithoutSdlControllersAPulseIsRecordedButGoesNowhere) {

@@ -61,8 +61,7 @@ class TweenMemory : public TweenTest {
 TEST_F(TweenMemory, SteadyCreatingAndFinishingAllocatesNothingAfterWarmUp) {
   long start = AllocationCount();
   for (int i = 0; i < 3; ++i) Round();
-  ASSERT_GT(AllocationCount(), start)
-      << "the pools grow while warming up: the counter must see it";
+  ASSERT_GT(AllocationCount(), start) << "the pools grow while warming up: the counter must see it";
   ASSERT_EQ(system.ActiveCount(), 0u);
   long before = AllocationCount();
   for (int i = 0; i < 5; ++i) Round();

@@ -26,8 +26,12 @@ class ButtonTest : public UiTest {
     node.AddComponent<Image>();
     return node.AddComponent<Button>();
   }
-  bool Press(const Vec2& canvasPoint) { return ui().HandlePointer({Screen(canvasPoint), true, true, false}); }
-  bool Release(const Vec2& canvasPoint) { return ui().HandlePointer({Screen(canvasPoint), false, false, true}); }
+  bool Press(const Vec2& canvasPoint) {
+    return ui().HandlePointer({Screen(canvasPoint), true, true, false});
+  }
+  bool Release(const Vec2& canvasPoint) {
+    return ui().HandlePointer({Screen(canvasPoint), false, false, true});
+  }
   bool Tap(const Vec2& canvasPoint) {
     bool consumed = Press(canvasPoint);
     Release(canvasPoint);

@@ -78,7 +78,8 @@ TEST_F(CanvasGroupTest, ImageFillShowsTheLeftPartOfItsRectangle) {
 TEST_F(CanvasGroupTest, CanvasesDrawInSortingOrderAndParentsBeforeChildren) {
   auto& parentImage = AddRect("Parent", {0, 0}, {100, 100}).AddComponent<Image>();
   parentImage.SetColor({0.11f, 0, 0, 1});
-  auto& childImage = AddRect("Child", {0, 0}, {50, 50}, &parentImage.GetNode()).AddComponent<Image>();
+  auto& childImage =
+      AddRect("Child", {0, 0}, {50, 50}, &parentImage.GetNode()).AddComponent<Image>();
   childImage.SetColor({0.22f, 0, 0, 1});
   Node& overlay = world.CreateNode("Overlay");
   overlay.AddComponent<Canvas>().sortingOrder = -1;

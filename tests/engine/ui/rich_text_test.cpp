@@ -22,10 +22,14 @@ struct TagCase {
 
 Color Expected(char code) {
   switch (code) {
-    case 'r': return {1, 0, 0, 1};
-    case 'g': return {0, 1, 0, 1};
-    case 'h': return {0, 0, 1, 128.0f / 255.0f};
-    default: return kBase;
+    case 'r':
+      return {1, 0, 0, 1};
+    case 'g':
+      return {0, 1, 0, 1};
+    case 'h':
+      return {0, 0, 1, 128.0f / 255.0f};
+    default:
+      return kBase;
   }
 }
 
@@ -58,14 +62,16 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"EmptySpan", "a<color=#FF0000></color>b", "ab", ".."},
         TagCase{"NestedOuterShowsAsText", "<color=#FF0000>a<color=#00FF00>b</color>c</color>",
                 "<color=#FF0000>abc</color>", "................g........."},
-        TagCase{"UnclosedShowsAsText", "<color=#FF0000>open", "<color=#FF0000>open", "..................."},
+        TagCase{"UnclosedShowsAsText", "<color=#FF0000>open", "<color=#FF0000>open",
+                "..................."},
         TagCase{"StrayCloseShowsAsText", "done</color>", "done</color>", "............"},
         TagCase{"BadHexShowsAsText", "<color=#GG0000>x</color>", "<color=#GG0000>x</color>",
                 "........................"},
         TagCase{"SevenDigitsShowAsText", "<color=#FF00001>x</color>", "<color=#FF00001>x</color>",
                 "........................."},
         TagCase{"TagCutShort", "<color=#FF", "<color=#FF", ".........."},
-        TagCase{"NamedColourIsNotATag", "<color=red>x</color>", "<color=red>x</color>", "...................."},
+        TagCase{"NamedColourIsNotATag", "<color=red>x</color>", "<color=red>x</color>",
+                "...................."},
         TagCase{"MultibyteInsideSpan", "<color=#FF0000>é€</color>!", "é€!", "rr."}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -76,7 +82,11 @@ TEST(RichTextParsing, MarkupOffShowsTagsAsWritten) {
 }
 
 TEST(RichTextParsing, BrokenUtf8AndEveryPrefixOfATagNeverBreakIt) {
-  EXPECT_EQ(ParseRichText("a\xFF" "b\xE2\x82").PlainText(), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(ParseRichText("a\xFF"
+                          "b\xE2\x82")
+                .PlainText(),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD\xEF\xBF\xBD");
   const std::string full = "<color=#FF0000AA>span</color>";
   for (size_t length = 0; length <= full.size(); ++length) {
     std::string prefix = full.substr(0, length);

@@ -14,7 +14,8 @@ namespace {
 
 class TextTest : public UiTest {
  protected:
-  Text& AddLabel(const std::string& text, const Vec2& size, TextAnchor alignment = TextAnchor::UpperLeft) {
+  Text& AddLabel(const std::string& text, const Vec2& size,
+                 TextAnchor alignment = TextAnchor::UpperLeft) {
     auto& label = AddRect("Label", {0, 0}, size).AddComponent<Text>();
     label.SetText(text);
     label.SetFontSize(40);
@@ -86,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(Anchors, TextAlignTest,
                                            AlignCase{TextAnchor::LowerRight, 2, 2},
                                            AlignCase{TextAnchor::UpperRight, 2, 0},
                                            AlignCase{TextAnchor::LowerLeft, 0, 2}),
-                         [](const auto& info) { return std::string(EnumName(info.param.alignment)); });
+                         [](const auto& info) {
+                           return std::string(EnumName(info.param.alignment));
+                         });
 
 TEST_F(TextTest, WrapsAtSpacesToTheRectangleWidth) {
   Text& label = AddLabel("one two three four five six", {1000, 600});

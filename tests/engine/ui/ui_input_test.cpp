@@ -21,7 +21,8 @@ class PointerProbe final : public Component {
   std::vector<Seen> seen;
   void Update() override {
     const InputSystem& input = InputSystem::Of(GetWorld());
-    seen.push_back({input.PointerDown(), input.PointerHeld(), input.PointerUp(), input.PointerTakenByUi()});
+    seen.push_back(
+        {input.PointerDown(), input.PointerHeld(), input.PointerUp(), input.PointerTakenByUi()});
   }
 };
 
@@ -52,23 +53,25 @@ TEST_F(UiInputTest, PressOnAButtonIsTheUisFromDownToUp) {
   feed->Press(1, kOnButton).Release(3);
   Steps(4);
   EXPECT_EQ(probe->seen, (std::vector<Seen>{{true, true, false, true},
-                                             {false, true, false, true},
-                                             {false, false, true, true},
-                                             {false, false, false, false}}));
+                                            {false, true, false, true},
+                                            {false, false, true, true},
+                                            {false, false, false, false}}));
   EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(UiInputTest, PressElsewhereIsTheGamesTap) {
   feed->Press(1, kAway).Release(2);
   Steps(2);
-  EXPECT_EQ(probe->seen, (std::vector<Seen>{{true, true, false, false}, {false, false, true, false}}));
+  EXPECT_EQ(probe->seen,
+            (std::vector<Seen>{{true, true, false, false}, {false, false, true, false}}));
   EXPECT_EQ(clicks, 0);
 }
 
 TEST_F(UiInputTest, TapWithinOneFrameOnAButtonClicksAndIsTheUis) {
   feed->Tap(1, kOnButton, 0);
   Steps(2);
-  EXPECT_EQ(probe->seen, (std::vector<Seen>{{true, false, true, true}, {false, false, false, false}}));
+  EXPECT_EQ(probe->seen,
+            (std::vector<Seen>{{true, false, true, true}, {false, false, false, false}}));
   EXPECT_EQ(clicks, 1);
 }
 

@@ -20,7 +20,8 @@ class UiTest : public ::testing::Test {
   }
 
   // A rectangle child of parent (the canvas by default), anchored at the parent's centre.
-  Node& AddRect(const std::string& name, const Vec2& position, const Vec2& size, Node* parent = nullptr) {
+  Node& AddRect(const std::string& name, const Vec2& position, const Vec2& size,
+                Node* parent = nullptr) {
     Node& node = world.CreateNode(name, parent ? parent : &canvas->GetNode());
     auto& rect = node.AddComponent<RectTransform>();
     rect.SetAnchoredPosition(position);

@@ -19,9 +19,7 @@ using engine::LogLevel;
 
 class DataManagerTest : public test::FrameworkTest {
  protected:
-  DataManager& Create() {
-    return _world->CreateNode("DataManager").AddComponent<DataManager>();
-  }
+  DataManager& Create() { return _world->CreateNode("DataManager").AddComponent<DataManager>(); }
 };
 
 TEST_F(DataManagerTest, AFreshInstallReadsTheDefaults) {
@@ -54,8 +52,8 @@ TEST_F(DataManagerTest, TheContainerWritesThroughToThePlainEntries) {
 }
 
 TEST_F(DataManagerTest, StoredProgressSurvivesANewProcess) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("plinth-data-" + std::to_string(std::random_device{}()));
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("plinth-data-" + std::to_string(std::random_device{}()));
   const std::filesystem::path file = folder / "prefs.sqlite3";
   UseSettings();
   {
@@ -82,7 +80,8 @@ TEST_F(DataManagerTest, TheVolumesAreAlwaysRoutedToThePlainStoreAndUndeclaredKey
 }
 
 TEST_F(DataManagerTest, AnEncryptedDeclarationRoutesToTheCheckedStoreWhileTheContainerStaysPlain) {
-  UseSettings().customPrefsKeys = {EditorPrefsKey::GetInt("GemsCount", 0, true), EditorPrefsKey::GetInt("LevelNumber", 1)};
+  UseSettings().customPrefsKeys = {EditorPrefsKey::GetInt("GemsCount", 0, true),
+                                   EditorPrefsKey::GetInt("LevelNumber", 1)};
   DataManager& manager = Create();
   EXPECT_EQ(manager.GetManager(PrefsKey::GemsCount), &manager.EncryptedPrefsManager());
   EXPECT_EQ(manager.GetManager(PrefsKey::LevelNumber), &manager.DefaultPrefsManager());
@@ -108,10 +107,12 @@ TEST_F(DataManagerTest, AFaultyDeclarationIsReportedAndEndsTheRoutingThere) {
   };
   const Case cases[] = {
       {"unknown name",
-       {EditorPrefsKey::GetInt("LevelNumber"), EditorPrefsKey::GetInt("levelNumber"), EditorPrefsKey::GetInt("GemsCount")},
+       {EditorPrefsKey::GetInt("LevelNumber"), EditorPrefsKey::GetInt("levelNumber"),
+        EditorPrefsKey::GetInt("GemsCount")},
        "\"levelNumber\" is not a PrefsKey"},
       {"a volume again",
-       {EditorPrefsKey::GetInt("LevelNumber"), EditorPrefsKey::GetFloat("MusicVolume"), EditorPrefsKey::GetInt("GemsCount")},
+       {EditorPrefsKey::GetInt("LevelNumber"), EditorPrefsKey::GetFloat("MusicVolume"),
+        EditorPrefsKey::GetInt("GemsCount")},
        "\"MusicVolume\" is declared twice"},
       {"twice in the list",
        {EditorPrefsKey::GetInt("LevelNumber"), EditorPrefsKey::GetInt("LevelNumber", 0, true),
@@ -126,9 +127,10 @@ TEST_F(DataManagerTest, AFaultyDeclarationIsReportedAndEndsTheRoutingThere) {
     DataManager& manager = Create();
     EXPECT_TRUE(_log.ContainsSubstring(LogLevel::Error, c.logged));
     EXPECT_EQ(manager.GetManager(PrefsKey::MasterVolume), &manager.DefaultPrefsManager());
-    EXPECT_EQ(manager.GetManager(PrefsKey::LevelNumber), &manager.DefaultPrefsManager());  // kept from before
-    EXPECT_EQ(manager.GetManager(PrefsKey::GemsCount), nullptr);                         // never reached
-    manager.DataContainer().SetGemsCount(3);  // the stores work on
+    EXPECT_EQ(manager.GetManager(PrefsKey::LevelNumber),
+              &manager.DefaultPrefsManager());                    // kept from before
+    EXPECT_EQ(manager.GetManager(PrefsKey::GemsCount), nullptr);  // never reached
+    manager.DataContainer().SetGemsCount(3);                      // the stores work on
     EXPECT_EQ(manager.DataContainer().GemsCount(), 3);
     manager.EncryptedPrefsManager().SetInt(PrefsKey::PrefabIndex, 4);
     EXPECT_EQ(manager.EncryptedPrefsManager().GetInt(PrefsKey::PrefabIndex), 4);
@@ -136,7 +138,8 @@ TEST_F(DataManagerTest, AFaultyDeclarationIsReportedAndEndsTheRoutingThere) {
 }
 
 TEST_F(DataManagerTest, TakesItsConverterFromTheJsonServiceWhenCreated) {
-  UseSettings().jsonClient = test::MakeTemplate("client", R"({"components": [{"type": "BuiltInJsonClient"}]})");
+  UseSettings().jsonClient =
+      test::MakeTemplate("client", R"({"components": [{"type": "BuiltInJsonClient"}]})");
   JsonManager& json = _world->CreateNode("JsonManager").AddComponent<JsonManager>();
   DataManager& manager = Create();
   ASSERT_NE(json.JsonClient(), nullptr);

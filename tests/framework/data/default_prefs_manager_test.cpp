@@ -21,7 +21,8 @@ using engine::LogLevel;
 // Counts the calls that reach it and hands them to the full client.
 class CountingConverter final : public IJsonConverter {
  public:
-  [[nodiscard]] engine::Result<std::string> SerializeValue(const void* value, const JsonType& type) const override {
+  [[nodiscard]] engine::Result<std::string> SerializeValue(const void* value,
+                                                           const JsonType& type) const override {
     ++serializeCalls;
     return _client.SerializeValue(value, type);
   }
@@ -77,8 +78,8 @@ TEST_F(DefaultPrefsManagerTest, ClearAlsoRemovesTheCheckedStoresEntriesAndEveryt
   _store.SetInt(PrefsKey::LevelNumber, 3);
   engine::Prefs().SetString("someone else", "x");
   _store.Clear();
-  for (const char* entry : {"GemsCount", "GemsCount_encryption_check", "GemsCount_used_key", "LevelNumber",
-                            "someone else"}) {
+  for (const char* entry : {"GemsCount", "GemsCount_encryption_check", "GemsCount_used_key",
+                            "LevelNumber", "someone else"}) {
     EXPECT_FALSE(engine::Prefs().HasKey(entry)) << entry;
   }
 }
@@ -87,7 +88,8 @@ TEST_F(DefaultPrefsManagerTest, JsonValuesRoundTripAsText) {
   ASSERT_TRUE(_store.Set(PrefsKey::PrefabIndex, std::vector<int>{4, 5}).ok());
   EXPECT_EQ(engine::Prefs().GetString("PrefabIndex"), "[4,5]");
   EXPECT_EQ(_store.Get<std::vector<int>>(PrefsKey::PrefabIndex).value(), (std::vector<int>{4, 5}));
-  EXPECT_EQ(_store.Get<std::vector<int>>(PrefsKey::PrefabIndex, {9}).value(), (std::vector<int>{4, 5}));
+  EXPECT_EQ(_store.Get<std::vector<int>>(PrefsKey::PrefabIndex, {9}).value(),
+            (std::vector<int>{4, 5}));
 }
 
 TEST_F(DefaultPrefsManagerTest, AnEmptyTextGivesTheDefaultWithoutAskingTheConverter) {
@@ -102,7 +104,8 @@ TEST_F(DefaultPrefsManagerTest, TextThatIsNotTheTypeIsLoggedAndNotTheDefault) {
   for (bool withDefault : {false, true}) {
     SCOPED_TRACE(withDefault ? "with a default" : "without");
     _log.Sink().Clear();
-    engine::Result<int> read = withDefault ? _store.Get<int>(PrefsKey::GemsCount, 8) : _store.Get<int>(PrefsKey::GemsCount);
+    engine::Result<int> read = withDefault ? _store.Get<int>(PrefsKey::GemsCount, 8)
+                                           : _store.Get<int>(PrefsKey::GemsCount);
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(_log.Count(LogLevel::Error), 1u);
     EXPECT_TRUE(_log.ContainsSubstring(LogLevel::Error, read.error()));

@@ -27,13 +27,14 @@ namespace {
 using Store = EncryptedPrefsStore;
 
 std::string Input(std::string_view type, size_t index, std::string_view value) {
-  return std::string(type) + "_" + std::string(Store::kPrivateKey) + "_" + std::string(Store::kKeys[index]) + "_" +
-         std::string(value);
+  return std::string(type) + "_" + std::string(Store::kPrivateKey) + "_" +
+         std::string(Store::kKeys[index]) + "_" + std::string(value);
 }
 
 bool IsLowerHexDigest(const std::string& text) {
-  return text.size() == 32 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
 }
 
 class EncryptedPrefsStoreTest : public ::testing::Test {
@@ -88,10 +89,10 @@ TEST_F(EncryptedPrefsStoreTest, AcceptsEntriesDigestedElsewhere) {
     const char* digest;
   };
   const Entry entries[] = {
-      {"LevelNumber", int32_t{-5}, 3, "6c51f5c645f833b651d16f330956016d"},               // int -5
-      {"MasterVolume", 0.75f, 0, "4388c8b22fea35c45e72f52ea4ecbc90"},                   // float 750
-      {"PrefabIndex", std::string("hello"), 9, "efdb7e7639eecbef76f4335b87364254"},      // string
-      {"MusicVolume", 12345.678f, 6, "0d83f883deb3f787cce8835e99c505ae"},               // 1.234568E+07
+      {"LevelNumber", int32_t{-5}, 3, "6c51f5c645f833b651d16f330956016d"},           // int -5
+      {"MasterVolume", 0.75f, 0, "4388c8b22fea35c45e72f52ea4ecbc90"},                // float 750
+      {"PrefabIndex", std::string("hello"), 9, "efdb7e7639eecbef76f4335b87364254"},  // string
+      {"MusicVolume", 12345.678f, 6, "0d83f883deb3f787cce8835e99c505ae"},            // 1.234568E+07
       {"GemsCount", int32_t{12}, 0, "41e35b22196a2e1313484f408d47b4d4"},
   };
   for (const Entry& entry : entries) {
@@ -100,7 +101,8 @@ TEST_F(EncryptedPrefsStoreTest, AcceptsEntriesDigestedElsewhere) {
           using T = std::decay_t<decltype(value)>;
           if constexpr (std::is_same_v<T, int32_t>) engine::Prefs().SetInt(entry.name, value);
           if constexpr (std::is_same_v<T, float>) engine::Prefs().SetFloat(entry.name, value);
-          if constexpr (std::is_same_v<T, std::string>) engine::Prefs().SetString(entry.name, value);
+          if constexpr (std::is_same_v<T, std::string>)
+            engine::Prefs().SetString(entry.name, value);
         },
         entry.value);
     engine::Prefs().SetString(std::string(entry.name) + "_encryption_check", entry.digest);
@@ -200,11 +202,11 @@ TEST(PrefsValueTextTest, FloatTextFollowsTheGeneralNumericFormat) {
       {1.0f, "1000"},
       {0.0f, "0"},
       {-0.0f, "0"},
-      {-0.0001f, "-1"},          // closer to zero than a thousandth, rounded down
+      {-0.0001f, "-1"},  // closer to zero than a thousandth, rounded down
       {0.0009f, "0"},
       {-2.5f, "-2500"},
-      {0.76f, "760"},            // multiplied in float arithmetic: 759.99999 rounds to 760
-      {1234.567f, "1234567"},    // seven digits stay plain
+      {0.76f, "760"},          // multiplied in float arithmetic: 759.99999 rounds to 760
+      {1234.567f, "1234567"},  // seven digits stay plain
       {-1234.567f, "-1234567"},
       {12345.678f, "1.234568E+07"},
       {-12345.678f, "-1.234568E+07"},
@@ -269,7 +271,8 @@ TEST_F(EncryptedPrefsStoreTest, JsonValuesAreCheckedStringsAndErrorsGoBackUnlogg
 
   engine::Prefs().SetString("PrefabIndex", "[1,3]");  // tampered: the converter is handed ""
   EXPECT_FALSE(_store.Get<std::vector<int>>(PrefsKey::PrefabIndex).ok());
-  EXPECT_EQ(_store.Get<std::vector<int>>(PrefsKey::PrefabIndex, {7}).value(), (std::vector<int>{7}));
+  EXPECT_EQ(_store.Get<std::vector<int>>(PrefsKey::PrefabIndex, {7}).value(),
+            (std::vector<int>{7}));
   _store.SetString(PrefsKey::GemsCount, "not json");
   EXPECT_FALSE(_store.Get<int>(PrefsKey::GemsCount, 4).ok());
   EXPECT_TRUE(_log.Lines().empty());

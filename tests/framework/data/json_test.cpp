@@ -1,13 +1,12 @@
 // JSON clients and the JSON service.
 
-#include "framework/data/json_client.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "framework/data/json_client.h"
 #include "framework/data/json_manager.h"
 #include "framework_test_support.h"
 
@@ -31,8 +30,12 @@ struct Score {
   int points = 0;
   bool operator==(const Score&) const = default;
 };
-void to_json(nlohmann::json& json, const Score& score) { json = nlohmann::json{{"points", score.points}}; }
-void from_json(const nlohmann::json& json, Score& score) { json.at("points").get_to(score.points); }
+void to_json(nlohmann::json& json, const Score& score) {
+  json = nlohmann::json{{"points", score.points}};
+}
+void from_json(const nlohmann::json& json, Score& score) {
+  json.at("points").get_to(score.points);
+}
 
 namespace {
 
@@ -50,7 +53,8 @@ TEST(JsonClientTest, BothClientsConvertReflectedValuesAlike) {
   const Progress progress{3, "wash", {1.5f, 2.0f}};
   FullJsonClient full;
   BuiltInJsonClient builtIn;
-  for (const IJsonConverter* client : {static_cast<const IJsonConverter*>(&full), static_cast<const IJsonConverter*>(&builtIn)}) {
+  for (const IJsonConverter* client :
+       {static_cast<const IJsonConverter*>(&full), static_cast<const IJsonConverter*>(&builtIn)}) {
     auto text = client->Serialize(progress);
     ASSERT_TRUE(text.ok()) << text.error();
     EXPECT_EQ(text.value().find('\n'), std::string::npos);  // compact
@@ -78,7 +82,8 @@ TEST(JsonClientTest, ConversionErrorsComeBackAsResults) {
 class JsonManagerTest : public test::FrameworkTest {};
 
 TEST_F(JsonManagerTest, HoldsTheClientTheSettingsName) {
-  UseSettings().jsonClient = test::MakeTemplate("client", R"({"components": [{"type": "FullJsonClient"}]})");
+  UseSettings().jsonClient =
+      test::MakeTemplate("client", R"({"components": [{"type": "FullJsonClient"}]})");
   JsonManager& json = _world->CreateNode("JsonManager").AddComponent<JsonManager>();
   EXPECT_EQ(JsonManager::Instance(), &json);
   EXPECT_NE(dynamic_cast<FullJsonClient*>(json.JsonClient().get()), nullptr);
@@ -103,7 +108,8 @@ TEST_F(JsonManagerTest, ATemplateWithoutAClientIsReported) {
 }
 
 TEST_F(JsonManagerTest, TheClientOutlivesTheSettingsThatNamedIt) {
-  UseSettings().jsonClient = test::MakeTemplate("client", R"({"components": [{"type": "FullJsonClient"}]})");
+  UseSettings().jsonClient =
+      test::MakeTemplate("client", R"({"components": [{"type": "FullJsonClient"}]})");
   JsonManager& json = _world->CreateNode("JsonManager").AddComponent<JsonManager>();
   PlinthSettings::SetInstance(nullptr);
   engine::Templates::ClearCache();

@@ -15,9 +15,9 @@
 #include "engine/core/world.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/template.h"
+#include "engine/ui/button.h"
 #include "framework/haptics/haptics.h"
 #include "framework/plinth_settings.h"
-#include "engine/ui/button.h"
 
 namespace Plinth {
 

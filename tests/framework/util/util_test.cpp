@@ -14,13 +14,13 @@
 #include "engine/core/paths.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_system.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/enum_names.h"
 #include "engine/scene/resources.h"
 #include "engine/tween/tween_system.h"
 #include "engine/tween/tweens.h"
-#include "engine/render/camera.h"
-#include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 
@@ -153,7 +153,9 @@ TEST(TransformExtensionsTest, SettersAndMovesChangeOneWorldCoordinate) {
   TransformExtensions::SetX(node, 5);
   TransformExtensions::MoveY(node, 1);
   TransformExtensions::MoveZ(node, -1);
-  auto near = [](engine::Vec3 a, engine::Vec3 b) { return glm::all(glm::lessThan(glm::abs(a - b), engine::Vec3(1e-4f))); };
+  auto near = [](engine::Vec3 a, engine::Vec3 b) {
+    return glm::all(glm::lessThan(glm::abs(a - b), engine::Vec3(1e-4f)));
+  };
   EXPECT_TRUE(near(node.Position(), {5, 3, 2}));
   TransformExtensions::SetXY(node, {7, 8});
   EXPECT_TRUE(near(node.Position(), {7, 8, 2}));
@@ -168,7 +170,8 @@ TEST(TransformExtensionsTest, SettersAndMovesChangeOneWorldCoordinate) {
 
 TEST(ColorExtensionsTest, ToHexWritesRedGreenBlue) {
   EXPECT_EQ(ColorExtensions::ToHex(engine::Color{1, 0, 0, 1}), "FF0000");
-  EXPECT_EQ(ColorExtensions::ToHex(engine::Color{0, 0.5f, 1, 1}), "0080FF");  // 127.5 rounds to even
+  EXPECT_EQ(ColorExtensions::ToHex(engine::Color{0, 0.5f, 1, 1}),
+            "0080FF");  // 127.5 rounds to even
   EXPECT_EQ(ColorExtensions::ToHex(engine::Color{2, -1, 0.2f, 0}), "FF0033");
   EXPECT_EQ(ColorExtensions::ToHex(Color32{10, 171, 255, 0}), "0AABFF");
 }
@@ -184,10 +187,11 @@ TEST(ColorExtensionsTest, ToColorReadsTheCommonForms) {
       {"12AB9f", {0x12, 0xAB, 0x9F, 255}},
       {"12AB9f80", {0x12, 0xAB, 0x9F, 0x80}},
       {"#12AB9f80", {0x12, 0xAB, 0x9F, 0x80}},
-      {"12AB9f8", {0x12, 0xAB, 0x9F, 255}},     // a seventh character is ignored
-      {"12AB9f80FF", {0x12, 0xAB, 0x9F, 255}},  // so is anything past the sixth, unless exactly eight
-      {"12A#B9f", {0x12, 0xAB, 0x9F, 255}},     // a '#' anywhere goes
-      {"1 AB9f", {0x01, 0xAB, 0x9F, 255}},      // a blank before or after a pair's digit
+      {"12AB9f8", {0x12, 0xAB, 0x9F, 255}},  // a seventh character is ignored
+      {"12AB9f80FF",
+       {0x12, 0xAB, 0x9F, 255}},             // so is anything past the sixth, unless exactly eight
+      {"12A#B9f", {0x12, 0xAB, 0x9F, 255}},  // a '#' anywhere goes
+      {"1 AB9f", {0x01, 0xAB, 0x9F, 255}},   // a blank before or after a pair's digit
   };
   for (const Case& c : cases) {
     auto color = ColorExtensions::ToColor(c.text);
@@ -332,7 +336,8 @@ class RecordingDraw final : public IDebugDraw {
     shapes.push_back({"sphere", color, matrix * engine::Vec4(center, 1), engine::Vec3(radius)});
   }
   void DrawCube(const engine::Vec3& center, const engine::Vec3& size) override {
-    shapes.push_back({"cube", color, matrix * engine::Vec4(center, 1), engine::Vec3(matrix * engine::Vec4(size, 0))});
+    shapes.push_back({"cube", color, matrix * engine::Vec4(center, 1),
+                      engine::Vec3(matrix * engine::Vec4(size, 0))});
   }
   struct Shape {
     std::string kind;
