@@ -8,26 +8,8 @@
 ENGINE_REGISTER_COMPONENT(Plinth::FrameHooks)
 
 namespace Plinth {
-namespace {
-
-engine::Ref<FrameHooks>& Held() {
-  static engine::Ref<FrameHooks> held;
-  return held;
-}
-
-}  // namespace
-
-FrameHooks* FrameHooks::Instance() {
-  return Held().Get();
-}
-
 void FrameHooks::Awake() {
-  if (FrameHooks* existing = Held().Get(); existing && existing != this) {
-    GetNode().SetActive(false);
-    GetWorld().Destroy(GetNode());
-    return;
-  }
-  Held() = this;
+  if (!ClaimInstance()) return;
   GetNode().SetSurvivesSceneLoad(true);
 }
 

@@ -2,16 +2,15 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "framework/single_instance.h"
 
 namespace Plinth {
 
 // Turns the frame callbacks into events any object can subscribe to, and runs routines for
 // objects that are not components (StartRoutine and StopRoutine, inherited, run them on this
 // node). It keeps its node alive across scene loads.
-class FrameHooks final : public engine::Component {
+class FrameHooks final : public engine::Component, public SingleInstance<FrameHooks> {
  public:
-  [[nodiscard]] static FrameHooks* Instance();
-
   engine::Event<> OnUpdate;
   engine::Event<> OnLateUpdate;
   engine::Event<> OnFixedUpdate;

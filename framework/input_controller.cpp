@@ -14,11 +14,6 @@ ENGINE_REGISTER_COMPONENT(Plinth::InputController)
 namespace Plinth {
 namespace {
 
-engine::Ref<InputController>& Held() {
-  static engine::Ref<InputController> held;
-  return held;
-}
-
 // The clock of the world whose input is current; the records live outside any one component.
 const engine::Time* CurrentTime() {
   engine::InputSystem* input = engine::InputSystem::Current();
@@ -71,16 +66,8 @@ float MouseData::TouchDurationUnscaled() const {
 
 // ---------------------------------------------------------------- InputController
 
-IInputController* InputController::Instance() {
-  return Held().Get();
-}
-
 void InputController::Awake() {
-  if (InputController* existing = Held().Get(); existing && existing != this) {
-    GetWorld().DestroyImmediate(GetNode());
-    return;
-  }
-  Held() = this;
+  if (!ClaimInstance()) return;
   GetNode().SetSurvivesSceneLoad(true);
   engine::InputSystem& input = engine::InputSystem::Of(GetWorld());
   input.SetMultiTouchEnabled(false);

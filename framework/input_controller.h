@@ -5,6 +5,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/math.h"
+#include "framework/single_instance.h"
 
 namespace Plinth {
 
@@ -79,10 +80,10 @@ class IInputController {
 
 // The pointer service: follows the primary pointer once per frame and announces press, every
 // held frame and release. It keeps its node alive across scene loads.
-class InputController final : public engine::Component, public IInputController {
+class InputController final : public engine::Component,
+                              public IInputController,
+                              public SingleInstance<InputController, IInputController> {
  public:
-  [[nodiscard]] static IInputController* Instance();
-
   [[nodiscard]] Plinth::MouseData MouseData() const override { return _mouseData; }
   engine::Event<Plinth::MouseData>& OnMouseTouchedEvent() override { return _onMouseTouched; }
   engine::Event<Plinth::MouseData>& OnMouseHoldEvent() override { return _onMouseHold; }

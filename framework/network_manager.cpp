@@ -14,26 +14,8 @@
 ENGINE_REGISTER_COMPONENT(Plinth::NetworkManager)
 
 namespace Plinth {
-namespace {
-
-engine::Ref<NetworkManager>& Held() {
-  static engine::Ref<NetworkManager> held;
-  return held;
-}
-
-}  // namespace
-
-NetworkManager* NetworkManager::Instance() {
-  return Held().Get();
-}
-
 void NetworkManager::Awake() {
-  if (NetworkManager* existing = Held().Get(); existing && existing != this) {
-    GetNode().SetActive(false);
-    GetWorld().Destroy(GetNode());
-    return;
-  }
-  Held() = this;
+  if (!ClaimInstance()) return;
   GetNode().SetSurvivesSceneLoad(true);
   if (std::shared_ptr<PlinthSettings> settings = PlinthSettings::Instance())
     _probe = settings->reachability;

@@ -6,20 +6,19 @@
 #include "engine/core/event.h"
 #include "engine/core/routine.h"
 #include "engine/net/net_settings.h"
+#include "framework/single_instance.h"
 
 namespace Plinth {
 
 // Tells whether the internet is reachable: for its whole life it resolves the probe host of
 // the settings, pings its first address, records whether the answer came in time and waits a
 // second of game time before the next probe. It keeps its node alive across scene loads.
-class NetworkManager final : public engine::Component {
+class NetworkManager final : public engine::Component, public SingleInstance<NetworkManager> {
  public:
   // A ping still unanswered after this long counts as failed.
   static constexpr int kPingTimeLimitMilliseconds = 4999;
   // Seconds of scaled game time between probes.
   static constexpr float kProbeInterval = 1.0f;
-
-  [[nodiscard]] static NetworkManager* Instance();
 
   // The last probe's result; false until a probe succeeds.
   [[nodiscard]] bool HasConnection() const { return _hasConnection; }

@@ -13,25 +13,8 @@
 ENGINE_REGISTER_COMPONENT(Plinth::SceneManager)
 
 namespace Plinth {
-namespace {
-
-engine::Ref<SceneManager>& Held() {
-  static engine::Ref<SceneManager> held;
-  return held;
-}
-
-}  // namespace
-
-ISceneManager* SceneManager::Instance() {
-  return Held().Get();
-}
-
 void SceneManager::Awake() {
-  if (SceneManager* existing = Held().Get(); existing && existing != this) {
-    GetWorld().Destroy(GetNode());
-    return;
-  }
-  Held() = this;
+  if (!ClaimInstance()) return;
   GetNode().SetSurvivesSceneLoad(true);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/result.h"
 #include "engine/core/routine.h"
 #include "framework/scene_name.h"
+#include "framework/single_instance.h"
 
 namespace Plinth {
 
@@ -47,10 +48,11 @@ class ISceneLoadEndedListener {
 
 // The framework's scene-changing service, over the engine's scene loader. It keeps its node
 // alive across scene loads.
-class SceneManager final : public engine::Component, public ISceneManager {
+class SceneManager final : public engine::Component,
+                           public ISceneManager,
+                           public SingleInstance<SceneManager, ISceneManager> {
  public:
   // The single scene manager, or nullptr before one is created (or once it is destroyed).
-  [[nodiscard]] static ISceneManager* Instance();
 
   [[nodiscard]] engine::Result<SceneName> CurrentScene() const override;
   engine::Event<SceneName>& OnSceneLoadStartedEvent() override { return _onSceneLoadStarted; }

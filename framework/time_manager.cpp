@@ -9,25 +9,8 @@
 ENGINE_REGISTER_COMPONENT(Plinth::TimeManager)
 
 namespace Plinth {
-namespace {
-
-engine::Ref<TimeManager>& Held() {
-  static engine::Ref<TimeManager> held;
-  return held;
-}
-
-}  // namespace
-
-ITimeManager* TimeManager::Instance() {
-  return Held().Get();
-}
-
 void TimeManager::Awake() {
-  if (TimeManager* existing = Held().Get(); existing && existing != this) {
-    GetWorld().DestroyImmediate(GetNode());
-    return;
-  }
-  Held() = this;
+  if (!ClaimInstance()) return;
   GetNode().SetSurvivesSceneLoad(true);
   _lastTimeScale = GetTime().Scale();
   _isPaused = GetTime().Scale() == 0.0f;

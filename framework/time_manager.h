@@ -2,6 +2,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "framework/single_instance.h"
 
 namespace Plinth {
 
@@ -23,10 +24,10 @@ class ITimeManager {
 };
 
 // The game's time scale and pause, over the engine's time scale.
-class TimeManager final : public engine::Component, public ITimeManager {
+class TimeManager final : public engine::Component,
+                          public ITimeManager,
+                          public SingleInstance<TimeManager, ITimeManager> {
  public:
-  [[nodiscard]] static ITimeManager* Instance();
-
   [[nodiscard]] float LastTimeScale() const override { return _lastTimeScale; }
   [[nodiscard]] float Timescale() const override;
   void SetTimescale(float value) override;

@@ -10,26 +10,8 @@
 ENGINE_REGISTER_COMPONENT(Plinth::AudioGroupManager)
 
 namespace Plinth {
-namespace {
-
-engine::Ref<AudioGroupManager>& Held() {
-  static engine::Ref<AudioGroupManager> held;
-  return held;
-}
-
-}  // namespace
-
-IAudioGroupManager* AudioGroupManager::Instance() {
-  return Held().Get();
-}
-
 void AudioGroupManager::Awake() {
-  if (AudioGroupManager* existing = Held().Get(); existing && existing != this) {
-    GetNode().SetActive(false);
-    GetWorld().Destroy(GetNode());
-    return;
-  }
-  Held() = this;
+  if (!ClaimInstance()) return;
   GetNode().SetSurvivesSceneLoad(true);
   Init();
 }

@@ -9,6 +9,7 @@
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "framework/audio/audio_group.h"
+#include "framework/single_instance.h"
 
 namespace Plinth {
 
@@ -42,14 +43,14 @@ class IAudioGroupManager {
 // The audio group service: owns every group, starts with "Music" and "Default", and pauses
 // "Default" while the game is paused (music plays on). It keeps its node alive across scene
 // loads.
-class AudioGroupManager final : public engine::Component, public IAudioGroupManager {
+class AudioGroupManager final : public engine::Component,
+                                public IAudioGroupManager,
+                                public SingleInstance<AudioGroupManager, IAudioGroupManager> {
  public:
   struct Constants {
     static constexpr std::string_view MusicGroupID = "Music";
     static constexpr std::string_view DefaultGroupID = "Default";
   };
-
-  [[nodiscard]] static IAudioGroupManager* Instance();
 
   [[nodiscard]] IAudioGroup* DefaultGroup() const override { return _defaultGroup; }
   [[nodiscard]] IAudioGroup* MusicGroup() const override { return _musicGroup; }

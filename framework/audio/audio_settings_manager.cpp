@@ -15,11 +15,6 @@ ENGINE_REGISTER_COMPONENT(Plinth::AudioSettingsManager)
 namespace Plinth {
 namespace {
 
-engine::Ref<AudioSettingsManager>& Held() {
-  static engine::Ref<AudioSettingsManager> held;
-  return held;
-}
-
 DataContainer* Stored() {
   IDataManager* data = DataManager::Instance();
   return data ? &data->DataContainer() : nullptr;
@@ -27,16 +22,8 @@ DataContainer* Stored() {
 
 }  // namespace
 
-IAudioSettingsManager* AudioSettingsManager::Instance() {
-  return Held().Get();
-}
-
 void AudioSettingsManager::Awake() {
-  if (AudioSettingsManager* existing = Held().Get(); existing && existing != this) {
-    GetWorld().Destroy(GetNode());
-    return;
-  }
-  Held() = this;
+  if (!ClaimInstance()) return;
   GetNode().SetSurvivesSceneLoad(true);
   // Volume tweens of the layers run in this world's tween system.
   GetWorld().GetSystem<engine::TweenSystem>();

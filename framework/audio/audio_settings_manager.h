@@ -5,6 +5,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "framework/audio/audio_settings_layer.h"
+#include "framework/single_instance.h"
 
 namespace Plinth {
 
@@ -15,10 +16,11 @@ class IAudioSettingsManager : public IAudioSettingsContainer {};
 // The master settings: the one master layer that every stream follows. At start it loads the
 // stored master and music volumes and from then on writes every change of either back to the
 // store. It keeps its node alive across scene loads.
-class AudioSettingsManager final : public engine::Component, public IAudioSettingsManager {
+class AudioSettingsManager final
+    : public engine::Component,
+      public IAudioSettingsManager,
+      public SingleInstance<AudioSettingsManager, IAudioSettingsManager> {
  public:
-  [[nodiscard]] static IAudioSettingsManager* Instance();
-
   // The master layer.
   [[nodiscard]] IAudioSettingsLayer& Settings() override { return _settings; }
 

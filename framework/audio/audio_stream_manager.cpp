@@ -9,25 +9,8 @@
 ENGINE_REGISTER_COMPONENT(Plinth::AudioStreamManager)
 
 namespace Plinth {
-namespace {
-
-engine::Ref<AudioStreamManager>& Held() {
-  static engine::Ref<AudioStreamManager> held;
-  return held;
-}
-
-}  // namespace
-
-IAudioStreamManager* AudioStreamManager::Instance() {
-  return Held().Get();
-}
-
 void AudioStreamManager::Awake() {
-  if (AudioStreamManager* existing = Held().Get(); existing && existing != this) {
-    GetWorld().Destroy(GetNode());
-    return;
-  }
-  Held() = this;
+  if (!ClaimInstance()) return;
   GetNode().SetSurvivesSceneLoad(true);
   Init();
 }

@@ -5,6 +5,7 @@
 #include "engine/core/ref.h"
 #include "framework/audio/audio_stream.h"
 #include "framework/pools/pool.h"
+#include "framework/single_instance.h"
 
 namespace Plinth {
 
@@ -17,11 +18,11 @@ class IAudioStreamManager {
 
 // Hands out streams for sounds without an audio source of their own, from a pool of copies of
 // one template stream. It keeps its node, the template and the pool alive across scene loads.
-class AudioStreamManager final : public engine::Component, public IAudioStreamManager {
+class AudioStreamManager final : public engine::Component,
+                                 public IAudioStreamManager,
+                                 public SingleInstance<AudioStreamManager, IAudioStreamManager> {
  public:
   static constexpr int kInitialStreamCount = 10;
-
-  [[nodiscard]] static IAudioStreamManager* Instance();
 
   AudioStream::Builder GetStreamBuilder() override;
 

@@ -15,25 +15,8 @@ ENGINE_REGISTER_COMPONENT(Plinth::DataManager)
 PLINTH_REGISTER_TYPE(Plinth::DataContainer)
 
 namespace Plinth {
-namespace {
-
-engine::Ref<DataManager>& Held() {
-  static engine::Ref<DataManager> held;
-  return held;
-}
-
-}  // namespace
-
-IDataManager* DataManager::Instance() {
-  return Held().Get();
-}
-
 void DataManager::Awake() {
-  if (DataManager* existing = Held().Get(); existing && existing != this) {
-    GetWorld().Destroy(GetNode());
-    return;
-  }
-  Held() = this;
+  if (!ClaimInstance()) return;
   GetNode().SetSurvivesSceneLoad(true);
   if (JsonManager* json = JsonManager::Instance()) _defaultJsonConverter = json->JsonClient();
   _encryptedPrefsManager = std::make_unique<EncryptedPrefsStore>(_defaultJsonConverter);

@@ -10,6 +10,7 @@
 #include "framework/data/json_converter.h"
 #include "framework/data/prefs_key.h"
 #include "framework/data/prefs_manager.h"
+#include "framework/single_instance.h"
 
 namespace Plinth {
 
@@ -24,10 +25,10 @@ class IDataManager {
 // The single entry to the stored values: owns the plain and the integrity-checked store and
 // the typed container, and routes each declared key to its store. It keeps its node alive
 // across scene loads.
-class DataManager final : public engine::Component, public IDataManager {
+class DataManager final : public engine::Component,
+                          public IDataManager,
+                          public SingleInstance<DataManager, IDataManager> {
  public:
-  [[nodiscard]] static IDataManager* Instance();
-
   [[nodiscard]] IPrefsManager& EncryptedPrefsManager() override { return *_encryptedPrefsManager; }
   [[nodiscard]] IPrefsManager& DefaultPrefsManager() override { return *_defaultPrefsManager; }
   [[nodiscard]] Plinth::DataContainer& DataContainer() override { return *_dataContainer; }

@@ -13,29 +13,12 @@
 ENGINE_REGISTER_COMPONENT(Plinth::JsonManager)
 
 namespace Plinth {
-namespace {
-
-engine::Ref<JsonManager>& Held() {
-  static engine::Ref<JsonManager> held;
-  return held;
-}
-
-}  // namespace
-
-JsonManager* JsonManager::Instance() {
-  return Held().Get();
-}
-
 engine::Error JsonManager::NoClient() {
   return engine::Error{"No JSON client is configured"};
 }
 
 void JsonManager::Awake() {
-  if (JsonManager* existing = Held().Get(); existing && existing != this) {
-    GetWorld().Destroy(GetNode());
-    return;
-  }
-  Held() = this;
+  if (!ClaimInstance()) return;
   GetNode().SetSurvivesSceneLoad(true);
 
   std::shared_ptr<PlinthSettings> settings = PlinthSettings::Instance();

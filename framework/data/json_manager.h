@@ -7,15 +7,14 @@
 #include "engine/core/component.h"
 #include "engine/core/result.h"
 #include "framework/data/json_client.h"
+#include "framework/single_instance.h"
 
 namespace Plinth {
 
 // The JSON service: holds the converter the settings name. It keeps its node alive across
 // scene loads.
-class JsonManager final : public engine::Component {
+class JsonManager final : public engine::Component, public SingleInstance<JsonManager> {
  public:
-  [[nodiscard]] static JsonManager* Instance();
-
   // The configured client, or null when the settings name none (it keeps its template alive).
   [[nodiscard]] const std::shared_ptr<Plinth::JsonClient>& JsonClient() const {
     return _jsonClient;

@@ -13,26 +13,8 @@
 ENGINE_REGISTER_COMPONENT(Plinth::TapticManager)
 
 namespace Plinth {
-namespace {
-
-engine::Ref<TapticManager>& Held() {
-  static engine::Ref<TapticManager> held;
-  return held;
-}
-
-}  // namespace
-
-TapticManager* TapticManager::Instance() {
-  return Held().Get();
-}
-
 void TapticManager::Awake() {
-  if (TapticManager* existing = Held().Get(); existing && existing != this) {
-    GetNode().SetActive(false);
-    GetWorld().Destroy(GetNode());
-    return;
-  }
-  Held() = this;
+  if (!ClaimInstance()) return;
   GetNode().SetSurvivesSceneLoad(true);
   Init();
 }
