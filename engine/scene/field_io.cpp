@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -68,7 +69,7 @@ std::string EnumChoices(const FieldType& type) {
   return choices;
 }
 
-void ReadValue(const Json& value, void* field, const FieldType& type, const std::string& pointer,
+void ReadValue(const Json& value, void* field, const FieldType& type, const JsonPointer& pointer,
                LoadContext& context) {
   auto expected = [&] {
     context.Fail(pointer, fmt::format("expected {}, got {}", type.description, Describe(value)));
@@ -91,7 +92,10 @@ void ReadValue(const Json& value, void* field, const FieldType& type, const std:
     }
     case FieldKind::Float:
       if (!value.is_number()) return expected();
-      *static_cast<float*>(field) = value.get<float>();
+      if (!ReadFloat(value, *static_cast<float*>(field))) {
+        return context.Fail(pointer,
+                            fmt::format("{} does not fit a 32-bit float", Describe(value)));
+      }
       return;
     case FieldKind::String:
       if (!value.is_string()) return expected();
@@ -141,7 +145,7 @@ void ReadValue(const Json& value, void* field, const FieldType& type, const std:
         return context.Fail(pointer,
                             "references to nodes are only allowed in templates and scenes");
       }
-      context.refs.push_back({field, &type, value.get<std::string>(), pointer});
+      context.refs.push_back({field, &type, value.get<std::string>(), pointer.Text()});
       return;
     case FieldKind::TemplateRef: {
       if (value.is_null()) {
@@ -165,8 +169,7 @@ void ReadValue(const Json& value, void* field, const FieldType& type, const std:
       }
       if (type.kind == FieldKind::List) type.resize(field, value.size());
       for (size_t i = 0; i < value.size() && !context.failed(); ++i) {
-        ReadValue(value[i], type.at(field, i), *type.element, fmt::format("{}/{}", pointer, i),
-                  context);
+        ReadValue(value[i], type.at(field, i), *type.element, pointer.Index(i), context);
       }
       return;
     }
@@ -179,30 +182,29 @@ void ReadValue(const Json& value, void* field, const FieldType& type, const std:
 
 class JsonReader final : public Fields {
  public:
-  JsonReader(const Json& object, std::string pointer, LoadContext& context)
-      : _object(object), _pointer(std::move(pointer)), _context(context) {}
+  JsonReader(const Json& object, const JsonPointer& pointer, LoadContext& context)
+      : _object(object), _pointer(pointer), _context(context) {}
 
   void Visit(std::string_view name, void* value, const FieldType& type) override {
     if (_context.failed()) return;
     _known.emplace(name);
     auto found = _object.find(name);
     if (found == _object.end()) return;  // absent fields keep their defaults
-    ReadValue(*found, value, type, _pointer + "/" + EscapePointer(name), _context);
+    ReadValue(*found, value, type, _pointer.Key(name), _context);
   }
 
   void CheckUnknown() {
     if (_context.failed()) return;
     for (const auto& [key, unused] : _object.items()) {
       if (!_known.contains(key)) {
-        return _context.Fail(_pointer + "/" + EscapePointer(key),
-                             fmt::format("unknown field \"{}\"", key));
+        return _context.Fail(_pointer.Key(key), fmt::format("unknown field \"{}\"", key));
       }
     }
   }
 
  private:
   const Json& _object;
-  std::string _pointer;
+  const JsonPointer& _pointer;
   LoadContext& _context;
   std::set<std::string, std::less<>> _known;
 };
@@ -333,16 +335,107 @@ void RemapValue(void* field, const FieldType& type, const CopyMap& map) {
   }
 }
 
+// Walks the text once without building values: refuses numbers the parser cannot hold and
+// nesting beyond kMaxJsonDepth, naming the pointer where it happened. Syntax errors are left to
+// the real parse, whose message says the line and column.
+class TextCheck final : public nlohmann::json_sax<Json> {
+ public:
+  std::optional<std::string> error;
+
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t&) override { return Value(); }
+  bool binary(binary_t&) override { return Value(); }
+  bool start_object(std::size_t) override { return Open(false); }
+  bool start_array(std::size_t) override { return Open(true); }
+  bool key(string_t& key) override {
+    _levels.back().key = key;
+    return true;
+  }
+  bool end_object() override { return Close(); }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t, const std::string& token,
+                   const nlohmann::detail::exception& problem) override {
+    if (problem.id == 406) {
+      error = fmt::format("{}: the number {} is beyond the range of a double", Pointer(), token);
+    }
+    return false;
+  }
+
+ private:
+  struct Level {
+    bool array;
+    size_t index = 0;
+    std::string key;
+  };
+
+  bool Value() {
+    if (!_levels.empty() && _levels.back().array) ++_levels.back().index;
+    return true;
+  }
+  bool Open(bool array) {
+    if (_levels.size() >= kMaxJsonDepth) {
+      error = fmt::format("{}: nested deeper than {} levels", Pointer(), kMaxJsonDepth);
+      return false;
+    }
+    _levels.push_back({array, 0, {}});
+    return true;
+  }
+  bool Close() {
+    _levels.pop_back();
+    return Value();
+  }
+  // Where the value being read sits.
+  [[nodiscard]] std::string Pointer() const {
+    std::string text;
+    for (const Level& level : _levels) {
+      text += '/';
+      text += level.array ? std::to_string(level.index) : EscapePointer(level.key);
+    }
+    return text.empty() ? "/" : text;
+  }
+
+  std::vector<Level> _levels;
+};
+
 }  // namespace
 
-void LoadContext::Fail(const std::string& pointer, const std::string& message) {
-  if (!error) error = fmt::format("{}: {}: {}", source, pointer.empty() ? "/" : pointer, message);
+std::string JsonPointer::Text() const {
+  std::vector<const JsonPointer*> levels;
+  for (const JsonPointer* level = this; level->_parent; level = level->_parent) {
+    levels.push_back(level);
+  }
+  std::string text;
+  for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+    text += '/';
+    text += (*level)->_index != 0 ? std::to_string((*level)->_index - 1)
+                                  : EscapePointer((*level)->_key);
+  }
+  return text;
+}
+
+void LoadContext::Fail(const JsonPointer& pointer, const std::string& message) {
+  if (!error) Fail(pointer.Text(), message);
+}
+
+void LoadContext::Fail(const std::string& pointerText, const std::string& message) {
+  if (!error) {
+    error = fmt::format("{}: {}: {}", source, pointerText.empty() ? "/" : pointerText, message);
+  }
 }
 
 Result<Json> ParseJson(std::string_view text, std::string_view source) {
+  // A first pass without building anything finds what the parser would throw on or what would
+  // recurse too deep later, and says where it is.
+  TextCheck check;
+  Json::sax_parse(text, &check);
+  if (check.error) return Error{fmt::format("{}: {}", source, *check.error)};
   try {
     return Json::parse(text);
-  } catch (const Json::parse_error& error) {
+  } catch (const Json::exception& error) {
     return Error{fmt::format("{}: malformed JSON: {}", source, error.what())};
   }
 }
@@ -367,16 +460,27 @@ std::string Describe(const Json& value) {
   return text;
 }
 
+bool ReadFloat(const Json& value, float& out) {
+  if (!value.is_number()) return false;
+  // Converting a double beyond the float range is undefined, not infinity. Up to half a float
+  // step past the largest float still rounds to it (as the text of a written float may).
+  static const double kLimit = std::ldexp(2.0 - std::ldexp(1.0, -24), 127);
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  const double number = value.get<double>();
+  if (!(std::fabs(number) < kLimit)) return false;
+  out = static_cast<float>(std::clamp(number, -kLargest, kLargest));
+  return true;
+}
+
 bool ReadVec(const Json& value, float* out, int count) {
   for (int i = 0; i < count; ++i) {
-    if (!value[static_cast<size_t>(i)].is_number()) return false;
-    out[i] = value[static_cast<size_t>(i)].get<float>();
+    if (!ReadFloat(value[static_cast<size_t>(i)], out[i])) return false;
   }
   return true;
 }
 
 void ReadFields(const Json& object, void* value, void (*reflect)(void*, Fields&),
-                const std::string& pointer, LoadContext& context) {
+                const JsonPointer& pointer, LoadContext& context) {
   if (!object.is_object()) {
     return context.Fail(pointer,
                         fmt::format("expected an object of fields, got {}", Describe(object)));
@@ -386,7 +490,7 @@ void ReadFields(const Json& object, void* value, void (*reflect)(void*, Fields&)
   reader.CheckUnknown();
 }
 
-void ReadComponentFields(const Json& object, Component& component, const std::string& pointer,
+void ReadComponentFields(const Json& object, Component& component, const JsonPointer& pointer,
                          LoadContext& context) {
   ReadFields(
       object, &component, [](void* c, Fields& f) { static_cast<Component*>(c)->Reflect(f); },

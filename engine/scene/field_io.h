@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +17,30 @@
 namespace engine::detail {
 
 using Json = nlohmann::json;
+
+// JSON nested deeper than this (objects and arrays counted together) is refused when the text
+// is parsed, so no reader, copy or error message ever recurses further.
+inline constexpr size_t kMaxJsonDepth = 256;
+
+// The JSON pointer of the value being read ("/children/0/components"). Each level is a small
+// link to its parent on the reader's own stack, so going down a level copies nothing; the text
+// is made only when an error needs it. A pointer must not outlive the one it was made from.
+class JsonPointer {
+ public:
+  JsonPointer() = default;  // the document's root
+  [[nodiscard]] JsonPointer Key(std::string_view key) const { return {this, key, 0}; }
+  [[nodiscard]] JsonPointer Index(size_t index) const { return {this, {}, index + 1}; }
+  // "/children/0/name" with keys escaped; "" for the root.
+  [[nodiscard]] std::string Text() const;
+
+ private:
+  JsonPointer(const JsonPointer* parent, std::string_view key, size_t index)
+      : _parent(parent), _key(key), _index(index) {}
+
+  const JsonPointer* _parent = nullptr;
+  std::string_view _key;
+  size_t _index = 0;  // an array element's index + 1; 0 for an object key
+};
 
 // One load of one file: where errors point, and the references still to resolve.
 struct LoadContext {
@@ -32,11 +57,13 @@ struct LoadContext {
   std::optional<std::string> error;
 
   // Records the first error only: "file: /json/pointer: message".
-  void Fail(const std::string& pointer, const std::string& message);
+  void Fail(const JsonPointer& pointer, const std::string& message);
+  void Fail(const std::string& pointerText, const std::string& message);
   [[nodiscard]] bool failed() const { return error.has_value(); }
 };
 
-// Parses JSON text; the error says where the text went wrong.
+// Parses JSON text; the error says where the text went wrong. A number beyond the range of a
+// double or nesting deeper than kMaxJsonDepth is an error naming its pointer.
 Result<Json> ParseJson(std::string_view text, std::string_view source);
 
 std::string EscapePointer(std::string_view key);
@@ -44,8 +71,8 @@ std::string Describe(const Json& value);  // a value as it appears in the file, 
 
 // Reads an object of field values into a reflected value; unknown keys are errors.
 void ReadFields(const Json& object, void* value, void (*reflect)(void*, Fields&),
-                const std::string& pointer, LoadContext& context);
-void ReadComponentFields(const Json& object, Component& component, const std::string& pointer,
+                const JsonPointer& pointer, LoadContext& context);
+void ReadComponentFields(const Json& object, Component& component, const JsonPointer& pointer,
                          LoadContext& context);
 // Resolves recorded references against the root of the file.
 void ResolveRefs(Node& root, LoadContext& context);
@@ -59,6 +86,8 @@ inline uint64_t CopyKey(ObjectId id) {
 }
 void RemapRefs(Component& component, const CopyMap& map);
 
+// A number that fits a float; false for anything else (a double beyond the float range too).
+bool ReadFloat(const Json& value, float& out);
 bool ReadVec(const Json& value, float* out, int count);
 
 }  // namespace engine::detail

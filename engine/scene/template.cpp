@@ -18,6 +18,7 @@
 namespace engine {
 
 using detail::Json;
+using detail::JsonPointer;
 using detail::LoadContext;
 
 // ---------------------------------------------------------------- copying
@@ -187,7 +188,7 @@ std::vector<std::string>& LoadingStack() {
 }
 
 bool ReadTransformKey(const std::string& key, const Json& value, Node& node,
-                      const std::string& pointer, LoadContext& context) {
+                      const JsonPointer& pointer, LoadContext& context) {
   float v[3];
   if (key == "position" || key == "rotation") {
     if (!value.is_array() || value.size() != 3 || !detail::ReadVec(value, v, 3)) {
@@ -203,8 +204,8 @@ bool ReadTransformKey(const std::string& key, const Json& value, Node& node,
     return true;
   }
   if (key == "scale") {
-    if (value.is_number()) {
-      node.SetLocalScale(Vec3(value.get<float>()));
+    if (float uniform = 0.0f; detail::ReadFloat(value, uniform)) {
+      node.SetLocalScale(Vec3(uniform));
     } else if (value.is_array() && value.size() == 3 && detail::ReadVec(value, v, 3)) {
       node.SetLocalScale({v[0], v[1], v[2]});
     } else {
@@ -216,7 +217,7 @@ bool ReadTransformKey(const std::string& key, const Json& value, Node& node,
   return false;
 }
 
-bool ReadNodeKey(const std::string& key, const Json& value, Node& node, const std::string& pointer,
+bool ReadNodeKey(const std::string& key, const Json& value, Node& node, const JsonPointer& pointer,
                  LoadContext& context) {
   auto expect = [&](bool ok, std::string_view what) {
     if (!ok)
@@ -241,21 +242,21 @@ bool ReadNodeKey(const std::string& key, const Json& value, Node& node, const st
   return true;
 }
 
-std::unique_ptr<Node> ParseNode(const Json& json, const std::string& pointer, LoadContext& context);
+std::unique_ptr<Node> ParseNode(const Json& json, const JsonPointer& pointer, LoadContext& context);
 
-void ParseChildren(const Json& children, Node& parent, const std::string& pointer,
+void ParseChildren(const Json& children, Node& parent, const JsonPointer& pointer,
                    LoadContext& context) {
   if (!children.is_array()) {
     return context.Fail(
         pointer, fmt::format("expected an array of nodes, got {}", detail::Describe(children)));
   }
   for (size_t i = 0; i < children.size() && !context.failed(); ++i) {
-    std::unique_ptr<Node> child = ParseNode(children[i], fmt::format("{}/{}", pointer, i), context);
+    std::unique_ptr<Node> child = ParseNode(children[i], pointer.Index(i), context);
     if (child) parent.AddChild(std::move(child));
   }
 }
 
-void ParseComponents(const Json& components, Node& node, const std::string& pointer,
+void ParseComponents(const Json& components, Node& node, const JsonPointer& pointer,
                      LoadContext& context) {
   if (!components.is_array()) {
     return context.Fail(pointer, fmt::format("expected an array of components, got {}",
@@ -263,31 +264,30 @@ void ParseComponents(const Json& components, Node& node, const std::string& poin
   }
   for (size_t i = 0; i < components.size() && !context.failed(); ++i) {
     const Json& entry = components[i];
-    std::string at = fmt::format("{}/{}", pointer, i);
+    const JsonPointer at = pointer.Index(i);
     if (!entry.is_object()) {
       return context.Fail(
           at, fmt::format("expected a component object, got {}", detail::Describe(entry)));
     }
     auto typeName = entry.find("type");
     if (typeName == entry.end() || !typeName->is_string()) {
-      return context.Fail(at + "/type", "expected the component's type name");
+      return context.Fail(at.Key("type"), "expected the component's type name");
     }
     const ComponentType* type = ComponentRegistry::Find(typeName->get<std::string>());
     if (!type) {
-      return context.Fail(
-          at + "/type", fmt::format("unknown component type \"{}\"", typeName->get<std::string>()));
+      return context.Fail(at.Key("type"), fmt::format("unknown component type \"{}\"",
+                                                      typeName->get<std::string>()));
     }
     std::unique_ptr<Component> component = type->create();
     for (const auto& [key, value] : entry.items()) {
       if (key == "type") continue;
       if (key == "fields") {
-        detail::ReadComponentFields(value, *component, at + "/fields", context);
+        detail::ReadComponentFields(value, *component, at.Key("fields"), context);
       } else if (key == "enabled") {
-        if (!value.is_boolean()) return context.Fail(at + "/enabled", "expected true or false");
+        if (!value.is_boolean()) return context.Fail(at.Key("enabled"), "expected true or false");
         component->SetEnabled(value.get<bool>());
       } else {
-        return context.Fail(at + "/" + detail::EscapePointer(key),
-                            fmt::format("unknown key \"{}\"", key));
+        return context.Fail(at.Key(key), fmt::format("unknown key \"{}\"", key));
       }
     }
     if (context.failed()) return;
@@ -296,7 +296,7 @@ void ParseComponents(const Json& components, Node& node, const std::string& poin
 }
 
 // "components" of an instance: { "Type": {fields}, "Child/Path/Type": {fields} }.
-void ApplyOverrides(const Json& overrides, Node& instance, const std::string& pointer,
+void ApplyOverrides(const Json& overrides, Node& instance, const JsonPointer& pointer,
                     LoadContext& context) {
   if (!overrides.is_object()) {
     return context.Fail(pointer, fmt::format("expected an object of component overrides, got {}",
@@ -306,7 +306,7 @@ void ApplyOverrides(const Json& overrides, Node& instance, const std::string& po
   // references recorded into storage the second read replaced.
   std::vector<const Component*> overridden;
   for (const auto& [key, fields] : overrides.items()) {
-    std::string at = pointer + "/" + detail::EscapePointer(key);
+    const JsonPointer at = pointer.Key(key);
     size_t slash = key.rfind('/');
     std::string path = slash == std::string::npos ? "" : key.substr(0, slash);
     std::string typeName = slash == std::string::npos ? key : key.substr(slash + 1);
@@ -332,11 +332,11 @@ void ApplyOverrides(const Json& overrides, Node& instance, const std::string& po
 
 // The keys of a node object. For an instance of another template, "components" holds
 // field overrides of the copy instead of new components.
-void ReadNodeBody(const Json& json, Node& node, bool instance, const std::string& pointer,
+void ReadNodeBody(const Json& json, Node& node, bool instance, const JsonPointer& pointer,
                   LoadContext& context) {
   for (const auto& [key, value] : json.items()) {
     if (context.failed()) return;
-    std::string at = pointer + "/" + detail::EscapePointer(key);
+    const JsonPointer at = pointer.Key(key);
     if (instance && key == "template") continue;
     if (key == "components") {
       instance ? ApplyOverrides(value, node, at, context)
@@ -349,22 +349,22 @@ void ReadNodeBody(const Json& json, Node& node, bool instance, const std::string
   }
 }
 
-std::unique_ptr<Node> ParseInstance(const Json& json, const std::string& pointer,
+std::unique_ptr<Node> ParseInstance(const Json& json, const JsonPointer& pointer,
                                     LoadContext& context) {
   const Json& nameValue = json["template"];
   if (!nameValue.is_string()) {
-    context.Fail(pointer + "/template", "expected a template name");
+    context.Fail(pointer.Key("template"), "expected a template name");
     return nullptr;
   }
   std::string name = nameValue.get<std::string>();
   auto base = Templates::Load(name);
   if (!base) {
-    context.Fail(pointer + "/template", fmt::format("template \"{}\": {}", name, base.error()));
+    context.Fail(pointer.Key("template"), fmt::format("template \"{}\": {}", name, base.error()));
     return nullptr;
   }
   auto copy = CloneTree(base.value()->Prototype());
   if (!copy) {
-    context.Fail(pointer + "/template", copy.error());
+    context.Fail(pointer.Key("template"), copy.error());
     return nullptr;
   }
   std::unique_ptr<Node> instance = std::move(copy).value();
@@ -372,7 +372,7 @@ std::unique_ptr<Node> ParseInstance(const Json& json, const std::string& pointer
   return context.failed() ? nullptr : std::move(instance);
 }
 
-std::unique_ptr<Node> ParseNode(const Json& json, const std::string& pointer,
+std::unique_ptr<Node> ParseNode(const Json& json, const JsonPointer& pointer,
                                 LoadContext& context) {
   if (!json.is_object()) {
     context.Fail(pointer, fmt::format("expected a node object, got {}", detail::Describe(json)));
@@ -402,10 +402,10 @@ Result<std::shared_ptr<const Template>> Template::Parse(std::string_view json, s
   const Json& parsed = text.value();
   std::unique_ptr<Node> root;
   try {
-    root = ParseNode(parsed, "", context);
+    root = ParseNode(parsed, JsonPointer{}, context);
     if (root && !context.failed()) detail::ResolveRefs(*root, context);
-  } catch (const Json::exception& error) {
-    context.Fail("", error.what());
+  } catch (const std::exception& error) {  // the JSON library's and any other
+    context.Fail(JsonPointer{}, error.what());
   }
   if (context.failed()) return Error{*context.error};
   std::shared_ptr<Template> made = TemplateBuilder::Make();
@@ -461,9 +461,13 @@ Result<std::shared_ptr<const Template>> Templates::Load(std::string_view name) {
   std::stringstream text;
   text << file.rdbuf();
 
+  // Popped on every way out, or a failed load would make the next load of it look cyclic.
   stack.emplace_back(name);
+  struct Loading {
+    std::vector<std::string>& stack;
+    ~Loading() { stack.pop_back(); }
+  } loading{stack};
   auto parsed = Template::Parse(text.str(), display, std::string(name));
-  stack.pop_back();
   if (parsed) Cache().emplace(std::string(name), parsed.value());
   return parsed;
 }
@@ -483,9 +487,9 @@ Result<void> ReadFieldsFromJson(std::string_view json, void* object,
   if (!text) return Error{text.error()};
   const Json& parsed = text.value();
   try {
-    detail::ReadFields(parsed, object, reflect, "", context);
-  } catch (const Json::exception& error) {
-    context.Fail("", error.what());
+    detail::ReadFields(parsed, object, reflect, JsonPointer{}, context);
+  } catch (const std::exception& error) {  // the JSON library's and any other
+    context.Fail(JsonPointer{}, error.what());
   }
   if (context.failed()) return Error{*context.error};
   return {};

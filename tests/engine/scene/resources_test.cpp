@@ -86,6 +86,10 @@ const BrokenCase kBrokenCases[] = {
      "fixtures/Resources/BrokenSettings.json: /spinSpeed: expected a number, got \"fast\""},
     {"TruncatedSettings", [] { return !Resources::Load<MachineSettings>("TruncatedSettings"); },
      "fixtures/Resources/TruncatedSettings.json: malformed JSON: "},
+    {"OverflowSettings", [] { return !Resources::Load<MachineSettings>("OverflowSettings"); },
+     "fixtures/Resources/OverflowSettings.json: /limits/1: the number 2E3550 is beyond the range "
+     "of "
+     "a double"},
     {"BrokenGem", [] { return !Resources::LoadTemplate("BrokenGem"); },
      "fixtures/Resources/BrokenGem.json: /components/0/type: unknown component type \"Gemstone\""},
 };

@@ -60,6 +60,20 @@ const ErrorCase kErrorCases[] = {
     {"levels/errors/fields_not_object",
      E "fields_not_object.json: /components/0/fields: expected an object of fields, got [1]"},
 
+    // Numbers beyond what the field can hold: the JSON library cannot hold the first ones at all.
+    {"levels/errors/number_overflow", E "number_overflow.json: /components/0/fields/speed: the "
+                                        "number 1e999 is beyond the range of a double"},
+    {"levels/errors/position_overflow", E "position_overflow.json: /children/0/position/1: the "
+                                          "number 6E7280 is beyond the range of a double"},
+    {"levels/errors/overflow_nested",
+     E "overflow_nested.json: /children/0/template: template \"overflow_part\": "
+       "fixtures/templates/overflow_part.json: /scale: the number 2E3550 is beyond the range of a "
+       "double"},
+    {"levels/errors/float_too_big",
+     E "float_too_big.json: /components/0/fields/speed: 1e+300 does not fit a 32-bit float"},
+    {"levels/errors/vec_too_big", E "vec_too_big.json: /components/0/fields/target: expected an "
+                                    "array of 3 numbers, got [1,-1e+39,0]"},
+
     // Wrong value types.
     {"levels/level_02",
      "fixtures/levels/level_02.json: /children/3/components/0/fields/damage: expected an integer, "
@@ -185,6 +199,95 @@ const ErrorCase kErrorCases[] = {
      "fixtures/templates/self_nest.json: cyclic template nesting: self_nest -> self_nest"},
 };
 #undef E
+
+// A template that failed to load (here inside another one) loads again with its own error,
+// not as one still being loaded.
+TEST_F(SceneTest, AFailedLoadLeavesNoTemplateMarkedAsLoading) {
+  EXPECT_FALSE(Templates::Load("levels/errors/overflow_nested").ok());
+  auto part = Templates::Load("overflow_part");
+  ASSERT_FALSE(part.ok());
+  EXPECT_EQ(part.error(),
+            "fixtures/templates/overflow_part.json: /scale: the number 2E3550 is beyond the range "
+            "of a double");
+  EXPECT_TRUE(LoadTemplate("crate"));
+}
+
+// `levels` nodes each one child below the last: {"children": [{"children": [...]}]}.
+std::string NestedChildren(size_t levels) {
+  std::string text;
+  for (size_t i = 0; i < levels; ++i) text += R"({"name": "n", "children": [)";
+  for (size_t i = 0; i < levels; ++i) text += "]}";
+  return text;
+}
+
+std::string Repeated(std::string_view part, size_t count) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) text += part;
+  return text;
+}
+
+TEST_F(SceneTest, NestingBeyondTheDepthLimitIsALoadErrorNamingWhereItStarts) {
+  // A node and its children array are two levels: 128 nested nodes reach the limit of 256.
+  auto deepest = Template::Parse(NestedChildren(128), "deep.json");
+  ASSERT_TRUE(deepest.ok()) << deepest.error();
+  size_t depth = 0;
+  for (const Node* node = &deepest.value()->Prototype(); node->ChildCount() > 0;
+       node = node->Child(0)) {
+    ++depth;
+  }
+  EXPECT_EQ(depth, 127u);
+
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {NestedChildren(129),
+       "deep.json: " + Repeated("/children/0", 128) + ": nested deeper than 256 levels"},
+      // Far deeper than any stack: refused as soon as the limit is passed.
+      {NestedChildren(10'000),
+       "deep.json: " + Repeated("/children/0", 128) + ": nested deeper than 256 levels"},
+      {R"({"name": )" + Repeated("[", 100'000) + Repeated("]", 100'000) + "}",
+       "deep.json: /name" + Repeated("/0", 255) + ": nested deeper than 256 levels"},
+  };
+  for (const Case& c : cases) {
+    auto parsed = Template::Parse(c.text, "deep.json");
+    ASSERT_FALSE(parsed.ok());
+    EXPECT_EQ(parsed.error(), c.expected);
+  }
+}
+
+// Data objects (the settings asset, materials, stored values) read through the same checks.
+TEST_F(SceneTest, FieldReadsRefuseHugeNumbersAndDeepNestingWithThePointer) {
+  struct Settings {
+    float speed = 1.0f;
+    std::vector<float> steps;
+    void Reflect(Fields& f) {
+      f("speed", speed);
+      f("steps", steps);
+    }
+  };
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {R"({"speed": 1e999})",
+       "asset.json: /speed: the number 1e999 is beyond the range of a double"},
+      {R"({"steps": [1, 2, -6E7280]})",
+       "asset.json: /steps/2: the number -6E7280 is beyond the range of a double"},
+      {R"({"steps": [1, 1e39]})", "asset.json: /steps/1: 1e+39 does not fit a 32-bit float"},
+      {R"({"steps": )" + Repeated("[", 300) + Repeated("]", 300) + "}",
+       "asset.json: /steps" + Repeated("/0", 255) + ": nested deeper than 256 levels"},
+  };
+  for (const Case& c : cases) {
+    Settings settings;
+    auto read = ReadFieldsFromJson(c.text, settings, "asset.json");
+    ASSERT_FALSE(read.ok()) << c.text.substr(0, 40);
+    EXPECT_EQ(read.error(), c.expected);
+    EXPECT_EQ(settings.speed, 1.0f);
+  }
+}
 
 std::string CaseName(const ::testing::TestParamInfo<ErrorCase>& info) {
   std::string name = info.param.name;
