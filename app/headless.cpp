@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/startup.h"
 #include "engine/core/core.h"
 #include "engine/scene/scene.h"
 #include "framework/plinth.h"
@@ -23,10 +24,13 @@ void Report(const std::string& line) {
 }
 
 // Boots the game the way the window does: InitScene brings up the framework and asks for Game.
-bool Boot(engine::World& world) {
+// `reached` is set once a scene after InitScene has opened.
+bool Boot(engine::World& world, bool& reached) {
+  MakeGameTheFirstScene();
   engine::SceneLoader& scenes = engine::SceneLoader::Of(world);
-  scenes.OnSceneOpened.Add([&world](const std::string& name) {
+  scenes.OnSceneOpened.Add([&world, &reached](const std::string& name) {
     Report(fmt::format("washer: frame {}: scene {} opened", world.GetTime().FrameCount(), name));
+    if (name != "InitScene") reached = true;
   });
   auto opened = scenes.OpenNow("InitScene");
   if (!opened) {
@@ -53,6 +57,7 @@ bool Boot(engine::World& world) {
 
 int RunHeadless(const Options& options) {
   engine::World world;
+  bool reached = false;
   if (!options.scene.empty()) {
     auto opened = engine::SceneLoader::Of(world).OpenNow(options.scene);
     if (!opened) {
@@ -60,7 +65,7 @@ int RunHeadless(const Options& options) {
       return 1;
     }
     fmt::print("washer: opened scene {}\n", options.scene);
-  } else if (!Boot(world)) {
+  } else if (!Boot(world, reached)) {
     return 1;
   }
   for (int frame = 0; frame < options.frames; ++frame) world.Step(kFrameStep);
@@ -71,6 +76,11 @@ int RunHeadless(const Options& options) {
   fmt::print("washer: stepped {} frames, {:.3f} s of game time, {} nodes in {} roots, scene {}\n",
              time.FrameCount(), time.Elapsed(), nodes, world.RootCount(),
              engine::SceneLoader::Of(world).ActiveSceneName());
+  if (options.scene.empty() && !reached) {
+    engine::Log::Error(fmt::format("washer: the game never reached its first scene in {} frames",
+                                   time.FrameCount()));
+    return 1;
+  }
   return 0;
 }
 

@@ -1,7 +1,9 @@
 #include <fmt/format.h>
 
-#include <CLI/CLI.hpp>
+#include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/headless.h"
 #include "app/options.h"
 #include "app/startup.h"
@@ -9,27 +11,23 @@
 #include "engine/core/core.h"
 
 int main(int argc, char** argv) {
-  washer::Options options;
-  CLI::App cli{"washer: tap to fling a washing machine through the level"};
-  cli.add_flag("--headless", options.headless, "Run without a window at a fixed frame step");
-  cli.add_option("--frames", options.frames, "Frames to run headless, or before a screenshot")
-      ->check(CLI::PositiveNumber);
-  cli.add_option("--data-dir", options.dataDir, "Folder for progress, preferences and the log");
-  cli.add_option("--assets", options.assetDir, "Folder of the game's content")
-      ->check(CLI::ExistingDirectory);
-  cli.add_option("--scene", options.scene, "Open this scene instead of booting the game");
-  cli.add_option("--screenshot", options.screenshot,
-                 "Write a PNG of the window after --frames frames");
-  cli.add_option("--replay", options.replay, "Play a recorded tap list (with --headless)");
-  cli.add_option("--level", options.level, "Play this level file instead of the level list");
-  cli.add_option("--autoplay", options.autoplay, "A bot plays N attempts (with --headless)");
-  cli.add_option("--seed", options.seed, "Seed of the random generator");
-  cli.add_flag("--mute", options.mute, "No sound");
-  cli.add_flag("--reset-progress", options.resetProgress, "Forget stored progress before starting");
-  CLI11_PARSE(cli, argc, argv);
+  washer::CommandLine line = washer::ReadCommandLine(std::vector<std::string>(argv, argv + argc));
+  if (!line.options) {
+    if (line.exitStatus == 0) {
+      fmt::print("{}", line.message);
+    } else {
+      fmt::print(stderr, "washer: {}\nRun with --help for the options.\n", line.message);
+    }
+    return line.exitStatus;
+  }
+  const washer::Options& options = *line.options;
 
   if (!options.dataDir.empty()) engine::SetDataDirectory(options.dataDir);
   if (!options.assetDir.empty()) engine::SetAssetDirectory(options.assetDir);
+  if (auto checked = washer::CheckContentOptions(options); !checked) {
+    fmt::print(stderr, "washer: {}\n", checked.error());
+    return washer::kUsageExitStatus;
+  }
   engine::Random::Seed(options.seed);
 
   auto logFile = std::make_shared<engine::FileLogSink>(engine::DataDirectory() / "washer.log");

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
+#include "framework/plinth_settings.h"
 
 namespace washer {
 
@@ -14,6 +15,16 @@ void InstallStoredPreferences(const Options& options) {
     engine::Prefs().DeleteAll();
     engine::Log::Info("washer: stored progress and volumes forgotten");
   }
+}
+
+void MakeGameTheFirstScene() {
+  std::shared_ptr<Plinth::PlinthSettings> settings = Plinth::PlinthSettings::Instance();
+  if (!settings || settings->firstSceneConditionEnabled ||
+      settings->firstSceneToLoad != Plinth::SceneName::InitScene) {
+    return;
+  }
+  settings->firstSceneToLoad = Plinth::SceneName::Game;
+  engine::Log::Warning("washer: the settings name InitScene as the first scene; booting into Game");
 }
 
 }  // namespace washer

@@ -8,4 +8,9 @@ namespace washer {
 // with --reset-progress everything stored is forgotten first.
 void InstallStoredPreferences(const Options& options);
 
+// Boot opens the first scene its settings name. When they name InitScene (as the framework's
+// fresh settings do when the asset is absent or broken, whose error is already logged) boot
+// would only open itself again and the window would stay black, so the game goes on to Game.
+void MakeGameTheFirstScene();
+
 }  // namespace washer

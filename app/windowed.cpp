@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/startup.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/core.h"
 #include "engine/input/input_system.h"
@@ -38,6 +39,7 @@ int RunWindowed(const Options& options) {
   world.GetSystem<engine::AudioSystem>().SetOutput(options.mute ? engine::AudioOutput::Headless
                                                                 : engine::AudioOutput::Device);
   std::string scene = options.scene.empty() ? "InitScene" : options.scene;
+  if (options.scene.empty()) MakeGameTheFirstScene();
   if (auto opened = engine::SceneLoader::Of(world).OpenNow(scene); !opened) {
     engine::Log::Error(opened.error());
     return 1;

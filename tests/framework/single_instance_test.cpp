@@ -91,7 +91,7 @@ TEST_F(SingleInstanceTest, ALaterCopyRemovesOnlyItselfWhereItsFormSaysSo) {
   EXPECT_EQ(ComponentService::Instance(), &first);
   _world.Step(1.0f / 60.0f);
   EXPECT_EQ(Calls(), (CallList{"claimed First", "bystander Second", "duplicate gone Second",
-                              "update First"}));
+                               "update First"}));
 }
 
 TEST_F(SingleInstanceTest, ACopyOnTheFirstCopysOwnNodeTakesOnlyItself) {

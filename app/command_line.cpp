@@ -1,0 +1,110 @@
+#include "app/command_line.h"
+
+#include <fmt/format.h>
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/scene/template.h"
+
+namespace washer {
+namespace {
+
+// A whole number from 1 to `most`, or the reason it is not.
+CLI::Validator WholeNumber(std::string what, long long most) {
+  return CLI::Validator(
+      [what, most](std::string& text) -> std::string {
+        long long value = 0;
+        const char* end = text.data() + text.size();
+        auto [stop, problem] = std::from_chars(text.data(), end, value);
+        if (problem != std::errc{} || stop != end || value < 1 || value > most) {
+          return fmt::format("expected a whole number of {} from 1 to {}", what, most);
+        }
+        return {};
+      },
+      "1.." + std::to_string(most));
+}
+
+// The folder a file would be written into must be there already.
+CLI::Validator FolderExists() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        std::filesystem::path folder = std::filesystem::path(text).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+          return fmt::format("the folder {} does not exist", folder.string());
+        }
+        return {};
+      },
+      "FILE");
+}
+
+}  // namespace
+
+CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
+  Options options;
+  CLI::App cli{"washer: tap to fling a washing machine through the level"};
+  cli.add_flag("--headless", options.headless, "Run without a window at a fixed frame step");
+  cli.add_option("--frames", options.frames, "Frames to run headless, or before a screenshot")
+      ->check(WholeNumber("frames", kMaxFrames));
+  cli.add_option("--data-dir", options.dataDir, "Folder for progress, preferences and the log");
+  cli.add_option("--assets", options.assetDir, "Folder of the game's content")
+      ->check(CLI::ExistingDirectory);
+  cli.add_option("--scene", options.scene, "Open this scene instead of booting the game");
+  cli.add_option("--screenshot", options.screenshot,
+                 "Write a PNG of the window after --frames frames")
+      ->check(FolderExists());
+  cli.add_option("--replay", options.replay, "Play a recorded tap list (with --headless)");
+  cli.add_option("--level", options.level, "Play this level file instead of the level list");
+  cli.add_option("--autoplay", options.autoplay, "A bot plays N attempts (with --headless)")
+      ->check(WholeNumber("attempts", kMaxAutoplayAttempts));
+  cli.add_option("--seed", options.seed, "Seed of the random generator");
+  cli.add_flag("--mute", options.mute, "No sound");
+  cli.add_flag("--reset-progress", options.resetProgress, "Forget stored progress before starting");
+
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  if (!reversed.empty()) reversed.pop_back();  // the program's name
+  try {
+    cli.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    return {std::nullopt, 0, cli.help()};
+  } catch (const CLI::ParseError& error) {
+    return {std::nullopt, kUsageExitStatus, error.what()};
+  }
+
+  auto refuse = [](std::string message) {
+    return CommandLine{std::nullopt, kUsageExitStatus, std::move(message)};
+  };
+  if (!options.replay.empty()) {
+    return refuse("--replay: playing a recorded tap list is not implemented yet");
+  }
+  if (options.autoplay) return refuse("--autoplay: the bot player is not implemented yet");
+  if (!options.screenshot.empty() && options.headless) {
+    return refuse("--screenshot: a screenshot needs the window; it cannot be taken --headless");
+  }
+  return {std::move(options), 0, {}};
+}
+
+engine::Result<void> CheckLevelFile(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    return engine::Error{fmt::format("--level: no such file: {}", path)};
+  }
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  if (!file || file.bad()) return engine::Error{fmt::format("--level: cannot read {}", path)};
+  auto level = engine::Template::Parse(text.str(), path);
+  if (!level) return engine::Error{fmt::format("--level: {}", level.error())};
+  return {};
+}
+
+engine::Result<void> CheckContentOptions(const Options& options) {
+  if (!options.level.empty()) return CheckLevelFile(options.level);
+  return {};
+}
+
+}  // namespace washer

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "engine/core/result.h"
+
+namespace washer {
+
+// The exit status of a command line that is refused.
+inline constexpr int kUsageExitStatus = 2;
+// The most frames --frames takes: over 19 days of game time at 60 frames per second.
+inline constexpr int kMaxFrames = 100'000'000;
+// The most attempts --autoplay takes.
+inline constexpr int kMaxAutoplayAttempts = 1'000'000;
+
+// What the command line came to: options to run with, or a status to exit with at once and
+// what to print (the help text with status 0; the reason with kUsageExitStatus).
+struct CommandLine {
+  std::optional<Options> options;
+  int exitStatus = 0;
+  std::string message;
+};
+
+// Reads the arguments (argv[0] first). Every option it accepts either works or is refused here:
+// values out of range, a screenshot folder that does not exist, options not built yet.
+CommandLine ReadCommandLine(const std::vector<std::string>& arguments);
+
+// A level file given with --level: it must exist and load as a level (its errors name the
+// file and the JSON pointer). Needs the asset folder in place, for the templates it uses.
+engine::Result<void> CheckLevelFile(const std::string& path);
+
+// The checks that read content; run once the asset folder is set. The error is the message
+// to print before exiting with kUsageExitStatus.
+engine::Result<void> CheckContentOptions(const Options& options);
+
+}  // namespace washer

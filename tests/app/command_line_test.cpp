@@ -1,0 +1,115 @@
+// The command line: every option either works or is refused with exit status 2 and a message
+// saying why.
+
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/paths.h"
+
+namespace washer {
+namespace {
+
+#define LEVELS WASHER_TEST_DIR "/fixtures/levels/"
+
+struct Case {
+  std::vector<std::string> arguments;  // after the program's name
+  int status;
+  std::string message;  // the start of what is printed; empty: the options are used
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+  for (const std::string& argument : c.arguments) *out << argument << ' ';
+}
+
+const std::string kFramesRange = "--frames: expected a whole number of frames from 1 to 100000000";
+
+const Case kCases[] = {
+    {{}, 0, ""},
+    {{"--help"}, 0, "washer: tap to fling"},
+    {{"--frames", "1"}, 0, ""},
+    {{"--frames", "100000000"}, 0, ""},
+    {{"--frames", "0"}, 2, kFramesRange},
+    {{"--frames", "-5"}, 2, kFramesRange},
+    {{"--frames", "100000001"}, 2, kFramesRange},
+    {{"--frames", "1.5"}, 2, kFramesRange},
+    {{"--frames", "1e999"}, 2, kFramesRange},
+    {{"--frames", "ten"}, 2, kFramesRange},
+    {{"--frames"}, 2, "--frames: 1 required"},
+    {{"--autoplay", "-1"}, 2, "--autoplay: expected a whole number of attempts from 1 to 1000000"},
+    {{"--autoplay", "0"}, 2, "--autoplay: expected a whole number of attempts from 1 to 1000000"},
+    {{"--autoplay", "10"}, 2, "--autoplay: the bot player is not implemented yet"},
+    {{"--headless", "--replay", "taps.json"},
+     2,
+     "--replay: playing a recorded tap list is not implemented yet"},
+    {{"--screenshot", "/no/such/folder/shot.png"},
+     2,
+     "--screenshot: the folder /no/such/folder does not exist"},
+    {{"--screenshot", WASHER_TEST_DIR "/shot.png"}, 0, ""},
+    {{"--screenshot", "shot.png"}, 0, ""},
+    {{"--headless", "--screenshot", "shot.png"},
+     2,
+     "--screenshot: a screenshot needs the window; it cannot be taken --headless"},
+    {{"--assets", "/no/such/folder"}, 2, "--assets: Directory does not exist: /no/such/folder"},
+    {{"--seed", "many"}, 2, "Could not convert: --seed = many"},
+    {{"--fast"}, 2, "The following argument was not expected: --fast"},
+    {{"--level", LEVELS "good.json"}, 0, ""},
+    {{"--level", LEVELS "absent.json"}, 2, "--level: no such file: " LEVELS "absent.json"},
+    {{"--level", LEVELS}, 2, "--level: no such file: " LEVELS},
+    {{"--level", LEVELS "malformed.json"},
+     2,
+     "--level: " LEVELS "malformed.json: malformed JSON: [json.exception.parse_error.101]"},
+    {{"--level", LEVELS "overflow.json"},
+     2,
+     "--level: " LEVELS
+     "overflow.json: /children/0/position/1: the number 1e999 is beyond the range of a double"},
+    {{"--level", LEVELS "unknown_key.json"},
+     2,
+     "--level: " LEVELS "unknown_key.json: /children/0/colour: unknown key \"colour\""},
+};
+
+class CommandLineTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CommandLineTest, WorksOrIsRefusedWithStatusTwoAndTheReason) {
+  engine::SetAssetDirectory(WASHER_TEST_DIR "/fixtures");
+  std::vector<std::string> arguments{"washer"};
+  arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+  CommandLine line = ReadCommandLine(arguments);
+  int status = line.exitStatus;
+  std::string message = line.message;
+  if (line.options) {
+    if (auto checked = CheckContentOptions(*line.options); !checked) {
+      status = kUsageExitStatus;
+      message = checked.error();
+    }
+  }
+  EXPECT_EQ(status, GetParam().status);
+  EXPECT_EQ(message.substr(0, GetParam().message.size()), GetParam().message) << message;
+  EXPECT_EQ(line.options.has_value(), line.exitStatus == 0 && line.message.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, CommandLineTest, ::testing::ValuesIn(kCases));
+
+TEST(CommandLineValuesTest, EveryAcceptedOptionReachesTheOptions) {
+  CommandLine line = ReadCommandLine(
+      {"washer", "--headless", "--frames", "7", "--data-dir", "/tmp/d", "--assets", WASHER_TEST_DIR,
+       "--scene", "Showcase", "--level", "levels/good.json", "--seed", "42", "--mute",
+       "--reset-progress"});
+  ASSERT_TRUE(line.options) << line.message;
+  const Options& options = *line.options;
+  EXPECT_TRUE(options.headless);
+  EXPECT_EQ(options.frames, 7);
+  EXPECT_EQ(options.dataDir, "/tmp/d");
+  EXPECT_EQ(options.assetDir, WASHER_TEST_DIR);
+  EXPECT_EQ(options.scene, "Showcase");
+  EXPECT_EQ(options.level, "levels/good.json");
+  EXPECT_EQ(options.seed, 42u);
+  EXPECT_TRUE(options.mute);
+  EXPECT_TRUE(options.resetProgress);
+}
+
+}  // namespace
+}  // namespace washer

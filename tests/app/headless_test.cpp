@@ -1,0 +1,76 @@
+// The headless run boots into the game even when the settings asset is absent or broken, and
+// says so with a non-zero status when the game never reaches its first scene.
+
+#include "app/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
+#include "engine/prefs/prefs.h"
+#include "engine/scene/scene.h"
+#include "framework/initializer.h"
+#include "framework/plinth_settings.h"
+
+namespace washer {
+namespace {
+
+struct Case {
+  const char* content;  // a folder of tests/app/fixtures
+  int status;
+  const char* error;  // an error line expected in the log, or ""
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.content;
+}
+
+void ResetProcess() {
+  Plinth::Initializer::ResetForTests();
+  Plinth::PlinthSettings::SetInstance(nullptr);
+  engine::Resources::ClearCache();
+  engine::Templates::ClearCache();
+  engine::SetPrefsStore(nullptr);
+}
+
+class HeadlessBootTest : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override { ResetProcess(); }
+  void TearDown() override { ResetProcess(); }
+  engine::LogCapture _log;
+};
+
+TEST_P(HeadlessBootTest, ReachesGameOrExitsWithAnError) {
+  engine::SetAssetDirectory(std::string(WASHER_TEST_DIR "/fixtures/") + GetParam().content);
+  // The settings are read here once, as boot will find them; the probe stays on this machine.
+  Plinth::PlinthSettings::Instance()->reachability.probeHost = "localhost";
+  Options options;
+  options.headless = true;
+  options.frames = 10;
+  EXPECT_EQ(RunHeadless(options), GetParam().status);
+  if (*GetParam().error) {
+    EXPECT_TRUE(_log.ContainsSubstring(engine::LogLevel::Error, GetParam().error));
+  }
+  const bool reached = _log.Contains(engine::LogLevel::Info, "washer: frame 3: scene Game opened");
+  EXPECT_EQ(reached, GetParam().status == 0);
+  if (GetParam().status != 0) {
+    EXPECT_TRUE(_log.Contains(engine::LogLevel::Error,
+                              "washer: the game never reached its first scene in 10 frames"));
+  }
+}
+
+const Case kCases[] = {
+    {"no_settings", 0, ""},
+    {"broken_settings", 0,
+     "broken_settings/Resources/PlinthSettings.json: /reachability/probePort: the number 1e999 is "
+     "beyond the range of a double"},
+    {"broken_game", 1, "broken_game/scenes/Game.json: /children/0/scale: the number 6E7280"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Content, HeadlessBootTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.content); });
+
+}  // namespace
+}  // namespace washer
