@@ -407,29 +407,5 @@ TEST_F(BootTest, WithoutASettingsAssetFreshSettingsRequestInitSceneWhoseBootRemo
   EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
 }
 
-TEST_F(BootTest, TheDeliveredContentBootsIntoGame) {
-  engine::SetAssetDirectory(WASHER_ASSET_DIR);
-  test::ProbeLoopbackOnly(*PlinthSettings::Instance());
-  ASSERT_TRUE(engine::SceneLoader::Of(*_world).OpenNow("InitScene").ok());
-  EXPECT_EQ(ServiceNodes(*_world),
-            (Names{"TimeManager", "JsonManager", "DataManager", "SceneManager", "AudioGroupManager",
-                   "AudioSettingsManager", "AudioStreamManager", "AudioStream_Prefab",
-                   "Pool_AudioStreams", "InputController", "NetworkManager", "TapticManager"}));
-  EXPECT_NE(dynamic_cast<FullJsonClient*>(JsonManager::Instance()->JsonClient().get()), nullptr);
-  EXPECT_NE(dynamic_cast<VibrationLibraryTapticClient*>(TapticManager::Instance()->Client()),
-            nullptr);
-  auto* data = dynamic_cast<DataManager*>(DataManager::Instance());
-  ASSERT_NE(data, nullptr);
-  EXPECT_EQ(data->GetManager(PrefsKey::LevelNumber), &data->DefaultPrefsManager());
-
-  Step(engine::SceneLoader::kAsyncFrames);
-  EXPECT_EQ(engine::SceneLoader::Of(*_world).ActiveSceneName(), "Game");
-  EXPECT_EQ(SceneManager::Instance()->CurrentScene().value(), SceneName::Game);
-  EXPECT_EQ(_world->Find("Initializer"), nullptr);
-  EXPECT_NE(_world->Find("Pool_AudioStreams"), nullptr)
-      << "the stream pool survives the scene change";
-  EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
-}
-
 }  // namespace
 }  // namespace Plinth

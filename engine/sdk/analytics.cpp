@@ -1,0 +1,111 @@
+#include "engine/sdk/analytics.h"
+
+#include <utility>
+
+#include "engine/core/paths.h"
+#include "engine/sdk/outbox.h"
+
+namespace engine {
+namespace {
+
+struct State {
+  std::vector<AnalyticsEvent> events;
+  std::filesystem::path outboxPath;  // empty: the data folder's
+  bool initialised = false;
+};
+
+State& TheState() {
+  static State state;
+  return state;
+}
+
+nlohmann::ordered_json FieldsJson(const AnalyticsFields& fields) {
+  nlohmann::ordered_json json = nlohmann::ordered_json::object();
+  for (const auto& [name, value] : fields) json[name] = value;
+  return json;
+}
+
+void Take(AnalyticsEvent event, nlohmann::ordered_json line) {
+  State& state = TheState();
+  if (state.events.size() >= Analytics::kRecordLimit) {
+    state.events.erase(state.events.begin(), state.events.begin() + Analytics::kRecordLimit / 4);
+  }
+  state.events.push_back(std::move(event));
+  Outbox(Analytics::OutboxPath()).Append(line);
+}
+
+}  // namespace
+
+std::string_view ProgressionStatusName(ProgressionStatus status) {
+  switch (status) {
+    case ProgressionStatus::Start:
+      return "start";
+    case ProgressionStatus::Complete:
+      return "complete";
+    case ProgressionStatus::Fail:
+      return "fail";
+  }
+  return "unknown";
+}
+
+void Analytics::Initialise() {
+  TheState().initialised = true;
+}
+
+bool Analytics::IsInitialised() {
+  return TheState().initialised;
+}
+
+void Analytics::CustomEvent(std::string_view id, std::optional<float> value,
+                            const AnalyticsFields& fields) {
+  AnalyticsEvent event;
+  event.kind = AnalyticsEvent::Kind::Custom;
+  event.id = id;
+  event.value = value;
+  event.fields = fields;
+  nlohmann::ordered_json line = OutboxRecord("custom");
+  line["id"] = id;
+  if (value) line["value"] = *value;
+  line["fields"] = FieldsJson(fields);
+  Take(std::move(event), std::move(line));
+}
+
+void Analytics::ProgressionEvent(ProgressionStatus status, std::string_view level1,
+                                 std::string_view level2, std::string_view level3,
+                                 std::optional<int> score, const AnalyticsFields& fields) {
+  AnalyticsEvent event;
+  event.kind = AnalyticsEvent::Kind::Progression;
+  event.status = status;
+  event.levels.emplace_back(level1);
+  for (std::string_view level : {level2, level3}) {
+    if (!level.empty()) event.levels.emplace_back(level);
+  }
+  event.score = score;
+  event.fields = fields;
+  nlohmann::ordered_json line = OutboxRecord("progression");
+  line["status"] = ProgressionStatusName(status);
+  line["levels"] = event.levels;
+  if (score) line["score"] = *score;
+  line["fields"] = FieldsJson(fields);
+  Take(std::move(event), std::move(line));
+}
+
+std::filesystem::path Analytics::OutboxPath() {
+  const State& state = TheState();
+  return state.outboxPath.empty() ? DataDirectory() / kOutboxName : state.outboxPath;
+}
+
+void Analytics::SetOutboxPath(std::filesystem::path path) {
+  TheState().outboxPath = std::move(path);
+}
+
+const std::vector<AnalyticsEvent>& Analytics::Events() {
+  return TheState().events;
+}
+
+void Analytics::ClearRecord() {
+  TheState().events.clear();
+  TheState().initialised = false;
+}
+
+}  // namespace engine

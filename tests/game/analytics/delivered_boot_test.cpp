@@ -1,0 +1,101 @@
+// The delivered content boots the way the program does: InitScene brings up the framework and
+// the analytics start-up, then opens Game, whose analytics manager reports the game start.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
+#include "engine/core/world.h"
+#include "engine/prefs/prefs.h"
+#include "engine/scene/resources.h"
+#include "engine/scene/scene_loader.h"
+#include "engine/scene/template.h"
+#include "engine/sdk/analytics.h"
+#include "framework/data/data_manager.h"
+#include "framework/data/json_client.h"
+#include "framework/data/json_manager.h"
+#include "framework/haptics/taptic_manager.h"
+#include "framework/initializer.h"
+#include "framework/plinth_settings.h"
+#include "framework/scene_manager.h"
+#include "game/analytics/analytics_manager.h"
+#include "tests/support/temp_folder.h"
+
+namespace game {
+namespace {
+
+using engine::LogLevel;
+using Names = std::vector<std::string>;
+
+void ResetProcessState() {
+  Plinth::Initializer::ResetForTests();
+  Plinth::PlinthSettings::SetInstance(nullptr);
+  engine::Resources::ClearCache();
+  engine::Templates::ClearCache();
+  engine::SetPrefsStore(nullptr);
+  engine::Analytics::ClearRecord();
+  engine::Analytics::SetOutboxPath({});
+}
+
+class DeliveredBootTest : public ::testing::Test {
+ protected:
+  DeliveredBootTest() {
+    ResetProcessState();
+    engine::SetAssetDirectory(WASHER_ASSET_DIR);
+    engine::Analytics::SetOutboxPath(_folder / "outbox.jsonl");
+    // No test reaches out to the internet.
+    Plinth::PlinthSettings::Instance()->reachability.probeHost = "localhost";
+  }
+  ~DeliveredBootTest() override {
+    _world.reset();
+    ResetProcessState();
+  }
+
+  void Step(int frames) {
+    for (int i = 0; i < frames; ++i) _world->Step(1.0f / 60.0f);
+  }
+
+  [[nodiscard]] Names ServiceNodes() const {
+    Names names;
+    for (engine::Node* root : _world->Roots()) {
+      if (root->SurvivesSceneLoad()) names.push_back(root->Name());
+    }
+    return names;
+  }
+
+  engine::test::TempFolder _folder;
+  engine::LogCapture _log;
+  std::unique_ptr<engine::World> _world = std::make_unique<engine::World>();
+};
+
+TEST_F(DeliveredBootTest, TheDeliveredContentBootsIntoGame) {
+  ASSERT_TRUE(engine::SceneLoader::Of(*_world).OpenNow("InitScene").ok());
+  EXPECT_EQ(ServiceNodes(),
+            (Names{"TimeManager", "JsonManager", "DataManager", "SceneManager", "AudioGroupManager",
+                   "AudioSettingsManager", "AudioStreamManager", "AudioStream_Prefab",
+                   "Pool_AudioStreams", "InputController", "NetworkManager", "TapticManager"}));
+  using namespace Plinth;
+  EXPECT_NE(dynamic_cast<FullJsonClient*>(JsonManager::Instance()->JsonClient().get()), nullptr);
+  EXPECT_NE(dynamic_cast<VibrationLibraryTapticClient*>(TapticManager::Instance()->Client()),
+            nullptr);
+  auto* data = dynamic_cast<DataManager*>(DataManager::Instance());
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->GetManager(PrefsKey::LevelNumber), &data->DefaultPrefsManager());
+
+  Step(engine::SceneLoader::kAsyncFrames);
+  EXPECT_EQ(engine::SceneLoader::Of(*_world).ActiveSceneName(), "Game");
+  EXPECT_EQ(SceneManager::Instance()->CurrentScene().value(), SceneName::Game);
+  EXPECT_EQ(_world->Find("Initializer"), nullptr);
+  EXPECT_NE(_world->Find("Pool_AudioStreams"), nullptr)
+      << "the stream pool survives the scene change";
+  EXPECT_NE(AnalyticsManager::Instance(), nullptr);
+  ASSERT_EQ(engine::Analytics::Events().size(), 1u);
+  EXPECT_EQ(engine::Analytics::Events()[0].id, "game_start");
+  EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
+}
+
+}  // namespace
+}  // namespace game

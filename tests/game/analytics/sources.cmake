@@ -1,0 +1,3 @@
+list(APPEND GAME_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/analytics_manager_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/delivered_boot_test.cpp)
