@@ -114,6 +114,12 @@ float EaseValue(Ease ease, float time, float duration, float overshoot, float pe
   if (duration <= 0.0f) return EaseValue(ease, 1.0f, 1.0f, overshoot, period);
   const float t = std::clamp(time / duration, 0.0f, 1.0f);
   const float s = overshoot;
+  // Every ease but the flash family starts on 0 and ends on 1 exactly, whatever the
+  // rounding of its formula there (the flash ends are exact by construction).
+  const bool flash = ease == Ease::Flash || ease == Ease::InFlash || ease == Ease::OutFlash ||
+                     ease == Ease::InOutFlash;
+  if (!flash && t >= 1.0f) return 1.0f;
+  if (!flash && t <= 0.0f) return 0.0f;
   switch (ease) {
     case Ease::Linear:
       return t;

@@ -58,7 +58,10 @@ Vec3 PathPointAt(const TweenExtra& path, float fraction) {
   if (path.points.size() < 2 || lengths.size() < 2 || lengths.back() <= 0.0f) {
     return path.points.empty() ? Vec3(0.0f) : path.points.front();
   }
-  float distance = std::clamp(fraction, 0.0f, 1.0f) * lengths.back();
+  // The ends are the given points, not the curve evaluated there (off by a bit).
+  if (fraction >= 1.0f) return path.points.back();
+  if (fraction <= 0.0f) return path.points.front();
+  float distance = fraction * lengths.back();
   auto upper = std::lower_bound(lengths.begin() + 1, lengths.end(), distance);
   if (upper == lengths.end()) upper = lengths.end() - 1;
   size_t i = static_cast<size_t>(upper - lengths.begin());

@@ -240,9 +240,11 @@ inline float Progress(const TweenSlot& slot) {
   return base + EasedFraction(slot);
 }
 
-// A numeric component at progress k, clamped and snapped as the tween asks.
+// A numeric component at progress k, clamped and snapped as the tween asks. At the
+// end of the change it is the end value itself: start + change in float arithmetic can
+// miss it by a bit (1 + (0.2 - 1) is 0.199999988).
 inline float ValueAt(const TweenSlot& slot, int component, float k) {
-  float v = slot.start[component] + slot.change[component] * k;
+  float v = k == 1.0f ? slot.end[component] : slot.start[component] + slot.change[component] * k;
   if (slot.clamp01) v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
   if (slot.snapping) v = std::nearbyint(v);  // default rounding: halves to even
   return v;

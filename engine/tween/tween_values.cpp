@@ -239,7 +239,7 @@ void TweenSystem::Apply(TweenSlot& slot) {
       break;
     case ValueKind::Int:
       if (auto* a = slot.access.Get<detail::Access<int>>()) {
-        a->set(static_cast<int>(std::nearbyint(slot.start[0] + slot.change[0] * k)));
+        a->set(static_cast<int>(std::nearbyint(detail::ValueAt(slot, 0, k))));
       }
       break;
     case ValueKind::Vec2:
@@ -270,7 +270,10 @@ void TweenSystem::Apply(TweenSlot& slot) {
     case ValueKind::Quat: {
       Quat from(slot.start[0], slot.start[1], slot.start[2], slot.start[3]);
       Quat to(slot.end[0], slot.end[1], slot.end[2], slot.end[3]);
-      Quat q = glm::normalize(glm::slerp(from, to, eased));
+      // The ends as given: slerp and normalising would leave them off by a bit.
+      Quat q = eased == 1.0f   ? to
+               : eased == 0.0f ? from
+                               : glm::normalize(glm::slerp(from, to, eased));
       if (target) {
         if (node->property == NodeProperty::Rotation) {
           target->SetRotation(q);
@@ -289,7 +292,7 @@ void TweenSystem::Apply(TweenSlot& slot) {
     }
     case ValueKind::Counter:
       if (auto* a = slot.access.Get<detail::TextAccess>()) {
-        auto number = static_cast<int64_t>(std::nearbyint(slot.start[0] + slot.change[0] * k));
+        auto number = static_cast<int64_t>(std::nearbyint(detail::ValueAt(slot, 0, k)));
         detail::FormatCounter(slot.extra->scratch, number, slot.extra->thousands);
         a->set(slot.extra->scratch);
       }
@@ -300,8 +303,12 @@ void TweenSystem::Apply(TweenSlot& slot) {
         int visible = detail::VisibleLength(text.endText, text.richText);
         int shown = std::clamp(
             static_cast<int>(std::nearbyint(static_cast<float>(visible) * eased)), 0, visible);
-        detail::ComposeTyping(text.scratch, text.endText, text.oldText, shown, text.richText);
-        a->set(text.scratch);
+        if (shown == visible) {
+          a->set(text.endText);  // fully typed: the end text exactly, no old tail behind it
+        } else {
+          detail::ComposeTyping(text.scratch, text.endText, text.oldText, shown, text.richText);
+          a->set(text.scratch);
+        }
       }
       break;
     default:

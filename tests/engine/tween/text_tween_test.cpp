@@ -93,5 +93,28 @@ TEST_F(TextTweens, TypingWithoutRichTextCountsTagsAsCharacters) {
   EXPECT_EQ(label.text, "<b>x");
 }
 
+// The end is the end text, exactly: no tail of a longer old text behind it, and tags
+// after the last character kept as written.
+TEST_F(TextTweens, TypingEndsExactlyOnTheEndText) {
+  struct Case {
+    const char* old;
+    const char* end;
+  };
+  const Case cases[] = {
+      {"abc", "<color=#FF0000FF>x3</color>"},
+      {"a much longer old text", "short"},
+      {"old", ""},
+      {"12", "ab<b></b>"},
+      {"", "new"},
+  };
+  for (const Case& c : cases) {
+    Label label;
+    label.text = c.old;
+    Tweens::Typing(label.Get(), label.Set(), c.end, 0.5f);
+    Frames(31, 1.0f / 60.0f);
+    EXPECT_EQ(label.text, c.end) << "typing \"" << c.end << "\" over \"" << c.old << "\"";
+  }
+}
+
 }  // namespace
 }  // namespace engine::testing
