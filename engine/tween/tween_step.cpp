@@ -59,8 +59,10 @@ using detail::ValueKind;
 
 [[gnu::always_inline]] inline void TweenSystem::UpdateTop(uint32_t index, TweenSlot& slot,
                                                           float delta) {
-  if (!slot.alive || slot.paused || slot.complete) return;
+  if (!slot.alive) return;
+  // Paused and finished tweens go with their target too, so nothing lingers on it.
   if (!slot.target.IsNone() && TargetLost(index)) return;
+  if (slot.paused || slot.complete) return;
   if (slot.kind == ValueKind::Sequence && slot.duration <= 0.0f &&
       (!slot.extra || slot.extra->items.empty())) {
     Kill(index);  // nothing was ever added

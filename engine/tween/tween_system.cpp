@@ -112,6 +112,27 @@ void TweenSystem::KillAll(bool complete) {
   Leave();
 }
 
+int TweenSystem::KillTarget(ObjectId target, bool complete) {
+  if (target.IsNone()) return 0;
+  int killed = 0;
+  // Killing runs callbacks that may make or kill tweens of any world: index, do not iterate.
+  for (size_t s = 0; s < Table().systems.size(); ++s) {
+    TweenSystem* system = Table().systems[s];
+    if (!system) continue;
+    system->Enter();
+    const auto count = static_cast<uint32_t>(system->Capacity());
+    for (uint32_t i = 0; i < count; ++i) {
+      TweenSlot& slot = system->At(i);
+      if (!slot.alive || slot.parent != kNoSlot || slot.target != target) continue;
+      if (complete) system->Complete(i, false);
+      system->Kill(i);
+      ++killed;
+    }
+    system->Leave();
+  }
+  return killed;
+}
+
 // ---------------------------------------------------------------- pool
 
 TweenSlot* TweenSystem::Resolve(uint32_t index, uint32_t generation) const {
@@ -322,9 +343,13 @@ void TweenSystem::Complete(uint32_t index, bool withCallbacks) {
   TweenSlot& slot = At(index);
   if (!slot.alive || slot.complete || slot.Infinite()) return;
   Enter();
+  if (TargetLost(index)) {
+    Leave();
+    return;
+  }
   if (!slot.started) {
     slot.delay = 0.0f;
-    if (!TargetLost(index)) Startup(index, false);
+    Startup(index, false);
   }
   if (slot.alive && !slot.complete) {
     if (withCallbacks) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/tween/tween_handle.h"
 
@@ -39,6 +40,9 @@ class TweenSystem final : public WorldSystem {
   [[nodiscard]] size_t Capacity() const { return _chunks.size() * kChunkSize; }
   // Kills every tween, optionally completing each first.
   void KillAll(bool complete = false);
+  // Kills the tweens and sequences of every world whose target is this object
+  // (sequence children go with their sequence); returns how many.
+  static int KillTarget(ObjectId target, bool complete = false);
 
  private:
   friend class TweenHandle;

@@ -31,6 +31,21 @@ TweenSystem* CurrentSystem() {
   return system;
 }
 
+// The owner's world, or the current one for the ownerless forms.
+TweenSystem* SystemFor(const TweenOwner* owner) {
+  if (!owner) return CurrentSystem();
+  if (!owner->GetWorld()) {
+    Log::Error(
+        fmt::format("Cannot tween for \"{}\": it is not in a world", owner->GetNode().Name()));
+    return nullptr;
+  }
+  return &owner->GetWorld()->GetSystem<TweenSystem>();
+}
+
+ObjectId TargetOf(const TweenOwner* owner) {
+  return owner ? owner->Id() : ObjectId{};
+}
+
 void SetEnd(TweenSlot& slot, const Vec3& v) {
   slot.end[0] = v.x;
   slot.end[1] = v.y;
@@ -38,6 +53,14 @@ void SetEnd(TweenSlot& slot, const Vec3& v) {
 }
 
 }  // namespace
+
+TweenOwner::TweenOwner(const Component& component)
+    : _node(component.GetNode()),
+      _world(_node.InWorld() ? _node.GetWorld() : nullptr),
+      _id(component.Id()) {}
+
+TweenOwner::TweenOwner(const Node& node)
+    : _node(node), _world(node.InWorld() ? node.GetWorld() : nullptr), _id(node.Id()) {}
 
 // Each maker fills a fresh slot; friends of TweenSystem reach it through this.
 struct TweenMaker {
@@ -47,8 +70,14 @@ struct TweenMaker {
   TweenMaker(TweenSystem* into, ValueKind kind, float duration) : system(into) {
     if (system) index = system->Create(kind, duration);
   }
+  TweenMaker(const TweenOwner* owner, ValueKind kind, float duration)
+      : TweenMaker(SystemFor(owner), kind, duration) {
+    if (system) Slot().target = TargetOf(owner);
+  }
   explicit operator bool() const { return system != nullptr; }
   TweenSlot& Slot() const { return system->At(index); }
+  detail::TweenExtra& Extra() const { return system->ExtraOf(Slot()); }
+  static TweenSlot* SlotOf(const TweenHandle& handle) { return handle.Slot(); }
   [[nodiscard]] TweenHandle Handle() const {
     return system ? system->MakeHandle(index) : TweenHandle();
   }
@@ -145,9 +174,9 @@ Tween Tweens::LocalPath(Node& node, std::span<const Vec3> points, float duration
 namespace {
 
 template <class T>
-Tween MakeValue(ValueKind kind, std::function<T()> get, std::function<void(T)> set,
-                const float* end, int count, float duration) {
-  TweenMaker made(CurrentSystem(), kind, duration);
+Tween MakeValue(const TweenOwner* owner, ValueKind kind, std::function<T()> get,
+                std::function<void(T)> set, const float* end, int count, float duration) {
+  TweenMaker made(owner, kind, duration);
   if (!made) return {};
   TweenSlot& slot = made.Slot();
   slot.access.Emplace(detail::Access<T>{std::move(set), std::move(get)});
@@ -157,97 +186,106 @@ Tween MakeValue(ValueKind kind, std::function<T()> get, std::function<void(T)> s
 
 }  // namespace
 
-Tween Tweens::ToValue(std::function<float()> get, std::function<void(float)> set, float end,
-                      float duration) {
-  return MakeValue(ValueKind::Float, std::move(get), std::move(set), &end, 1, duration);
+Tween Tweens::ToValue(const TweenOwner* owner, std::function<float()> get,
+                      std::function<void(float)> set, float end, float duration) {
+  return MakeValue(owner, ValueKind::Float, std::move(get), std::move(set), &end, 1, duration);
 }
-Tween Tweens::ToValue(std::function<int()> get, std::function<void(int)> set, int end,
-                      float duration) {
+Tween Tweens::ToValue(const TweenOwner* owner, std::function<int()> get,
+                      std::function<void(int)> set, int end, float duration) {
   auto asFloat = static_cast<float>(end);
-  return MakeValue(ValueKind::Int, std::move(get), std::move(set), &asFloat, 1, duration);
+  return MakeValue(owner, ValueKind::Int, std::move(get), std::move(set), &asFloat, 1, duration);
 }
-Tween Tweens::ToValue(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end,
-                      float duration) {
-  return MakeValue(ValueKind::Vec2, std::move(get), std::move(set), &end.x, 2, duration);
+Tween Tweens::ToValue(const TweenOwner* owner, std::function<Vec2()> get,
+                      std::function<void(Vec2)> set, Vec2 end, float duration) {
+  return MakeValue(owner, ValueKind::Vec2, std::move(get), std::move(set), &end.x, 2, duration);
 }
-Tween Tweens::ToValue(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end,
-                      float duration) {
-  return MakeValue(ValueKind::Vec3, std::move(get), std::move(set), &end.x, 3, duration);
+Tween Tweens::ToValue(const TweenOwner* owner, std::function<Vec3()> get,
+                      std::function<void(Vec3)> set, Vec3 end, float duration) {
+  return MakeValue(owner, ValueKind::Vec3, std::move(get), std::move(set), &end.x, 3, duration);
 }
-Tween Tweens::ToValue(std::function<Color()> get, std::function<void(Color)> set, Color end,
-                      float duration) {
+Tween Tweens::ToValue(const TweenOwner* owner, std::function<Color()> get,
+                      std::function<void(Color)> set, Color end, float duration) {
   const float channels[4] = {end.r, end.g, end.b, end.a};
-  return MakeValue(ValueKind::Color, std::move(get), std::move(set), channels, 4, duration);
+  return MakeValue(owner, ValueKind::Color, std::move(get), std::move(set), channels, 4, duration);
 }
-Tween Tweens::ToValue(std::function<Quat()> get, std::function<void(Quat)> set, Quat end,
-                      float duration) {
+Tween Tweens::ToValue(const TweenOwner* owner, std::function<Quat()> get,
+                      std::function<void(Quat)> set, Quat end, float duration) {
   const float parts[4] = {end.w, end.x, end.y, end.z};
-  return MakeValue(ValueKind::Quat, std::move(get), std::move(set), parts, 4, duration);
+  return MakeValue(owner, ValueKind::Quat, std::move(get), std::move(set), parts, 4, duration);
 }
 
+Tween Tweens::Value(TweenOwner owner, float from, float to, float duration,
+                    std::function<void(float)> setter) {
+  return MakeValue<float>(
+      &owner, ValueKind::Float, [from] { return from; }, std::move(setter), &to, 1, duration);
+}
 Tween Tweens::Value(float from, float to, float duration, std::function<void(float)> setter) {
   return MakeValue<float>(
-      ValueKind::Float, [from] { return from; }, std::move(setter), &to, 1, duration);
+      nullptr, ValueKind::Float, [from] { return from; }, std::move(setter), &to, 1, duration);
 }
 
+Tween Tweens::Rotation2D(TweenOwner owner, std::function<float()> getDegrees,
+                         std::function<void(float)> moveRotation, float to, float duration) {
+  return ToValue(&owner, std::move(getDegrees), std::move(moveRotation), to, duration);
+}
 Tween Tweens::Rotation2D(std::function<float()> getDegrees, std::function<void(float)> moveRotation,
                          float to, float duration) {
-  return ToValue(std::move(getDegrees), std::move(moveRotation), to, duration);
+  return ToValue(nullptr, std::move(getDegrees), std::move(moveRotation), to, duration);
 }
 
-Tween Tweens::Anchored(std::function<float()> getAxis, std::function<void(float)> setAxis, float to,
-                       float duration, bool snapping) {
-  return ToValue(std::move(getAxis), std::move(setAxis), to, duration).SetSnapping(snapping);
+namespace {
+
+Tween MakeAnchored(const TweenOwner* owner, std::function<float()> getAxis,
+                   std::function<void(float)> setAxis, float to, float duration, bool snapping) {
+  return MakeValue(owner, ValueKind::Float, std::move(getAxis), std::move(setAxis), &to, 1,
+                   duration)
+      .SetSnapping(snapping);
 }
 
-Tween Tweens::Fill(std::function<float()> getFill, std::function<void(float)> setFill, float to,
-                   float duration) {
+Tween MakeFill(const TweenOwner* owner, std::function<float()> getFill,
+               std::function<void(float)> setFill, float to, float duration) {
+  to = std::clamp(to, 0.0f, 1.0f);
   Tween made =
-      ToValue(std::move(getFill), std::move(setFill), std::clamp(to, 0.0f, 1.0f), duration);
-  if (TweenSlot* slot = made.Slot()) slot->clamp01 = true;
+      MakeValue(owner, ValueKind::Float, std::move(getFill), std::move(setFill), &to, 1, duration);
+  if (TweenSlot* slot = TweenMaker::SlotOf(made)) slot->clamp01 = true;
   return made;
 }
 
-Tween Tweens::Alpha(std::function<Color()> getColor, std::function<void(Color)> setColor, float to,
-                    float duration) {
-  return MakeValue(ValueKind::Alpha, std::move(getColor), std::move(setColor), &to, 1, duration);
-}
-
-Tween Tweens::Counter(std::function<void(const std::string&)> setText, int from, int to,
-                      float duration, bool thousands) {
-  TweenMaker made(CurrentSystem(), ValueKind::Counter, duration);
+Tween MakeCounter(const TweenOwner* owner, std::function<void(const std::string&)> setText,
+                  int from, int to, float duration, bool thousands) {
+  TweenMaker made(owner, ValueKind::Counter, duration);
   if (!made) return {};
   TweenSlot& slot = made.Slot();
   slot.access.Emplace(detail::TextAccess{std::move(setText), nullptr});
   slot.start[0] = static_cast<float>(from);
   slot.end[0] = static_cast<float>(to);
-  detail::TweenExtra& extra = made.system->ExtraOf(slot);
+  detail::TweenExtra& extra = made.Extra();
   extra.thousands = thousands;
   extra.scratch.reserve(32);
   return made.Handle();
 }
 
-Tween Tweens::Typing(std::function<std::string()> getText,
-                     std::function<void(const std::string&)> setText, std::string endText,
-                     float duration, bool richText) {
-  TweenMaker made(CurrentSystem(), ValueKind::Typing, duration);
+Tween MakeTyping(const TweenOwner* owner, std::function<std::string()> getText,
+                 std::function<void(const std::string&)> setText, std::string endText,
+                 float duration, bool richText) {
+  TweenMaker made(owner, ValueKind::Typing, duration);
   if (!made) return {};
   TweenSlot& slot = made.Slot();
   slot.access.Emplace(detail::TextAccess{std::move(setText), std::move(getText)});
-  detail::TweenExtra& extra = made.system->ExtraOf(slot);
+  detail::TweenExtra& extra = made.Extra();
   extra.endText = std::move(endText);
   extra.richText = richText;
   return made.Handle();
 }
 
-TweenSequence Tweens::Sequence() {
-  TweenMaker made(CurrentSystem(), ValueKind::Sequence, 0.0f);
-  if (made) made.system->ExtraOf(made.Slot());
-  return TweenSequence(made.Handle());
+TweenHandle MakeSequence(const TweenOwner* owner) {
+  TweenMaker made(owner, ValueKind::Sequence, 0.0f);
+  if (made) made.Extra();
+  return made.Handle();
 }
 
-Tween Tweens::DelayedCall(float seconds, std::function<void()> action) {
-  TweenMaker made(CurrentSystem(), ValueKind::Empty, seconds);
+Tween MakeDelayedCall(const TweenOwner* owner, float seconds, std::function<void()> action) {
+  TweenMaker made(owner, ValueKind::Empty, seconds);
   if (!made) return {};
   TweenSlot& slot = made.Slot();
   slot.ease = Ease::Linear;
@@ -256,6 +294,78 @@ Tween Tweens::DelayedCall(float seconds, std::function<void()> action) {
     slot.callbacks |= detail::kAction;
   }
   return made.Handle();
+}
+
+}  // namespace
+
+Tween Tweens::Anchored(TweenOwner owner, std::function<float()> getAxis,
+                       std::function<void(float)> setAxis, float to, float duration,
+                       bool snapping) {
+  return MakeAnchored(&owner, std::move(getAxis), std::move(setAxis), to, duration, snapping);
+}
+Tween Tweens::Anchored(std::function<float()> getAxis, std::function<void(float)> setAxis, float to,
+                       float duration, bool snapping) {
+  return MakeAnchored(nullptr, std::move(getAxis), std::move(setAxis), to, duration, snapping);
+}
+
+Tween Tweens::Fill(TweenOwner owner, std::function<float()> getFill,
+                   std::function<void(float)> setFill, float to, float duration) {
+  return MakeFill(&owner, std::move(getFill), std::move(setFill), to, duration);
+}
+Tween Tweens::Fill(std::function<float()> getFill, std::function<void(float)> setFill, float to,
+                   float duration) {
+  return MakeFill(nullptr, std::move(getFill), std::move(setFill), to, duration);
+}
+
+Tween Tweens::Alpha(TweenOwner owner, std::function<Color()> getColor,
+                    std::function<void(Color)> setColor, float to, float duration) {
+  return MakeValue(&owner, ValueKind::Alpha, std::move(getColor), std::move(setColor), &to, 1,
+                   duration);
+}
+Tween Tweens::Alpha(std::function<Color()> getColor, std::function<void(Color)> setColor, float to,
+                    float duration) {
+  return MakeValue(nullptr, ValueKind::Alpha, std::move(getColor), std::move(setColor), &to, 1,
+                   duration);
+}
+
+Tween Tweens::Counter(TweenOwner owner, std::function<void(const std::string&)> setText, int from,
+                      int to, float duration, bool thousands) {
+  return MakeCounter(&owner, std::move(setText), from, to, duration, thousands);
+}
+Tween Tweens::Counter(std::function<void(const std::string&)> setText, int from, int to,
+                      float duration, bool thousands) {
+  return MakeCounter(nullptr, std::move(setText), from, to, duration, thousands);
+}
+
+Tween Tweens::Typing(TweenOwner owner, std::function<std::string()> getText,
+                     std::function<void(const std::string&)> setText, std::string endText,
+                     float duration, bool richText) {
+  return MakeTyping(&owner, std::move(getText), std::move(setText), std::move(endText), duration,
+                    richText);
+}
+Tween Tweens::Typing(std::function<std::string()> getText,
+                     std::function<void(const std::string&)> setText, std::string endText,
+                     float duration, bool richText) {
+  return MakeTyping(nullptr, std::move(getText), std::move(setText), std::move(endText), duration,
+                    richText);
+}
+
+TweenSequence Tweens::Sequence(TweenOwner owner) {
+  return TweenSequence(MakeSequence(&owner));
+}
+TweenSequence Tweens::Sequence() {
+  return TweenSequence(MakeSequence(nullptr));
+}
+
+Tween Tweens::DelayedCall(TweenOwner owner, float seconds, std::function<void()> action) {
+  return MakeDelayedCall(&owner, seconds, std::move(action));
+}
+Tween Tweens::DelayedCall(float seconds, std::function<void()> action) {
+  return MakeDelayedCall(nullptr, seconds, std::move(action));
+}
+
+int Tweens::Kill(const Object& target, bool complete) {
+  return TweenSystem::KillTarget(target.Id(), complete);
 }
 
 }  // namespace engine
