@@ -1,0 +1,3 @@
+list(APPEND GAME_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/progress_bar_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screens_test.cpp)
