@@ -121,8 +121,8 @@ void BM_JsonFileRewrite(benchmark::State& state) {
   if (failed) state.SkipWithError("cannot write the JSON file");
 }
 
-BENCHMARK(BM_SqliteSetInt)->Iterations(20000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SqliteSetFloat)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SqliteSetInt)->Iterations(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SqliteSetFloat)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JsonFileRewrite)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/prefs/memory_prefs_store.h"
 
+#include <type_traits>
+
 namespace engine {
 
 template <typename T>
@@ -27,6 +29,23 @@ void MemoryPrefsStore::SetFloat(std::string_view key, float value) {
 }
 void MemoryPrefsStore::SetString(std::string_view key, std::string_view value) {
   Store(key, std::string(value));
+}
+
+void MemoryPrefsStore::WriteBatch(std::span<const PrefsWrite> writes) {
+  for (const PrefsWrite& write : writes) {
+    std::visit(
+        [&](const auto& value) {
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, std::monostate>) {
+            DeleteKey(write.key);
+          } else if constexpr (std::is_same_v<T, std::string_view>) {
+            Store(write.key, std::string(value));
+          } else {
+            Store(write.key, value);
+          }
+        },
+        write.value);
+  }
 }
 
 bool MemoryPrefsStore::HasKey(std::string_view key) const {

@@ -13,6 +13,7 @@ class MemoryPrefsStore final : public PrefsStore {
   void SetInt(std::string_view key, int32_t value) override;
   void SetFloat(std::string_view key, float value) override;
   void SetString(std::string_view key, std::string_view value) override;
+  void WriteBatch(std::span<const PrefsWrite> writes) override;
   [[nodiscard]] bool HasKey(std::string_view key) const override;
   void DeleteKey(std::string_view key) override;
   void DeleteAll() override;

@@ -2,10 +2,26 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace engine {
+
+// One change of a batch write: a value to store under `key`, or the removal of `key`. It holds
+// views: the texts it names must outlive the WriteBatch call.
+struct PrefsWrite {
+  [[nodiscard]] static PrefsWrite Int(std::string_view key, int32_t value) { return {key, value}; }
+  [[nodiscard]] static PrefsWrite Float(std::string_view key, float value) { return {key, value}; }
+  [[nodiscard]] static PrefsWrite String(std::string_view key, std::string_view value) {
+    return {key, value};
+  }
+  [[nodiscard]] static PrefsWrite Delete(std::string_view key) { return {key, std::monostate{}}; }
+
+  std::string_view key;
+  std::variant<std::monostate, int32_t, float, std::string_view> value;  // monostate: delete
+};
 
 // Named 32-bit integers, 32-bit floats and strings that survive restarts.
 //
@@ -38,6 +54,9 @@ class PrefsStore {
   virtual void SetInt(std::string_view key, int32_t value) = 0;
   virtual void SetFloat(std::string_view key, float value) = 0;
   virtual void SetString(std::string_view key, std::string_view value) = 0;
+  // Makes the changes in order as one write: a failure or a crash stores all of them or none.
+  // For values that are only sound together (a value and its check entries).
+  virtual void WriteBatch(std::span<const PrefsWrite> writes) = 0;
 
   // Whether the key holds a value of any type.
   [[nodiscard]] virtual bool HasKey(std::string_view key) const = 0;

@@ -1,13 +1,19 @@
 #include "engine/prefs/sqlite_prefs_store.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -25,6 +31,10 @@ constexpr int32_t kApplicationId = 0x57534852;  // "WSHR"
 constexpr int kSchemaVersion = 1;
 // Long enough for another instance of the game to finish a write, short enough not to hang boot.
 constexpr int kBusyTimeoutMs = 1000;
+// SQLite's smallest page: a database file that has been written is never shorter.
+constexpr uintmax_t kSmallestDatabase = 512;
+// WAL frames (pages) after which a commit wakes the checkpointer; SQLite's own default.
+constexpr int kCheckpointFrames = 1000;
 
 // `value` holds an INTEGER for "int", TEXT for "string", and for "float" a REAL (exact: every
 // float is a double) or, for NaN, which SQLite cannot store as REAL, the float's bits as INTEGER.
@@ -49,6 +59,7 @@ constexpr const char* kSelect = "SELECT kind, value FROM prefs WHERE key = ?1";
 constexpr const char* kHas = "SELECT 1 FROM prefs WHERE key = ?1";
 constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM prefs";
+constexpr const char* kSelectAll = "SELECT key, kind, value FROM prefs";
 
 struct StatementDeleter {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
@@ -73,6 +84,12 @@ int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
                              SQLITE_STATIC, SQLITE_UTF8);
 }
 
+std::string ColumnText(sqlite3_stmt* row, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+  const int size = sqlite3_column_bytes(row, column);
+  return text ? std::string(text, static_cast<size_t>(size)) : std::string();
+}
+
 std::string ErrorText(sqlite3* db) {
   if (!db) return "out of memory";
   std::string text = sqlite3_errmsg(db);
@@ -91,14 +108,24 @@ std::string ErrorText(sqlite3* db) {
 // Why the file cannot serve as the store; empty when it can.
 struct Failure {
   std::string cause;
-  bool busy = false;  // another process holds the file: not a reason to move it aside
+  bool busy = false;      // another process holds the file: not a reason to move it aside
+  bool readOnly = false;  // the file opened, but only for reading: not a reason either
+  // SQLite found the content itself wrong (a read-only file is moved aside only then).
+  bool damaged = false;
   explicit operator bool() const { return !cause.empty(); }
 };
+
+// A failure of the file's content, found by our own checks.
+Failure Damage(std::string cause) {
+  return Failure{std::move(cause), false, false, true};
+}
 
 Failure FailureFrom(sqlite3* db, int rc, std::string_view doing) {
   Failure failure;
   failure.cause = std::string(doing) + ": " + ErrorText(db);
-  failure.busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+  const int code = rc & 0xff;
+  failure.busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+  failure.damaged = code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
   return failure;
 }
 
@@ -137,7 +164,7 @@ Failure QuickCheck(sqlite3* db) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
   std::string result = text ? text : "";
   if (result == "ok") return {};
-  return Failure{"quick_check: " + result};
+  return Damage("quick_check: " + result);
 }
 
 // Whether the file is a store of ours (false in `blank` with no failure), holds no database
@@ -158,11 +185,11 @@ Failure CheckSchema(sqlite3* db, bool& blank) {
   blank = objects == 0 && applicationId == 0 && version == 0;
   if (blank) return {};
   if (applicationId != kApplicationId) {
-    return Failure{"not a preferences store (a SQLite database of another program)"};
+    return Damage("not a preferences store (a SQLite database of another program)");
   }
   if (version != kSchemaVersion) {
-    return Failure{"preferences store of schema version " + std::to_string(version) +
-                   ", this game reads version " + std::to_string(kSchemaVersion)};
+    return Damage("preferences store of schema version " + std::to_string(version) +
+                  ", this game reads version " + std::to_string(kSchemaVersion));
   }
 
   struct Column {
@@ -186,12 +213,12 @@ Failure CheckSchema(sqlite3* db, bool& blank) {
                    std::strcmp(type, kColumns[index].type) == 0 &&
                    sqlite3_column_int(raw, 3) == kColumns[index].notNull &&
                    sqlite3_column_int(raw, 5) == kColumns[index].primaryKey;
-    if (!matches) return Failure{"table prefs has unexpected columns"};
+    if (!matches) return Damage("table prefs has unexpected columns");
     ++index;
   }
   if (rc != SQLITE_DONE) return FailureFrom(db, rc, "reading table prefs");
-  if (index == 0) return Failure{"no table prefs"};
-  if (index != std::size(kColumns)) return Failure{"table prefs has unexpected columns"};
+  if (index == 0) return Damage("no table prefs");
+  if (index != std::size(kColumns)) return Damage("table prefs has unexpected columns");
   return {};
 }
 
@@ -240,6 +267,61 @@ struct SqlitePrefsStatements {
   Statement has;
   Statement remove;
   Statement removeAll;
+  Statement begin;
+  Statement commit;
+  Statement rollback;
+};
+
+// Runs passive checkpoints on a connection and a thread of its own whenever the game's
+// connection says the WAL has grown. Passive: it copies what it can without waiting for a
+// lock, so it never holds up a write, and a write never waits for it.
+class SqlitePrefsCheckpointer {
+ public:
+  // Takes `db`, which only its thread uses from now on; throws std::system_error when no
+  // thread can be started (the caller then still owns and closes `db`).
+  explicit SqlitePrefsCheckpointer(sqlite3* db) : _db(db), _thread([this] { Run(); }) {}
+  // Stops the thread, then closes its connection: before the game's connection closes.
+  ~SqlitePrefsCheckpointer() {
+    {
+      std::lock_guard lock(_mutex);
+      _stopping = true;
+    }
+    _wake.notify_one();
+    _thread.join();
+    sqlite3_close_v2(_db);
+  }
+  SqlitePrefsCheckpointer(const SqlitePrefsCheckpointer&) = delete;
+  SqlitePrefsCheckpointer& operator=(const SqlitePrefsCheckpointer&) = delete;
+
+  void Request() {
+    {
+      std::lock_guard lock(_mutex);
+      _requested = true;
+    }
+    _wake.notify_one();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(_mutex);
+    while (true) {
+      _wake.wait(lock, [this] { return _requested || _stopping; });
+      if (_stopping) return;
+      _requested = false;
+      lock.unlock();
+      // A failure (disk full, I/O error) only lets the WAL grow until the next request
+      // retries; the writes themselves are in the WAL and report their own failures.
+      sqlite3_wal_checkpoint_v2(_db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      lock.lock();
+    }
+  }
+
+  sqlite3* _db;
+  std::mutex _mutex;
+  std::condition_variable _wake;
+  bool _requested = false;
+  bool _stopping = false;
+  std::thread _thread;  // last: starts once everything it reads is set up
 };
 
 namespace {
@@ -266,7 +348,11 @@ void CloseWithoutCheckpoint(sqlite3* db) {
 
 // Checks a freshly opened file, sets it up for use and prepares the statements.
 Failure MakeReady(sqlite3* db, SqlitePrefsStatements& statements) {
-  if (sqlite3_db_readonly(db, "main") == 1) return Failure{"the file is read-only"};
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    Failure failure{"the file opened for reading only"};
+    failure.readOnly = true;
+    return failure;
+  }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   bool blank = false;
   if (Failure f = QuickCheck(db)) return f;
@@ -281,7 +367,10 @@ Failure MakeReady(sqlite3* db, SqlitePrefsStatements& statements) {
                                                       {kSelect, &statements.select},
                                                       {kHas, &statements.has},
                                                       {kDelete, &statements.remove},
-                                                      {kDeleteAll, &statements.removeAll}};
+                                                      {kDeleteAll, &statements.removeAll},
+                                                      {"BEGIN IMMEDIATE", &statements.begin},
+                                                      {"COMMIT", &statements.commit},
+                                                      {"ROLLBACK", &statements.rollback}};
   for (const auto& [sql, statement] : kinds) {
     if (Failure f = Prepare(db, sql, *statement)) return f;
   }
@@ -306,6 +395,66 @@ Attempt TryOpen(const fs::path& path) {
   return attempt;
 }
 
+// The value of a `SELECT kind, value` row (kind in column `column`, value after it) when it
+// is of kind T. Values of the wrong kind or storage class (an edited file) read as absent.
+template <typename T>
+std::optional<T> ValueOfRow(sqlite3_stmt* row, int column) {
+  const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+  const int value = column + 1;
+  const int type = sqlite3_column_type(row, value);
+  if constexpr (std::is_same_v<T, int32_t>) {
+    if (!kind || std::strcmp(kind, "int") != 0 || type != SQLITE_INTEGER) return std::nullopt;
+    const int64_t number = sqlite3_column_int64(row, value);
+    if (number < std::numeric_limits<int32_t>::min() ||
+        number > std::numeric_limits<int32_t>::max()) {
+      return std::nullopt;
+    }
+    return static_cast<int32_t>(number);
+  } else if constexpr (std::is_same_v<T, float>) {
+    if (!kind || std::strcmp(kind, "float") != 0) return std::nullopt;
+    if (type == SQLITE_FLOAT) return static_cast<float>(sqlite3_column_double(row, value));
+    if (type != SQLITE_INTEGER) return std::nullopt;
+    const int64_t bits = sqlite3_column_int64(row, value);
+    if (bits < 0 || bits > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+    return std::bit_cast<float>(static_cast<uint32_t>(bits));
+  } else {
+    if (!kind || std::strcmp(kind, "string") != 0 || type != SQLITE_TEXT) return std::nullopt;
+    return ColumnText(row, value);
+  }
+}
+
+// Opens a sound store that cannot be written and copies its values into a memory store.
+Failure ReadIntoMemory(const fs::path& path, MemoryPrefsStore& into) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  Failure failure;
+  if (rc != SQLITE_OK) failure = FailureFrom(db, rc, "opening for reading");
+  bool blank = false;
+  if (!failure) sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  if (!failure) failure = QuickCheck(db);
+  if (!failure) failure = CheckSchema(db, blank);
+  if (!failure && !blank) {
+    Statement rows;
+    if (!(failure = Prepare(db, kSelectAll, rows))) {
+      while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        const std::string key = ColumnText(rows.get(), 0);
+        if (auto number = ValueOfRow<int32_t>(rows.get(), 1)) {
+          into.SetInt(key, *number);
+        } else if (auto real = ValueOfRow<float>(rows.get(), 1)) {
+          into.SetFloat(key, *real);
+        } else if (auto text = ValueOfRow<std::string>(rows.get(), 1)) {
+          into.SetString(key, *text);
+        }
+      }
+      if (rc != SQLITE_DONE) failure = FailureFrom(db, rc, "reading table prefs");
+    }
+  }
+  // A reading connection never checkpoints, so the file and its WAL stay as they are.
+  CloseWithoutCheckpoint(db);
+  if (failure) into.DeleteAll();
+  return failure;
+}
+
 std::string UtcStamp() {
   std::time_t now = std::time(nullptr);
   std::tm utc{};
@@ -328,10 +477,27 @@ fs::path WithSuffix(const fs::path& path, std::string_view suffix) {
 
 // "<path>.corrupt-<UTC time>", numbered when a file of that name is already there.
 fs::path AsidePath(const fs::path& path) {
-  const fs::path base = WithSuffix(path, ".corrupt-" + UtcStamp());
+  const fs::path base = WithSuffix(path, std::string(".corrupt-").append(UtcStamp()));
   fs::path aside = base;
   for (int n = 2; Exists(aside); ++n) aside = WithSuffix(base, "-" + std::to_string(n));
   return aside;
+}
+
+// SQLite takes an empty file for a new database and then deletes the WAL beside it, and takes
+// some short files for empty ones too; neither may happen to a file that held progress.
+Failure CheckLength(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return {};
+  const uintmax_t size = fs::file_size(path, ec);
+  if (ec) return {};  // SQLite says what is wrong when it opens the file
+  const fs::path wal = WithSuffix(path, "-wal");
+  const bool hasWal = Exists(wal);
+  // Empty with no WAL: made but never written (a crash while creating it), a new store.
+  if (size >= kSmallestDatabase || (size == 0 && !hasWal)) return {};
+  std::string cause = size == 0 ? std::string("the file is empty")
+                                : "the file is only " + std::to_string(size) + " bytes long";
+  if (hasWal) cause += " while its journal " + wal.filename().string() + " lies beside it";
+  return Damage(cause);
 }
 
 // Moves the file and its -wal and -shm to `aside`; an error text when that fails. A companion
@@ -351,13 +517,29 @@ std::string MoveAside(const fs::path& path, const fs::path& aside) {
   return {};
 }
 
+// Runs after every commit of the game's connection, on the game's thread: only a wake-up.
+int OnCommit(void* checkpointer, sqlite3* /*db*/, const char* /*name*/, int frames) {
+  if (frames >= kCheckpointFrames) static_cast<SqlitePrefsCheckpointer*>(checkpointer)->Request();
+  return SQLITE_OK;
+}
+
 }  // namespace
 
 fs::path SqlitePrefsStore::DefaultPath() {
   return DataDirectory() / "prefs.sqlite3";
 }
 
-PrefsOpenResult SqlitePrefsStore::Open(const fs::path& path) {
+bool SqlitePrefsStore::CanWrite(const fs::path& path) {
+  auto refused = [](const fs::path& target) {
+    return ::access(target.c_str(), W_OK) != 0 &&
+           (errno == EACCES || errno == EPERM || errno == EROFS);
+  };
+  if (Exists(path) && refused(path)) return false;
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  return !(Exists(folder) && refused(folder));
+}
+
+PrefsOpenResult SqlitePrefsStore::Open(const fs::path& path, PrefsWritableCheck canWrite) {
   auto inMemory = [&](std::string error, fs::path movedTo = {}) {
     error += "; keeping preferences in memory until the game ends";
     Log::Error(error);
@@ -365,10 +547,50 @@ PrefsOpenResult SqlitePrefsStore::Open(const fs::path& path) {
                            std::move(error), std::move(movedTo)};
   };
   auto store = [&](Attempt& attempt) {
-    return std::unique_ptr<PrefsStore>(
+    auto opened = std::unique_ptr<SqlitePrefsStore>(
         new SqlitePrefsStore(path, attempt.db, std::move(attempt.statements)));
+    opened->StartCheckpointer();
+    return std::unique_ptr<PrefsStore>(std::move(opened));
   };
   const std::string name = path.string();
+  // Keeps a damaged file (and its journal) aside and starts an empty store in its place.
+  auto recover = [&](const std::string& cause) {
+    const bool withWal = Exists(WithSuffix(path, "-wal"));
+    const fs::path aside = AsidePath(path);
+    if (std::string error = MoveAside(path, aside); !error.empty()) {
+      return inMemory("prefs: " + name + " is unusable (" + cause +
+                      ") and cannot be moved aside (" + error + ")");
+    }
+    const std::string moved =
+        std::string(withWal ? "moved it and its -wal journal to " : "moved it to ") +
+        aside.string();
+    Attempt fresh = TryOpen(path);
+    if (fresh.failure) {
+      return inMemory("prefs: " + name + " is unusable (" + cause + "); " + moved +
+                          " but cannot create a new one (" + fresh.failure.cause + ")",
+                      aside);
+    }
+    std::string error =
+        "prefs: " + name + " is unusable (" + cause + "); " + moved + " and started an empty store";
+    Log::Error(error);
+    return PrefsOpenResult{store(fresh), PrefsOpenOutcome::Recovered, std::move(error), aside};
+  };
+  // A sound file this process may not change: show what it holds, keep changes in memory.
+  auto readOnly = [&](const std::string& why) {
+    auto copy = std::make_unique<MemoryPrefsStore>();
+    Failure failure = ReadIntoMemory(path, *copy);
+    if (failure.damaged) return recover(failure.cause);
+    if (failure.busy) return inMemory("prefs: " + name + " is in use (" + failure.cause + ")");
+    if (failure) {
+      return inMemory("prefs: " + name + " cannot be written (" + why + ") nor read (" +
+                      failure.cause + "); the file is left as it is");
+    }
+    std::string error = "prefs: " + name + " cannot be written (" + why +
+                        "); showing the progress it holds and keeping changes in memory until "
+                        "the game ends; the file is left as it is";
+    Log::Error(error);
+    return PrefsOpenResult{std::move(copy), PrefsOpenOutcome::ReadOnly, std::move(error), {}};
+  };
 
   std::error_code ec;
   if (path.has_parent_path() && !fs::is_directory(path.parent_path(), ec)) {
@@ -379,35 +601,49 @@ PrefsOpenResult SqlitePrefsStore::Open(const fs::path& path) {
     }
   }
 
+  if (Failure damage = CheckLength(path)) return recover(damage.cause);
+  if (Exists(path) && !canWrite(path)) return readOnly("no permission to write it or its folder");
+
   Attempt first = TryOpen(path);
   if (!first.failure) return {store(first), PrefsOpenOutcome::Opened, {}, {}};
   const std::string& cause = first.failure.cause;
   if (first.failure.busy) return inMemory("prefs: " + name + " is in use (" + cause + ")");
   if (!Exists(path)) return inMemory("prefs: cannot create " + name + " (" + cause + ")");
-
-  const fs::path aside = AsidePath(path);
-  if (std::string error = MoveAside(path, aside); !error.empty()) {
-    return inMemory("prefs: " + name + " is unusable (" + cause + ") and cannot be moved aside (" +
-                    error + ")");
-  }
-  Attempt fresh = TryOpen(path);
-  if (fresh.failure) {
-    return inMemory("prefs: " + name + " is unusable (" + cause + "); moved it to " +
-                        aside.string() + " but cannot create a new one (" + fresh.failure.cause +
-                        ")",
-                    aside);
-  }
-  std::string error = "prefs: " + name + " is unusable (" + cause + "); moved it to " +
-                      aside.string() + " and started an empty store";
-  Log::Error(error);
-  return {store(fresh), PrefsOpenOutcome::Recovered, std::move(error), aside};
+  if (first.failure.readOnly) return readOnly(cause);
+  return recover(cause);
 }
 
 SqlitePrefsStore::SqlitePrefsStore(fs::path path, sqlite3* db,
                                    std::unique_ptr<SqlitePrefsStatements> statements)
     : _path(std::move(path)), _db(db), _statements(std::move(statements)) {}
 
+void SqlitePrefsStore::StartCheckpointer() {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(_path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_OK) {
+    try {
+      _checkpointer = std::make_unique<SqlitePrefsCheckpointer>(db);
+    } catch (const std::system_error&) {
+      _checkpointer.reset();
+    }
+  }
+  if (!_checkpointer) {
+    // SQLite's own checkpoints on the game's thread: occasional slow writes, nothing lost.
+    Log::Warning("prefs: cannot start the checkpoint thread for " + _path.string() +
+                 "; some writes will wait for the disk");
+    sqlite3_close_v2(db);
+    return;
+  }
+  // Replaces SQLite's automatic checkpoint, which is itself a commit hook.
+  sqlite3_wal_autocheckpoint(_db, 0);
+  sqlite3_wal_hook(_db, &OnCommit, _checkpointer.get());
+}
+
 SqlitePrefsStore::~SqlitePrefsStore() {
+  // The checkpoint thread goes first; the game's connection, closing last, checkpoints what
+  // is left and removes the WAL.
+  sqlite3_wal_hook(_db, nullptr, nullptr);
+  _checkpointer.reset();
   _statements.reset();
   sqlite3_close_v2(_db);
 }
@@ -430,26 +666,64 @@ void SqlitePrefsStore::RunWrite(sqlite3_stmt* statement, std::string_view what,
   }
 }
 
+sqlite3_stmt* SqlitePrefsStore::Prepared(const PrefsWrite& write) {
+  return std::visit(
+      [this](const auto& value) -> sqlite3_stmt* {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          return _statements->remove.get();
+        } else if constexpr (std::is_same_v<T, int32_t>) {
+          sqlite3_stmt* statement = _statements->upsertInt.get();
+          sqlite3_bind_int(statement, 2, value);
+          return statement;
+        } else if constexpr (std::is_same_v<T, float>) {
+          sqlite3_stmt* statement = _statements->upsertFloat.get();
+          if (std::isnan(value)) {
+            sqlite3_bind_int64(statement, 2, std::bit_cast<uint32_t>(value));
+          } else {
+            sqlite3_bind_double(statement, 2, static_cast<double>(value));
+          }
+          return statement;
+        } else {
+          sqlite3_stmt* statement = _statements->upsertString.get();
+          BindText(statement, 2, value);
+          return statement;
+        }
+      },
+      write.value);
+}
+
 void SqlitePrefsStore::SetInt(std::string_view key, int32_t value) {
-  sqlite3_stmt* statement = _statements->upsertInt.get();
-  sqlite3_bind_int(statement, 2, value);
-  RunWrite(statement, "write", key);
+  RunWrite(Prepared(PrefsWrite::Int(key, value)), "write", key);
 }
 
 void SqlitePrefsStore::SetFloat(std::string_view key, float value) {
-  sqlite3_stmt* statement = _statements->upsertFloat.get();
-  if (std::isnan(value)) {
-    sqlite3_bind_int64(statement, 2, std::bit_cast<uint32_t>(value));
-  } else {
-    sqlite3_bind_double(statement, 2, static_cast<double>(value));
-  }
-  RunWrite(statement, "write", key);
+  RunWrite(Prepared(PrefsWrite::Float(key, value)), "write", key);
 }
 
 void SqlitePrefsStore::SetString(std::string_view key, std::string_view value) {
-  sqlite3_stmt* statement = _statements->upsertString.get();
-  BindText(statement, 2, value);
-  RunWrite(statement, "write", key);
+  RunWrite(Prepared(PrefsWrite::String(key, value)), "write", key);
+}
+
+void SqlitePrefsStore::WriteBatch(std::span<const PrefsWrite> writes) {
+  if (writes.empty()) return;
+  auto step = [](sqlite3_stmt* statement) {
+    ResetOnExit reset(statement);
+    return sqlite3_step(statement) == SQLITE_DONE;
+  };
+  bool ok = step(_statements->begin.get());
+  for (size_t i = 0; ok && i < writes.size(); ++i) {
+    sqlite3_stmt* statement = Prepared(writes[i]);
+    ok = BindText(statement, 1, writes[i].key) == SQLITE_OK && step(statement);
+  }
+  ok = ok && step(_statements->commit.get());
+  if (ok) {
+    _writeFailing = false;
+    return;
+  }
+  // The error text first, before the rollback replaces it.
+  ReportFailure("write", writes.front().key, _writeFailing);
+  if (!sqlite3_get_autocommit(_db)) step(_statements->rollback.get());
 }
 
 void SqlitePrefsStore::DeleteKey(std::string_view key) {
@@ -481,15 +755,6 @@ bool SqlitePrefsStore::SelectRow(std::string_view key) const {
   return rc == SQLITE_ROW;
 }
 
-namespace {
-
-bool KindIs(sqlite3_stmt* select, const char* kind) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-  return text && std::strcmp(text, kind) == 0;
-}
-
-}  // namespace
-
 bool SqlitePrefsStore::HasKey(std::string_view key) const {
   sqlite3_stmt* statement = _statements->has.get();
   ResetOnExit reset(statement);
@@ -506,48 +771,22 @@ bool SqlitePrefsStore::HasKey(std::string_view key) const {
   return rc == SQLITE_ROW;
 }
 
-// Values of the wrong kind or storage class (an edited file) read as absent.
 std::optional<int32_t> SqlitePrefsStore::FindInt(std::string_view key) const {
-  sqlite3_stmt* statement = _statements->select.get();
-  ResetOnExit reset(statement);
-  if (!SelectRow(key) || !KindIs(statement, "int") ||
-      sqlite3_column_type(statement, 1) != SQLITE_INTEGER) {
-    return std::nullopt;
-  }
-  int64_t value = sqlite3_column_int64(statement, 1);
-  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
-    return std::nullopt;
-  }
-  return static_cast<int32_t>(value);
+  ResetOnExit reset(_statements->select.get());
+  if (!SelectRow(key)) return std::nullopt;
+  return ValueOfRow<int32_t>(_statements->select.get(), 0);
 }
 
 std::optional<float> SqlitePrefsStore::FindFloat(std::string_view key) const {
-  sqlite3_stmt* statement = _statements->select.get();
-  ResetOnExit reset(statement);
-  if (!SelectRow(key) || !KindIs(statement, "float")) return std::nullopt;
-  switch (sqlite3_column_type(statement, 1)) {
-    case SQLITE_FLOAT:
-      return static_cast<float>(sqlite3_column_double(statement, 1));
-    case SQLITE_INTEGER: {
-      int64_t bits = sqlite3_column_int64(statement, 1);
-      if (bits < 0 || bits > std::numeric_limits<uint32_t>::max()) return std::nullopt;
-      return std::bit_cast<float>(static_cast<uint32_t>(bits));
-    }
-    default:
-      return std::nullopt;
-  }
+  ResetOnExit reset(_statements->select.get());
+  if (!SelectRow(key)) return std::nullopt;
+  return ValueOfRow<float>(_statements->select.get(), 0);
 }
 
 std::optional<std::string> SqlitePrefsStore::FindString(std::string_view key) const {
-  sqlite3_stmt* statement = _statements->select.get();
-  ResetOnExit reset(statement);
-  if (!SelectRow(key) || !KindIs(statement, "string") ||
-      sqlite3_column_type(statement, 1) != SQLITE_TEXT) {
-    return std::nullopt;
-  }
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
-  const int size = sqlite3_column_bytes(statement, 1);
-  return text ? std::string(text, static_cast<size_t>(size)) : std::string();
+  ResetOnExit reset(_statements->select.get());
+  if (!SelectRow(key)) return std::nullopt;
+  return ValueOfRow<std::string>(_statements->select.get(), 0);
 }
 
 }  // namespace engine

@@ -11,10 +11,13 @@ struct sqlite3_stmt;
 namespace engine {
 
 struct SqlitePrefsStatements;
+class SqlitePrefsCheckpointer;
 
 enum class PrefsOpenOutcome {
   Opened,     // the file was a valid store, or there was none and a new one was made
-  Recovered,  // the file was unusable: it now lies at movedTo, and a new empty file is in use
+  Recovered,  // the file was damaged: it now lies at movedTo, and a new empty file is in use
+  ReadOnly,   // the file is sound but cannot be written: a memory store holds a copy of its
+              // values, changes last until the program ends, and the file is left as it is
   InMemory,   // no file store could be made: values last only until the program ends
 };
 
@@ -22,14 +25,20 @@ struct [[nodiscard]] PrefsOpenResult {
   std::unique_ptr<PrefsStore> store;  // never null
   PrefsOpenOutcome outcome = PrefsOpenOutcome::Opened;
   std::string error;              // the one error line logged; empty when Opened
-  std::filesystem::path movedTo;  // where an unusable file was put; empty if none was moved
+  std::filesystem::path movedTo;  // where a damaged file was put; empty if none was moved
 };
 
+// Whether this process may change the file at `path` and make files beside it.
+using PrefsWritableCheck = bool (*)(const std::filesystem::path& path);
+
 // The preferences kept in one SQLite file: one table, WAL journal, synchronous=NORMAL.
-// Each write is its own transaction, committed before the call returns, so killing the
-// process never loses a finished write nor leaves a half-written one. (NORMAL, not FULL:
+// Each write (or batch) is its own transaction, committed before the call returns, so killing
+// the process never loses a finished write nor leaves a half-written one. (NORMAL, not FULL:
 // a power cut may forget the last few writes but never corrupts the file, and it keeps a
 // write well under a millisecond, which matters because volume sliders write every frame.)
+// A commit only appends to the WAL: copying the WAL back into the file (the checkpoint, which
+// waits for the disk) is done by a second connection on a thread of the store's own, so no
+// write on the game's thread waits for it.
 // A write or read that fails at run time (disk full, file removed) logs one error line
 // and the store carries on; a read then gives its default.
 class SqlitePrefsStore final : public PrefsStore {
@@ -39,11 +48,17 @@ class SqlitePrefsStore final : public PrefsStore {
 
   // Opens the store at `path`, creating the file and its folder when missing. A file that
   // cannot be opened or is not a sound store (not SQLite, another schema, pages that fail
-  // PRAGMA quick_check) is renamed to "<path>.corrupt-<UTC time>" together with its -wal and
-  // -shm files, and a new empty store takes its place. If no file can be made at all the
-  // result holds a MemoryPrefsStore. Either case logs exactly one error line naming the file
+  // PRAGMA quick_check, shorter than any database, empty while a -wal lies beside it) is
+  // renamed to "<path>.corrupt-<UTC time>" together with its -wal and -shm files, and a new
+  // empty store takes its place. A sound file that `canWrite` says cannot be written is read
+  // into a MemoryPrefsStore and left untouched. If no file can be made at all the result holds
+  // an empty MemoryPrefsStore. Each of these cases logs exactly one error line naming the file
   // and the cause. The game can always go on with result.store.
-  static PrefsOpenResult Open(const std::filesystem::path& path = DefaultPath());
+  static PrefsOpenResult Open(const std::filesystem::path& path = DefaultPath(),
+                              PrefsWritableCheck canWrite = &CanWrite);
+
+  // The writable check Open uses: the file (when there is one) and its folder allow writing.
+  [[nodiscard]] static bool CanWrite(const std::filesystem::path& path);
 
   ~SqlitePrefsStore() override;
 
@@ -52,6 +67,7 @@ class SqlitePrefsStore final : public PrefsStore {
   void SetInt(std::string_view key, int32_t value) override;
   void SetFloat(std::string_view key, float value) override;
   void SetString(std::string_view key, std::string_view value) override;
+  void WriteBatch(std::span<const PrefsWrite> writes) override;
   [[nodiscard]] bool HasKey(std::string_view key) const override;
   void DeleteKey(std::string_view key) override;
   void DeleteAll() override;
@@ -64,7 +80,11 @@ class SqlitePrefsStore final : public PrefsStore {
  private:
   SqlitePrefsStore(std::filesystem::path path, sqlite3* db,
                    std::unique_ptr<SqlitePrefsStatements> statements);
+  // Hands checkpoints to a thread of their own when one can be started.
+  void StartCheckpointer();
 
+  // The prepared statement for `write`, its value bound (the key is bound when it runs).
+  [[nodiscard]] sqlite3_stmt* Prepared(const PrefsWrite& write);
   // Runs a prepared write (key bound as ?1, value already bound) and resets it.
   void RunWrite(sqlite3_stmt* statement, std::string_view what, std::string_view key);
   // Steps the select for `key`; true with the row current when the key is present.
@@ -74,6 +94,7 @@ class SqlitePrefsStore final : public PrefsStore {
   std::filesystem::path _path;
   sqlite3* _db = nullptr;
   std::unique_ptr<SqlitePrefsStatements> _statements;
+  std::unique_ptr<SqlitePrefsCheckpointer> _checkpointer;  // null: SQLite checkpoints itself
   // One error line per run of failures, not one per frame while the disk stays full.
   mutable bool _writeFailing = false;
   mutable bool _readFailing = false;

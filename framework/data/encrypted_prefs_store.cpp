@@ -42,11 +42,16 @@ std::string EncryptedPrefsStore::DigestOf(std::string_view type, size_t index,
 }
 
 void EncryptedPrefsStore::SaveEncryption(const std::string& key, std::string_view type,
-                                         std::string_view value) {
+                                         std::string_view value, const engine::PrefsWrite& entry) {
   const int index = engine::Random::Range(0, static_cast<int>(kKeys.size()));
-  std::string digest = DigestOf(type, static_cast<size_t>(index), value);
-  engine::Prefs().SetString(key + std::string(kCheckSuffix), digest);
-  engine::Prefs().SetInt(key + std::string(kUsedKeySuffix), index);
+  const std::string digest = DigestOf(type, static_cast<size_t>(index), value);
+  const std::string checkKey = key + std::string(kCheckSuffix);
+  const std::string usedKey = key + std::string(kUsedKeySuffix);
+  // One write: a crash between the value and its check entries would make the value read as
+  // the default from then on.
+  const engine::PrefsWrite writes[] = {entry, engine::PrefsWrite::String(checkKey, digest),
+                                       engine::PrefsWrite::Int(usedKey, index)};
+  engine::Prefs().WriteBatch(writes);
 }
 
 bool EncryptedPrefsStore::CheckEncryption(const std::string& key, std::string_view type,
@@ -67,8 +72,7 @@ int32_t EncryptedPrefsStore::GetInt(PrefsKey prefsKey, int32_t defaultValue) con
 
 void EncryptedPrefsStore::SetInt(PrefsKey prefsKey, int32_t value) {
   const std::string name = PrefsKeyName(prefsKey);
-  engine::Prefs().SetInt(name, value);
-  SaveEncryption(name, kIntType, IntText(value));
+  SaveEncryption(name, kIntType, IntText(value), engine::PrefsWrite::Int(name, value));
 }
 
 float EncryptedPrefsStore::GetFloat(PrefsKey prefsKey, float defaultValue) const {
@@ -79,8 +83,7 @@ float EncryptedPrefsStore::GetFloat(PrefsKey prefsKey, float defaultValue) const
 
 void EncryptedPrefsStore::SetFloat(PrefsKey prefsKey, float value) {
   const std::string name = PrefsKeyName(prefsKey);
-  engine::Prefs().SetFloat(name, value);
-  SaveEncryption(name, kFloatType, FloatText(value));
+  SaveEncryption(name, kFloatType, FloatText(value), engine::PrefsWrite::Float(name, value));
 }
 
 std::string EncryptedPrefsStore::GetString(PrefsKey prefsKey, std::string_view defaultValue) const {
@@ -92,8 +95,7 @@ std::string EncryptedPrefsStore::GetString(PrefsKey prefsKey, std::string_view d
 
 void EncryptedPrefsStore::SetString(PrefsKey prefsKey, std::string_view value) {
   const std::string name = PrefsKeyName(prefsKey);
-  engine::Prefs().SetString(name, value);
-  SaveEncryption(name, kStringType, value);
+  SaveEncryption(name, kStringType, value, engine::PrefsWrite::String(name, value));
 }
 
 bool EncryptedPrefsStore::HasKey(PrefsKey prefsKey) const {
@@ -102,9 +104,12 @@ bool EncryptedPrefsStore::HasKey(PrefsKey prefsKey) const {
 
 void EncryptedPrefsStore::DeleteKey(PrefsKey prefsKey) {
   const std::string name = PrefsKeyName(prefsKey);
-  engine::Prefs().DeleteKey(name);
-  engine::Prefs().DeleteKey(name + std::string(kCheckSuffix));
-  engine::Prefs().DeleteKey(name + std::string(kUsedKeySuffix));
+  const std::string checkKey = name + std::string(kCheckSuffix);
+  const std::string usedKey = name + std::string(kUsedKeySuffix);
+  const engine::PrefsWrite writes[] = {engine::PrefsWrite::Delete(name),
+                                       engine::PrefsWrite::Delete(checkKey),
+                                       engine::PrefsWrite::Delete(usedKey)};
+  engine::Prefs().WriteBatch(writes);
 }
 
 void EncryptedPrefsStore::Clear() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/prefs/prefs_store.h"
 #include "framework/data/prefs_manager.h"
 
 namespace Plinth {
@@ -53,7 +54,9 @@ class EncryptedPrefsStore final : public IPrefsManager {
   [[nodiscard]] std::string Md5(std::string_view strToEncrypt) const;
   [[nodiscard]] std::string DigestOf(std::string_view type, size_t index,
                                      std::string_view value) const;
-  void SaveEncryption(const std::string& key, std::string_view type, std::string_view value);
+  // Writes `entry` (the value itself) together with its check entries for `value`.
+  void SaveEncryption(const std::string& key, std::string_view type, std::string_view value,
+                      const engine::PrefsWrite& entry);
   [[nodiscard]] bool CheckEncryption(const std::string& key, std::string_view type,
                                      std::string_view value) const;
 

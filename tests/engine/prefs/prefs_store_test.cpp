@@ -256,5 +256,38 @@ TYPED_TEST(PrefsStoreTest, AnyKeyTextIsItsOwnKey) {
   EXPECT_EQ(store.GetInt("key"), 102);
 }
 
+// A batch applies its changes in order: later changes of a key win, deletes remove, and a key
+// may change its type inside one batch.
+TYPED_TEST(PrefsStoreTest, BatchWritesApplyEveryChangeInOrder) {
+  PrefsStore& store = this->Store();
+  store.SetString("Gone", "before");
+  store.SetInt("Retyped", 4);
+  const std::string text = "nul\0inside"s;
+  const PrefsWrite writes[] = {
+      PrefsWrite::Int("GemsCount", 12),
+      PrefsWrite::String("GemsCount_encryption_check", text),
+      PrefsWrite::Float("MusicVolume", -0.0f),
+      PrefsWrite::Delete("Gone"),
+      PrefsWrite::Delete("NeverThere"),
+      PrefsWrite::String("Retyped", "four"),
+      PrefsWrite::Int("Twice", 1),
+      PrefsWrite::Int("Twice", 2),
+      PrefsWrite::String("Back", "x"),
+      PrefsWrite::Delete("Back"),
+  };
+  store.WriteBatch(writes);
+  store.WriteBatch({});
+
+  EXPECT_EQ(store.GetInt("GemsCount"), 12);
+  EXPECT_EQ(store.GetString("GemsCount_encryption_check"), text);
+  EXPECT_EQ(std::bit_cast<uint32_t>(store.GetFloat("MusicVolume", 1.0f)), 0x80000000u);
+  EXPECT_FALSE(store.HasKey("Gone"));
+  EXPECT_FALSE(store.HasKey("NeverThere"));
+  EXPECT_EQ(store.GetString("Retyped"), "four");
+  EXPECT_EQ(store.GetInt("Retyped", -1), -1);
+  EXPECT_EQ(store.GetInt("Twice"), 2);
+  EXPECT_FALSE(store.HasKey("Back"));
+}
+
 }  // namespace
 }  // namespace engine

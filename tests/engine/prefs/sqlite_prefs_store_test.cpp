@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <bit>
 #include <filesystem>
@@ -63,6 +64,21 @@ void MakeStoreWithEntries(const fs::path& path, int count) {
     result.store->SetString("entry" + std::to_string(i),
                             std::string(200, static_cast<char>('a' + i % 26)));
   }
+}
+
+// The -wal of a store at `path` that holds `count` entries not yet copied into the file, as
+// a kill leaves it. The store is closed again and its files are removed.
+std::string WalHoldingEntries(const fs::path& path, int count) {
+  std::string wal;
+  {
+    PrefsOpenResult result = SqlitePrefsStore::Open(path);
+    EXPECT_EQ(result.outcome, PrefsOpenOutcome::Opened) << result.error;
+    for (int i = 0; i < count; ++i) result.store->SetInt("entry" + std::to_string(i), i);
+    wal = test::ReadFile(fs::path(path) += "-wal");
+  }
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(fs::path(path) += suffix);
+  EXPECT_GT(wal.size(), 32u) << "the WAL holds frames";
+  return wal;
 }
 
 class SqlitePrefsStoreTest : public ::testing::Test {
@@ -154,6 +170,36 @@ TEST_F(SqlitePrefsStoreTest, FailingWritesAreLoggedOnceUntilWritingWorksAgain) {
   }
   store->SetInt("GemsCount", 3);
   EXPECT_EQ(store->GetInt("GemsCount"), 3);
+  EXPECT_EQ(_log.Count(LogLevel::Error), 1u);
+}
+
+// A batch that fails part way (here a trigger refuses one of its keys) leaves none of its
+// changes behind, says so once, and the next batch goes in.
+TEST_F(SqlitePrefsStoreTest, ABatchThatFailsPartWayStoresNothing) {
+  auto store = OpenExpectingSuccess();
+  store->SetInt("Kept", 1);
+  {
+    RawDb other(PrefsPath());
+    other.Exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'Refused' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  }
+  const PrefsWrite refused[] = {PrefsWrite::Int("Kept", 2), PrefsWrite::String("New", "x"),
+                                PrefsWrite::Int("Refused", 3), PrefsWrite::Float("After", 1.0f)};
+  store->WriteBatch(refused);
+  store->WriteBatch(refused);
+  EXPECT_EQ(store->GetInt("Kept"), 1);
+  EXPECT_FALSE(store->HasKey("New"));
+  EXPECT_FALSE(store->HasKey("After"));
+  ASSERT_EQ(_log.Count(LogLevel::Error), 1u);
+  EXPECT_NE(_log.Lines().back().message.find("refused"), std::string::npos)
+      << _log.Lines().back().message;
+
+  const PrefsWrite accepted[] = {PrefsWrite::Int("Kept", 4), PrefsWrite::String("New", "y")};
+  store->WriteBatch(accepted);
+  auto reader = OpenExpectingSuccess();
+  EXPECT_EQ(reader->GetInt("Kept"), 4);
+  EXPECT_EQ(reader->GetString("New"), "y");
   EXPECT_EQ(_log.Count(LogLevel::Error), 1u);
 }
 
@@ -258,6 +304,23 @@ const DamageCase kDamageCases[] = {
        fs::resize_file(path, fs::file_size(path) / 2);
      },
      "malformed"},
+    // SQLite takes an empty file for a new store and deletes the WAL that held everything.
+    {"EmptyFileBesideAJournal",
+     [](const fs::path& path) {
+       const std::string wal = WalHoldingEntries(path, 20);
+       test::WriteFile(path, "");
+       test::WriteFile(fs::path(path) += "-wal", wal);
+     },
+     "the file is empty while its journal prefs.sqlite3-wal lies beside it"},
+    {"OneByteFileBesideAJournal",
+     [](const fs::path& path) {
+       const std::string wal = WalHoldingEntries(path, 20);
+       test::WriteFile(path, "S");
+       test::WriteFile(fs::path(path) += "-wal", wal);
+     },
+     "only 1 bytes long while its journal"},
+    // Shorter than any database, though SQLite would take a 1-byte file for an empty one.
+    {"OneByteFile", [](const fs::path& path) { test::WriteFile(path, "x"); }, "only 1 bytes long"},
     {"PageOverwrittenInTheMiddle",
      [](const fs::path& path) {
        MakeStoreWithEntries(path, 300);
@@ -340,6 +403,23 @@ TEST_F(SqlitePrefsStoreTest, CompanionFilesAreMovedAsideWithTheFile) {
   EXPECT_EQ(result.store->GetInt("LevelNumber"), 1);
 }
 
+// The WAL of an empty file holds the only copy of the progress: it is kept aside byte for byte,
+// and the error line says it went along.
+TEST_F(SqlitePrefsStoreTest, JournalOfAnEmptyFileIsKeptAsideWithIt) {
+  const std::string wal = WalHoldingEntries(PrefsPath(), 50);
+  test::WriteFile(PrefsPath(), "");
+  test::WriteFile(_folder / "prefs.sqlite3-wal", wal);
+
+  PrefsOpenResult result = SqlitePrefsStore::Open(PrefsPath());
+
+  ASSERT_EQ(result.outcome, PrefsOpenOutcome::Recovered) << result.error;
+  EXPECT_EQ(test::ReadFile(fs::path(result.movedTo) += "-wal"), wal);
+  EXPECT_NE(result.error.find("moved it and its -wal journal to"), std::string::npos)
+      << result.error;
+  EXPECT_FALSE(result.store->HasKey("entry0"));
+  EXPECT_EQ(_log.Count(LogLevel::Error), 1u);
+}
+
 TEST_F(SqlitePrefsStoreTest, RepeatedRecoveriesKeepEveryOldFile) {
   std::vector<fs::path> asides;
   for (int i = 0; i < 3; ++i) {
@@ -373,6 +453,119 @@ TEST_F(SqlitePrefsStoreTest, NoWayToMakeAFileFallsBackToMemory) {
   EXPECT_EQ(test::ReadFile(_folder / "data"), "not a folder");
   result.store->SetInt("LevelNumber", 9);
   EXPECT_EQ(result.store->GetInt("LevelNumber"), 9);
+}
+
+// --- A sound file that cannot be written ---------------------------------------------------
+
+bool NeverWritable(const fs::path& /*path*/) {
+  return false;
+}
+
+// The bytes of the file and its WAL (the -shm beside them is an index SQLite may rebuild).
+std::vector<std::string> FileAndJournal(const fs::path& path) {
+  return {test::ReadFile(path), test::ReadFile(fs::path(path) += "-wal")};
+}
+
+// The player's progress is shown, changes last for the session, and the file (with the WAL that
+// still holds some of the entries) is left exactly as it was.
+TEST_F(SqlitePrefsStoreTest, AFileThatCannotBeWrittenIsShownAndLeftInPlace) {
+  {
+    auto store = OpenExpectingSuccess();
+    store->SetInt("LevelNumber", 7);
+    store->SetFloat("MusicVolume", 0.25f);
+    store->SetFloat("Nan", std::bit_cast<float>(0xffc12345u));
+    store->SetString("Name", "drum\0inside"s);
+  }
+  // Written after the last checkpoint: these are only in the WAL, which stays beside the file.
+  const fs::path copy = _folder / "copy";
+  fs::create_directory(copy);
+  {
+    auto store = OpenExpectingSuccess();
+    store->SetInt("GemsCount", 40);
+    store->DeleteKey("Name");
+    for (const char* suffix : {"", "-wal"}) {
+      fs::copy_file(fs::path(PrefsPath()) += suffix, copy / ("prefs.sqlite3"s + suffix));
+    }
+  }
+  const fs::path path = copy / "prefs.sqlite3";
+  const std::vector<std::string> before = FileAndJournal(copy / "prefs.sqlite3");
+  ASSERT_GT(before[1].size(), 32u) << "the WAL holds frames";
+  _log.Sink().Clear();
+
+  PrefsOpenResult result = SqlitePrefsStore::Open(path, &NeverWritable);
+
+  ASSERT_EQ(result.outcome, PrefsOpenOutcome::ReadOnly) << result.error;
+  EXPECT_TRUE(result.movedTo.empty());
+  PrefsStore& store = *result.store;
+  EXPECT_EQ(store.GetInt("LevelNumber"), 7);
+  EXPECT_EQ(store.GetFloat("MusicVolume"), 0.25f);
+  EXPECT_EQ(std::bit_cast<uint32_t>(store.GetFloat("Nan")), 0xffc12345u);
+  EXPECT_EQ(store.GetInt("GemsCount"), 40);
+  EXPECT_FALSE(store.HasKey("Name"));
+  ASSERT_EQ(_log.Count(LogLevel::Error), 1u);
+  const std::string line = _log.Lines().back().message;
+  EXPECT_EQ(line, result.error);
+  EXPECT_NE(line.find(path.string()), std::string::npos) << line;
+  EXPECT_NE(line.find("cannot be written"), std::string::npos) << line;
+  EXPECT_NE(line.find("in memory"), std::string::npos) << line;
+
+  // Changes are kept for the session, without another error line, and never reach the file.
+  store.SetInt("LevelNumber", 8);
+  const PrefsWrite writes[] = {PrefsWrite::Int("GemsCount", 41), PrefsWrite::Delete("Nan")};
+  store.WriteBatch(writes);
+  EXPECT_EQ(store.GetInt("LevelNumber"), 8);
+  EXPECT_EQ(store.GetInt("GemsCount"), 41);
+  EXPECT_FALSE(store.HasKey("Nan"));
+  result.store.reset();
+  EXPECT_EQ(_log.Count(LogLevel::Error), 1u);
+  EXPECT_TRUE(FileAndJournal(path) == before) << "the file or its WAL changed";
+
+  // Once the file can be written again, it opens as it was.
+  PrefsOpenResult again = SqlitePrefsStore::Open(path);
+  ASSERT_EQ(again.outcome, PrefsOpenOutcome::Opened) << again.error;
+  EXPECT_EQ(again.store->GetInt("LevelNumber"), 7);
+  EXPECT_EQ(again.store->GetInt("GemsCount"), 40);
+}
+
+// Not being able to write does not make a damaged file sound, nor a sound one damaged.
+TEST_F(SqlitePrefsStoreTest, ADamagedFileThatCannotBeWrittenIsStillMovedAside) {
+  test::WriteFile(PrefsPath(), std::string(4096, 'x'));
+  PrefsOpenResult damaged = SqlitePrefsStore::Open(PrefsPath(), &NeverWritable);
+  EXPECT_EQ(damaged.outcome, PrefsOpenOutcome::Recovered) << damaged.error;
+  EXPECT_EQ(test::ReadFile(damaged.movedTo), std::string(4096, 'x'));
+  damaged.store.reset();
+
+  // A new store not yet written (as a crash while creating it leaves it) shows as empty.
+  fs::remove(PrefsPath());
+  test::WriteFile(PrefsPath(), "");
+  PrefsOpenResult blank = SqlitePrefsStore::Open(PrefsPath(), &NeverWritable);
+  EXPECT_EQ(blank.outcome, PrefsOpenOutcome::ReadOnly) << blank.error;
+  EXPECT_FALSE(blank.store->HasKey("LevelNumber"));
+  EXPECT_EQ(test::ReadFile(PrefsPath()), "");
+  EXPECT_EQ(_log.Count(LogLevel::Error), 2u);
+}
+
+// The real thing: mode 444. Root writes through any mode, so there the check (rightly) says
+// writable and the case cannot be staged.
+TEST_F(SqlitePrefsStoreTest, AFileWithoutWritePermissionIsOpenedReadOnly) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  MakeStoreWithEntries(PrefsPath(), 3);
+  fs::permissions(PrefsPath(),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_FALSE(SqlitePrefsStore::CanWrite(PrefsPath()));
+
+  PrefsOpenResult result = SqlitePrefsStore::Open(PrefsPath());
+
+  EXPECT_EQ(result.outcome, PrefsOpenOutcome::ReadOnly) << result.error;
+  EXPECT_EQ(result.store->GetString("entry1"), std::string(200, 'b'));
+  EXPECT_EQ(FolderContents(), std::vector<std::string>{"prefs.sqlite3"});
+  fs::permissions(PrefsPath(), fs::perms::owner_write, fs::perm_options::add);
+}
+
+TEST_F(SqlitePrefsStoreTest, AWritableFileAndFolderPassTheCheck) {
+  EXPECT_TRUE(SqlitePrefsStore::CanWrite(PrefsPath())) << "no file yet: the folder decides";
+  MakeStoreWithEntries(PrefsPath(), 1);
+  EXPECT_TRUE(SqlitePrefsStore::CanWrite(PrefsPath()));
 }
 
 }  // namespace
