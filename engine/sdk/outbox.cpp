@@ -54,7 +54,7 @@ Outbox::Outbox(std::filesystem::path path, size_t limit) : _path(std::move(path)
 bool Outbox::Append(const nlohmann::ordered_json& record) {
   std::error_code ec;
   if (_path.has_parent_path()) std::filesystem::create_directories(_path.parent_path(), ec);
-  int fd = ::open(_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  int fd = ::open(_path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
     ReportFailure(_path, "open");
     return false;

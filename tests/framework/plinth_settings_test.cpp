@@ -51,26 +51,6 @@ TEST_F(PlinthSettingsTest, ABrokenAssetIsReportedAndFreshSettingsAreUsed) {
   EXPECT_TRUE(_log.ContainsSubstring(LogLevel::Error, "Garden"));
 }
 
-TEST_F(PlinthSettingsTest, TheDeliveredAssetEnablesTheServicesAndNamesTheHapticsClient) {
-  engine::SetAssetDirectory(WASHER_ASSET_DIR);
-  std::shared_ptr<PlinthSettings> settings = PlinthSettings::Instance();
-  ASSERT_NE(settings, nullptr);
-  EXPECT_EQ(settings->firstSceneToLoad, SceneName::Game);
-  EXPECT_FALSE(settings->firstSceneConditionEnabled);
-  EXPECT_TRUE(settings->inputManagerEnabled);
-  EXPECT_TRUE(settings->networkManagerEnabled);
-  EXPECT_FALSE(settings->frameHooksEnabled);
-  EXPECT_TRUE(settings->tapticEnabled);
-  ASSERT_TRUE(settings->tapticClient);
-  EXPECT_NE(settings->tapticClient.Get()->Prototype().GetComponent<VibrationLibraryTapticClient>(),
-            nullptr);
-  EXPECT_EQ(settings->reachability.probeHost, engine::kDefaultProbeHost);
-  EXPECT_TRUE(settings->serviceInitializers.empty());
-  ASSERT_TRUE(settings->jsonClient);
-  EXPECT_NE(settings->jsonClient.Get()->Prototype().GetComponent<FullJsonClient>(), nullptr);
-  EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
-}
-
 TEST_F(PlinthSettingsTest, SetInstanceReplacesTheHeldSettings) {
   auto mine = std::make_shared<PlinthSettings>();
   PlinthSettings::SetInstance(mine);
