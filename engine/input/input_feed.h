@@ -17,8 +17,8 @@ namespace engine {
 inline constexpr int kPointerButtonCount = 3;
 
 // The keys the game reads.
-enum class Key { UpArrow, DownArrow, LeftArrow, RightArrow };
-inline constexpr size_t kKeyCount = 4;
+enum class Key { UpArrow, DownArrow, LeftArrow, RightArrow, Space };
+inline constexpr size_t kKeyCount = 5;
 
 // One finger on a touch screen.
 enum class TouchPhase { Began, Moved, Stationary, Ended };

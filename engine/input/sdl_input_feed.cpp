@@ -34,6 +34,8 @@ int KeyIndex(SDL_Keycode key) {
       return static_cast<int>(Key::LeftArrow);
     case SDLK_RIGHT:
       return static_cast<int>(Key::RightArrow);
+    case SDLK_SPACE:
+      return static_cast<int>(Key::Space);
     default:
       return -1;
   }

@@ -135,6 +135,13 @@ TEST_F(SdlInputFeedTest, ArrowKeysPressOnceWhateverTheKeyRepeat) {
   EXPECT_FALSE(feed.KeyState(Key::LeftArrow).held);
 }
 
+TEST_F(SdlInputFeedTest, SpaceIsAKeyOfItsOwn) {
+  feed.Handle(KeyEvent(SDL_KEYDOWN, SDLK_SPACE));
+  feed.BeginFrame();
+  EXPECT_TRUE(feed.KeyState(Key::Space).down);
+  EXPECT_FALSE(feed.KeyState(Key::UpArrow).down);
+}
+
 TEST_F(SdlInputFeedTest, FingersArePlacedAcrossTheWindowAndMouseMadeTouchesIgnored) {
   feed.Handle(Finger(SDL_FINGERDOWN, 3, 0.5f, 0.0f));
   EXPECT_FALSE(feed.Handle(Finger(SDL_FINGERDOWN, 4, 0.1f, 0.1f, SDL_MOUSE_TOUCHID)));

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/scene/fields.h"
+#include "game/flow/game_state.h"
+#include "game/flow/level_settings.h"
+
+namespace engine {
+class Node;
+class Template;
+}  // namespace engine
+
+namespace game {
+
+
+// Keeps the fixed list of level templates and the one live level made from it. The stored
+// PrefabIndex says which template to play; it is independent of the level number shown to
+// the player, so after the last template the list starts again while the number goes on.
+//
+// The level is made when the component is created, before any component's first frame.
+// A stored index outside the list (a save from a longer list, or a damaged value) plays the
+// first level and logs a warning naming the index and the list size; an empty list makes no
+// level and logs an error. Neither changes what is stored.
+class LevelController final : public engine::Component {
+ public:
+  void Reflect(engine::Fields& f) override;
+  void Awake() override;
+
+  // The settings of the level now shown, or nullptr when there is none.
+  [[nodiscard]] LevelSettings* CurrentSettings() const { return _currentSettings.Get(); }
+  [[nodiscard]] engine::Node* CurrentLevelNode() const { return currentLevelNode.Get(); }
+  [[nodiscard]] size_t LevelCount() const { return levelPrefabs.size(); }
+
+  // After Win the next template in the list (wrapping), after Lose a fresh copy of the same
+  // one; the old level goes with everything under it.
+  void ChangeLevel(GameState gameState);
+
+  // Plays these templates instead of the level list of the scene, for level controllers
+  // created from now on (a level author's file given on the command line, test levels);
+  // an empty list goes back to the scene's own.
+  static void UseLevelList(std::vector<engine::TemplateRef> levels);
+
+ private:
+  void CreateLevel();
+
+  engine::Ref<engine::Node> currentLevelNode;
+  engine::Ref<LevelSettings> _currentSettings;
+  std::vector<engine::TemplateRef> levelPrefabs;
+};
+
+}  // namespace game

@@ -1,0 +1,176 @@
+#include "game/machine/washing_machine_controller.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/world.h"
+#include "engine/input/input_system.h"
+#include "engine/physics2d/rigidbody2d.h"
+#include "engine/render/material.h"
+#include "engine/scene/component_registry.h"
+#include "engine/scene/template.h"
+#include "engine/tween/tweens.h"
+#include "framework/haptics/taptic_manager.h"
+#include "framework/util/tween_extensions.h"
+#include "game/flow/game_controller.h"
+
+ENGINE_REGISTER_COMPONENT(game::WashingMachineController)
+ENGINE_REGISTER_COMPONENT(game::WashingMachineBody)
+
+namespace game {
+namespace {
+
+void Pulse(Plinth::TapticType type) {
+  if (Plinth::TapticManager* haptics = Plinth::TapticManager::Instance()) haptics->Call(type);
+}
+
+// The signed angle in degrees (-180..180) from one direction to another about an axis.
+float SignedAngle(const engine::Vec3& from, const engine::Vec3& to, const engine::Vec3& axis) {
+  const engine::Vec3 a = glm::normalize(from);
+  const engine::Vec3 b = glm::normalize(to);
+  const float cosine = glm::clamp(glm::dot(a, b), -1.0f, 1.0f);
+  const float angle = glm::degrees(std::acos(cosine));
+  return glm::dot(axis, glm::cross(a, b)) < 0.0f ? -angle : angle;
+}
+
+}  // namespace
+
+void WashingMachineController::Reflect(engine::Fields& f) {
+  f("follower", follower);
+  f("clothVacuumStartPos", clothVacuumStartPos);
+  f("clothVacuumEndPos", clothVacuumEndPos);
+  f("machineRigidbody", machineRigidbody);
+  f("machine", machine);
+  f("machinePrefab", machinePrefab);
+  f("jumpForce", jumpForce);
+  f("_goingUp", _goingUp);
+  f("canMove", canMove);
+  f("machineMaterials", machineMaterials);
+  f("_rotationDuration", _rotationDuration);
+  f("maxGravityVelocity", maxGravityVelocity);
+}
+
+void WashingMachineController::Start() {
+  _materials.clear();
+  _previousEmissionColors.clear();
+  for (const std::string& name : machineMaterials) {
+    auto loaded = engine::Materials::Load(name);
+    if (!loaded) {
+      engine::Log::Error(loaded.error());
+      continue;
+    }
+    _materials.push_back(loaded.value());
+    _previousEmissionColors.push_back(
+        loaded.value()->GetColor(engine::Material::kEmissionColor));
+  }
+}
+
+bool WashingMachineController::TapThisFrame() const {
+  const engine::InputSystem& input = engine::InputSystem::Of(GetWorld());
+  // A press that began on a button (the restart control) is the UI's, not a tap.
+  if (input.PointerDown(0) && !input.PointerTakenByUi()) return true;
+  return input.KeyDown(engine::Key::Space);
+}
+
+void WashingMachineController::Update() {
+  if (!GameController::CanPlay || !canMove) return;
+  engine::Rigidbody2D* body = machineRigidbody.Get();
+  if (!body) return;
+  if (engine::Node* follow = follower.Get()) {
+    const engine::Vec2 at = body->Position();
+    follow->SetPosition({at.x, at.y, follow->Position().z});
+  }
+  const engine::Vec2 velocity = body->Velocity();
+  if (velocity.y < maxGravityVelocity) body->SetVelocity({velocity.x, maxGravityVelocity});
+  if (TapThisFrame()) Move();
+  _goingUp = !body->IsTouching();
+}
+
+void WashingMachineController::Move() {
+  Plinth::TweenExtensions::KillIfPlaying(_currentTween, false);
+  Pulse(Plinth::TapticType::ImpactLight);
+  engine::Rigidbody2D* body = machineRigidbody.Get();
+  if (!body || !machine) return;
+  body->SetVelocity({jumpForce.x, jumpForce.y});
+  const float tilt = SignedAngle(machine->Up(), {0, 1, 0}, {0, 0, 1});
+  const float target = tilt - 360.0f + body->Rotation();
+  engine::Ref<engine::Rigidbody2D> turned = body;
+  _currentTween =
+      engine::Tweens::Rotation2D(
+          [turned] { return turned ? turned->Rotation() : 0.0f; },
+          [turned](float degrees) {
+            if (turned) turned->MoveRotation(degrees);
+          },
+          target, _rotationDuration)
+          .SetDelay(0.05f)
+          .SetUpdate(engine::UpdateKind::Fixed)
+          .SetTarget(engine::Ref<engine::Object>(body));
+}
+
+void WashingMachineController::OnMachineCollision() {
+  Plinth::TweenExtensions::KillIfPlaying(_currentTween, false);
+  if (engine::Rigidbody2D* body = machineRigidbody.Get()) {
+    body->SetVelocity({0.0f, 0.0f});
+    body->SetAngularVelocity(0.0f);
+  }
+}
+
+void WashingMachineController::ReactOnObstacle() {
+  Pulse(Plinth::TapticType::ImpactHeavy);
+  canMove = false;
+  Blink();
+  engine::Tweens::DelayedCall(1.0f, [self = engine::Ref<WashingMachineController>(this)] {
+    if (self) self->canMove = true;
+  }).SetTarget(engine::Ref<engine::Object>(this));
+}
+
+void WashingMachineController::Blink() {
+  engine::Ref<WashingMachineController> self = this;
+  engine::Tweens::DelayedCall(0.25f,
+                              [self] {
+                                if (!self) return;
+                                for (size_t i = 0; i < self->_materials.size(); ++i) {
+                                  engine::Material& material = *self->_materials[i];
+                                  material.EnableKeyword(engine::Material::kEmissionKeyword);
+                                  material.SetColor(engine::Material::kEmissionColor,
+                                                    engine::Color::White());
+                                  engine::Tweens::DelayedCall(0.1f, [self, i] {
+                                    if (!self || i >= self->_materials.size()) return;
+                                    self->_materials[i]->SetColor(
+                                        engine::Material::kEmissionColor,
+                                        self->_previousEmissionColors[i]);
+                                  }).SetTarget(engine::Ref<engine::Object>(self.Get()));
+                                }
+                              })
+      .SetLoops(2)
+      .SetTarget(engine::Ref<engine::Object>(this));
+}
+
+void WashingMachineController::ResetWashingMachineState(const engine::Vec3& startPos) {
+  _goingUp = false;
+  Plinth::TweenExtensions::KillIfPlaying(_currentTween, false);
+  if (engine::Node* old = machine.Get()) {
+    old->SetActive(false);
+    GetWorld().Destroy(*old);
+  }
+  machine = nullptr;
+  machineRigidbody = nullptr;
+  const engine::Template* prefab = machinePrefab.Get();
+  if (!prefab) {
+    engine::Log::Error(fmt::format("{}: no machine template to rebuild from", GetNode().Name()));
+    return;
+  }
+  engine::Node& made = engine::Instantiate(GetWorld(), *prefab, startPos, engine::kIdentity,
+                                           &GetNode());
+  machine = made;
+  machineRigidbody = made.GetComponent<engine::Rigidbody2D>();
+}
+
+void WashingMachineBody::OnCollisionEnter2D(const engine::Collision2D& /*collision*/) {
+  if (auto* controller = GetNode().GetComponentInParent<WashingMachineController>()) {
+    controller->OnMachineCollision();
+  }
+}
+
+}  // namespace game

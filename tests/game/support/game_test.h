@@ -1,0 +1,68 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/scripted_input_feed.h"
+#include "engine/scene/fields.h"
+#include "framework/data/data_container.h"
+
+namespace engine {
+class Rigidbody2D;
+}
+
+namespace game {
+class ClothDetector;
+class GameController;
+class UIController;
+class WashingMachineController;
+}  // namespace game
+
+namespace game::test {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// A level of tests/game/fixtures/levels/ by file name without the extension; its nested
+// templates are the game's own.
+engine::TemplateRef FixtureLevel(std::string_view name);
+
+// Opens the game's own Game scene on fixture levels, headless, over an in-memory store and
+// a scripted pointer, and steps it at a fixed 1/60 s.
+class GameTest : public ::testing::Test {
+ protected:
+  GameTest();
+  ~GameTest() override;
+
+  // Stores what the player had before the scene opens (a fresh install when not called).
+  void StoreProgress(int32_t levelNumber, int32_t gems, int32_t prefabIndex);
+  // Opens Game with these fixture levels as its level list; one frame runs the starts.
+  void OpenGame(std::vector<std::string> levels);
+  void Step(int frames = 1);
+  void StepSeconds(float seconds);
+  // A press and release in the next frame, away from the HUD.
+  void TapNextFrame();
+  // Space goes down and up in the next frame.
+  void SpaceNextFrame();
+  // Clicks the start screen's control, as the player does to begin.
+  void StartLevel();
+
+  [[nodiscard]] GameController& Game() const;
+  [[nodiscard]] WashingMachineController& Machine() const;
+  [[nodiscard]] engine::Rigidbody2D& Body() const;
+  [[nodiscard]] ClothDetector& Vacuum() const;
+  [[nodiscard]] UIController& Hud() const;
+  [[nodiscard]] Plinth::DataContainer& Progress() const;
+  [[nodiscard]] size_t LinesWith(std::string_view text) const;
+
+  engine::LogCapture _log;
+  std::unique_ptr<engine::World> _world;
+  engine::ScriptedInputFeed* _input = nullptr;
+};
+
+}  // namespace game::test
