@@ -20,9 +20,8 @@ class MaterialTweens {
                      std::string_view property = Material::kMainColor);
   // A colour property of a material shared elsewhere, owned by owner; the tween keeps
   // the material alive while it runs.
-  static Tween Color(TweenOwner owner, std::shared_ptr<Material> material,
-                     const engine::Color& to, float duration,
-                     std::string_view property = Material::kMainColor);
+  static Tween Color(TweenOwner owner, std::shared_ptr<Material> material, const engine::Color& to,
+                     float duration, std::string_view property = Material::kMainColor);
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/fields.h"
+#include "game/analytics/analytics_manager.h"
 #include "game/flow/game_state.h"
 #include "game/flow/level_controller.h"
 #include "game/flow/level_settings.h"
@@ -21,19 +22,6 @@
 ENGINE_REGISTER_COMPONENT(game::GameController)
 
 namespace game {
-namespace {
-
-engine::Ref<GameController>& LiveInstance() {
-  static engine::Ref<GameController> instance;
-  return instance;
-}
-
-}  // namespace
-
-GameController* GameController::Instance() {
-  return LiveInstance().Get();
-}
-
 engine::Node* GameController::KillZone() const {
   return killZone.Get();
 }
@@ -72,16 +60,8 @@ void GameController::Reflect(engine::Fields& f) {
 }
 
 void GameController::Awake() {
-  if (GameController* first = Instance(); first && first != this) {
-    GetWorld().Destroy(GetNode());
-    return;
-  }
-  LiveInstance() = this;
-  CanPlay = false;
-}
-
-void GameController::OnDestroy() {
-  if (Instance() == this) LiveInstance().Reset();
+  if (!ClaimInstance()) return;
+  CanPlay = false;  // a fresh game scene starts on its start screen
 }
 
 void GameController::Start() {
@@ -115,7 +95,11 @@ void GameController::StartLevel() {
     _uiController->EnableStartScreen(false);
     _uiController->ShowUpClothCounter();
   }
-  engine::Log::Info(fmt::format("Start level: {}", StoredLevelNumber()));
+  const int32_t level = StoredLevelNumber();
+  if (AnalyticsManager* analytics = AnalyticsManager::Instance()) {
+    analytics->SendLevelStartEvent(level);
+  }
+  engine::Log::Info(fmt::format("Start level: {}", level));
 }
 
 void GameController::Win() {
@@ -133,7 +117,11 @@ void GameController::Lose() {
     _uiController->EnableLoseScreen(true);
     _uiController->HideClothCounter();
   }
-  engine::Log::Info(fmt::format("Lose on level: {}", StoredLevelNumber()));
+  const int32_t level = StoredLevelNumber();
+  if (AnalyticsManager* analytics = AnalyticsManager::Instance()) {
+    analytics->SendLevelFailEvent(level);
+  }
+  engine::Log::Info(fmt::format("Lose on level: {}", level));
 }
 
 void GameController::Restart() {

@@ -3,6 +3,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "framework/single_instance.h"
 
 namespace engine {
 class Node;
@@ -29,17 +30,15 @@ class WashingMachineController;
 //
 // An attempt ends once: a Lose after the attempt was lost, or after the machine entered the
 // finish, does nothing, so every attempt shows one screen and reports one outcome.
-class GameController final : public engine::Component {
+class GameController final : public engine::Component,
+                             public Plinth::SingleInstance<GameController> {
  public:
-  // The live controller, or nullptr.
-  [[nodiscard]] static GameController* Instance();
   // True only while an attempt is being played.
   static inline bool CanPlay = false;
 
   void Reflect(engine::Fields& f) override;
   void Awake() override;
   void Start() override;
-  void OnDestroy() override;
 
   [[nodiscard]] engine::Node* KillZone() const;
   [[nodiscard]] game::CameraFollow* CameraFollow() const;

@@ -41,8 +41,8 @@ void LevelController::CreateLevel() {
   currentLevelNode = nullptr;
   _currentSettings = nullptr;
   if (levelPrefabs.empty()) {
-    engine::Log::Error(fmt::format("{}: the level list is empty, no level to play",
-                                   GetNode().Name()));
+    engine::Log::Error(
+        fmt::format("{}: the level list is empty, no level to play", GetNode().Name()));
     return;
   }
   Plinth::DataContainer* progress = StoredProgress();
@@ -56,8 +56,8 @@ void LevelController::CreateLevel() {
   }
   const engine::Template* level = levelPrefabs[index].Get();
   if (!level) {
-    engine::Log::Error(fmt::format("{}: level {} of the list names no template",
-                                   GetNode().Name(), index));
+    engine::Log::Error(
+        fmt::format("{}: level {} of the list names no template", GetNode().Name(), index));
     return;
   }
   engine::Node& root =

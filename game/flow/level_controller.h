@@ -16,7 +16,6 @@ class Template;
 
 namespace game {
 
-
 // Keeps the fixed list of level templates and the one live level made from it. The stored
 // PrefabIndex says which template to play; it is independent of the level number shown to
 // the player, so after the last template the list starts again while the number goes on.

@@ -1,7 +1,6 @@
 #include "game/machine/camera_follow.h"
 
 #include <algorithm>
-
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/node.h"

@@ -56,8 +56,7 @@ void ClothDetector::Update() {
   if (!machineCollider) return;
   const engine::Vec3 centre = GetNode().Position() + detectorRayCastDirection * offset;
   const float radius = machineCollider->Size().y;
-  engine::Physics::Of(GetWorld())
-      .OverlapSphere(centre, radius, clothLayer | obstacleLayer, _found);
+  engine::Physics::Of(GetWorld()).OverlapSphere(centre, radius, clothLayer | obstacleLayer, _found);
   for (engine::Collider* collider : _found) {
     if (Plinth::TapticManager* haptics = Plinth::TapticManager::Instance()) {
       haptics->Call(Plinth::TapticType::Selection);

@@ -101,7 +101,8 @@ void ParticleToTarget::Update() {
     const engine::Vec3& target = particle.position.z > first.z ? first : second;
     particle.position = glm::mix(particle.position, target, t);
   }
-  system->SetParticles(std::span<const engine::Particle>(_buffer.data(), static_cast<size_t>(count)));
+  system->SetParticles(
+      std::span<const engine::Particle>(_buffer.data(), static_cast<size_t>(count)));
 }
 
 }  // namespace game

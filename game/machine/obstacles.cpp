@@ -26,8 +26,7 @@ void VacuumedObstacle::Reflect(engine::Fields& f) {
   f("vacuumScale", vacuumScale);
 }
 
-void HitMachine(const engine::Collision& collision, const engine::Vec3& jumpForce,
-                int32_t damage) {
+void HitMachine(const engine::Collision& collision, const engine::Vec3& jumpForce, int32_t damage) {
   engine::Node* other = collision.GetNode();
   if (!other || !other->CompareTag("Player")) return;
   auto* machine = other->GetComponentInParent<WashingMachineController>();

@@ -39,8 +39,7 @@ class VacuumedObstacle : public Obstacle {
 // What saws and spikes do when the machine's "Player" collider touches them: replace the
 // machine's velocity with jumpForce (x and y), lock and flash it, and while the attempt is
 // played take damage clothes.
-void HitMachine(const engine::Collision& collision, const engine::Vec3& jumpForce,
-                int32_t damage);
+void HitMachine(const engine::Collision& collision, const engine::Vec3& jumpForce, int32_t damage);
 
 // A spinning blade, still or moving between two points; on the node with its collider.
 class CircularSaw final : public Obstacle {

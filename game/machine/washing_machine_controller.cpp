@@ -61,8 +61,7 @@ void WashingMachineController::Start() {
       continue;
     }
     _materials.push_back(loaded.value());
-    _previousEmissionColors.push_back(
-        loaded.value()->GetColor(engine::Material::kEmissionColor));
+    _previousEmissionColors.push_back(loaded.value()->GetColor(engine::Material::kEmissionColor));
   }
 }
 
@@ -97,12 +96,11 @@ void WashingMachineController::Move() {
   const float target = tilt - 360.0f + body->Rotation();
   engine::Ref<engine::Rigidbody2D> turned = body;
   _currentTween =
-      engine::Tweens::Rotation2D(
-          [turned] { return turned ? turned->Rotation() : 0.0f; },
-          [turned](float degrees) {
-            if (turned) turned->MoveRotation(degrees);
-          },
-          target, _rotationDuration)
+      engine::Tweens::Rotation2D([turned] { return turned ? turned->Rotation() : 0.0f; },
+                                 [turned](float degrees) {
+                                   if (turned) turned->MoveRotation(degrees);
+                                 },
+                                 target, _rotationDuration)
           .SetDelay(0.05f)
           .SetUpdate(engine::UpdateKind::Fixed)
           .SetTarget(engine::Ref<engine::Object>(body));
@@ -137,9 +135,8 @@ void WashingMachineController::Blink() {
                                                     engine::Color::White());
                                   engine::Tweens::DelayedCall(0.1f, [self, i] {
                                     if (!self || i >= self->_materials.size()) return;
-                                    self->_materials[i]->SetColor(
-                                        engine::Material::kEmissionColor,
-                                        self->_previousEmissionColors[i]);
+                                    self->_materials[i]->SetColor(engine::Material::kEmissionColor,
+                                                                  self->_previousEmissionColors[i]);
                                   }).SetTarget(engine::Ref<engine::Object>(self.Get()));
                                 }
                               })
@@ -161,8 +158,8 @@ void WashingMachineController::ResetWashingMachineState(const engine::Vec3& star
     engine::Log::Error(fmt::format("{}: no machine template to rebuild from", GetNode().Name()));
     return;
   }
-  engine::Node& made = engine::Instantiate(GetWorld(), *prefab, startPos, engine::kIdentity,
-                                           &GetNode());
+  engine::Node& made =
+      engine::Instantiate(GetWorld(), *prefab, startPos, engine::kIdentity, &GetNode());
   machine = made;
   machineRigidbody = made.GetComponent<engine::Rigidbody2D>();
 }

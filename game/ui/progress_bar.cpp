@@ -46,12 +46,11 @@ engine::Tween ProgressBar::SetValue(float value, float duration, std::optional<e
   _value = std::clamp(value, 0.0f, 1.0f);
   if (!_fillImage) return {};
   engine::Ref<engine::Image> image = _fillImage;
-  engine::Tween tween = engine::Tweens::Fill(
-      [image] { return image ? image->FillAmount() : 0.0f; },
-      [image](float fill) {
-        if (image) image->SetFillAmount(fill);
-      },
-      _value, duration);
+  engine::Tween tween = engine::Tweens::Fill([image] { return image ? image->FillAmount() : 0.0f; },
+                                             [image](float fill) {
+                                               if (image) image->SetFillAmount(fill);
+                                             },
+                                             _value, duration);
   tween.SetTarget(engine::Ref<engine::Object>(_fillImage.Get()));
   if (ease) tween.SetEase(*ease);
   _setValueTween = tween;

@@ -17,12 +17,11 @@ constexpr float kTitlePeak = 1.2f;
 engine::TweenHandle FadeGroup(engine::Component& owner, engine::CanvasGroup& group, float to,
                               float duration) {
   engine::Ref<engine::CanvasGroup> ref = group;
-  engine::Tween tween = engine::Tweens::To(
-      [ref] { return ref ? ref->Alpha() : 0.0f; },
-      [ref](float alpha) {
-        if (ref) ref->SetAlpha(alpha);
-      },
-      to, duration);
+  engine::Tween tween = engine::Tweens::To([ref] { return ref ? ref->Alpha() : 0.0f; },
+                                           [ref](float alpha) {
+                                             if (ref) ref->SetAlpha(alpha);
+                                           },
+                                           to, duration);
   tween.SetEase(engine::Ease::Linear).SetTarget(engine::Ref<engine::Object>(&owner));
   return tween;
 }
@@ -58,8 +57,8 @@ void ScreenAppearance::Play(engine::Component& owner, engine::CanvasGroup* promp
   _chain = chain;
 }
 
-void ScreenAppearance::FadeIn(engine::Component& owner, engine::CanvasGroup& group,
-                              float duration, float delay) {
+void ScreenAppearance::FadeIn(engine::Component& owner, engine::CanvasGroup& group, float duration,
+                              float delay) {
   engine::Tween fade = FadeGroup(owner, group, 1.0f, duration);
   if (delay > 0.0f) fade.SetDelay(delay);
   _fades.push_back(fade);

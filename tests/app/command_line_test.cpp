@@ -94,10 +94,10 @@ TEST_P(CommandLineTest, WorksOrIsRefusedWithStatusTwoAndTheReason) {
 INSTANTIATE_TEST_SUITE_P(Options, CommandLineTest, ::testing::ValuesIn(kCases));
 
 TEST(CommandLineValuesTest, EveryAcceptedOptionReachesTheOptions) {
-  CommandLine line = ReadCommandLine(
-      {"washer", "--headless", "--frames", "7", "--data-dir", "/tmp/d", "--assets", WASHER_TEST_DIR,
-       "--scene", "Showcase", "--level", "levels/good.json", "--seed", "42", "--mute",
-       "--reset-progress"});
+  CommandLine line =
+      ReadCommandLine({"washer", "--headless", "--frames", "7", "--data-dir", "/tmp/d", "--assets",
+                       WASHER_TEST_DIR, "--scene", "Showcase", "--level", "levels/good.json",
+                       "--seed", "42", "--mute", "--reset-progress"});
   ASSERT_TRUE(line.options) << line.message;
   const Options& options = *line.options;
   EXPECT_TRUE(options.headless);

@@ -31,7 +31,7 @@ struct Values {
 };
 
 TEST_F(EndValues, EveryKindEndsExactlyOnItsEndValue) {
-  const Ease eases[] = {Ease::OutQuad, Ease::Linear,    Ease::InOutSine,  Ease::OutBounce,
+  const Ease eases[] = {Ease::OutQuad, Ease::Linear,    Ease::InOutSine, Ease::OutBounce,
                         Ease::OutBack, Ease::InElastic, Ease::InOutCirc, Ease::InOutExpo};
   for (Ease ease : eases) {
     Values v;

@@ -28,8 +28,7 @@ struct OwnerCase {
   bool destroyNode;  // else only the component goes
 };
 
-class OwnerDestroyedMidDelay : public TweenTest,
-                               public ::testing::WithParamInterface<OwnerCase> {};
+class OwnerDestroyedMidDelay : public TweenTest, public ::testing::WithParamInterface<OwnerCase> {};
 
 // The owner goes half way through a 1 s wait: no action, no value, only the kill callback.
 TEST_P(OwnerDestroyedMidDelay, ActionNeverRunsAndKillCallbackDoes) {
@@ -46,7 +45,8 @@ TEST_P(OwnerDestroyedMidDelay, ActionNeverRunsAndKillCallbackDoes) {
       TweenSequence sequence = Tweens::Sequence(owner);
       sequence.AppendInterval(1.0f)
           .AppendCallback(Note("action"))
-          .Append(Tweens::To(box.Get(), [this](float) { log.push_back("value"); }, 1.0f, 0.5f));
+          .Append(Tweens::To(
+              box.Get(), [this](float) { log.push_back("value"); }, 1.0f, 0.5f));
       tween = sequence;
       break;
     }
@@ -110,9 +110,8 @@ TEST_F(Owners, PausedAndFinishedTweensGoWithTheirOwnerToo) {
   auto& owner = node.AddComponent<Holder>();
   Box box;
   Tween paused = Tweens::To(owner, box.Get(), box.Set(), 1.0f, 1.0f).OnKill(Note("paused"));
-  Tween kept = Tweens::To(owner, box.Get(), box.Set(), 1.0f, 0.1f)
-                   .SetAutoKill(false)
-                   .OnKill(Note("kept"));
+  Tween kept =
+      Tweens::To(owner, box.Get(), box.Set(), 1.0f, 0.1f).SetAutoKill(false).OnKill(Note("kept"));
   paused.Pause();
   Frames(2, 0.1f);
   ASSERT_TRUE(kept.IsComplete());

@@ -72,10 +72,10 @@ class UiTweenObjectDestroyed : public UiTweensTest,
 TEST_P(UiTweenObjectDestroyed, KillsItQuietly) {
   Node& node = AddRect("Animated", {0, 0}, {100, 50});
   std::vector<std::string> log;
-  Tween tween = GetParam()
-                    .make(node)
-                    .OnComplete([&log] { log.emplace_back("complete"); })
-                    .OnKill([&log] { log.emplace_back("kill"); });
+  Tween tween =
+      GetParam().make(node).OnComplete([&log] { log.emplace_back("complete"); }).OnKill([&log] {
+        log.emplace_back("kill");
+      });
   Frames(10);
   world.Destroy(node);
   Frames(40);
@@ -90,11 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
                   [](Node& n) {
                     return UiTweens::AnchoredX(*n.GetComponent<RectTransform>(), 5.0f, 0.5f);
                   }},
-        DyingCase{"Scale",
-                  [](Node& n) { return UiTweens::Scale(*n.GetComponent<RectTransform>(), 3.0f, 0.5f); }},
-        DyingCase{"Fill", [](Node& n) { return UiTweens::Fill(n.AddComponent<Image>(), 0.0f, 0.5f); }},
-        DyingCase{"GroupAlpha",
-                  [](Node& n) { return UiTweens::Alpha(n.AddComponent<CanvasGroup>(), 0.0f, 0.5f); }},
+        DyingCase{
+            "Scale",
+            [](Node& n) { return UiTweens::Scale(*n.GetComponent<RectTransform>(), 3.0f, 0.5f); }},
+        DyingCase{"Fill",
+                  [](Node& n) { return UiTweens::Fill(n.AddComponent<Image>(), 0.0f, 0.5f); }},
+        DyingCase{
+            "GroupAlpha",
+            [](Node& n) { return UiTweens::Alpha(n.AddComponent<CanvasGroup>(), 0.0f, 0.5f); }},
         DyingCase{"Counter",
                   [](Node& n) { return UiTweens::Counter(n.AddComponent<Text>(), 0, 99, 0.5f); }},
         DyingCase{"Typing",

@@ -1,6 +1,7 @@
 // Attempts driven through the game's own scene: start, loss, restart and what they log.
-#include "engine/physics2d/rigidbody2d.h"
 #include "game/flow/game_controller.h"
+
+#include "engine/physics2d/rigidbody2d.h"
 #include "game/machine/cloth_detector.h"
 #include "game/machine/washing_machine_controller.h"
 #include "game/ui/ui_controller.h"

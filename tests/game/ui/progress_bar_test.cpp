@@ -92,7 +92,8 @@ TEST_F(ProgressBarTest, WritingTheValueSetsItAtOnce) {
 }
 
 TEST_F(ProgressBarTest, ArrowKeysNudgeTheValueByATenth) {
-  auto& feed = engine::InputSystem::Of(world).SetFeed(std::make_unique<engine::ScriptedInputFeed>());
+  auto& feed =
+      engine::InputSystem::Of(world).SetFeed(std::make_unique<engine::ScriptedInputFeed>());
   feed.KeyPress(1, engine::Key::UpArrow).KeyRelease(2, engine::Key::UpArrow);
   feed.KeyPress(3, engine::Key::UpArrow).KeyRelease(4, engine::Key::UpArrow);
   feed.KeyPress(5, engine::Key::DownArrow).KeyRelease(6, engine::Key::DownArrow);
