@@ -12,6 +12,7 @@
 #include "engine/scene/resources.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/template.h"
+#include "engine/sdk/analytics.h"
 #include "framework/data/data_manager.h"
 #include "framework/plinth_settings.h"
 #include "game/flow/game_controller.h"
@@ -35,6 +36,8 @@ engine::TemplateRef FixtureLevel(std::string_view name) {
 
 GameTest::GameTest() {
   engine::SetAssetDirectory(WASHER_ASSET_DIR);
+  engine::Analytics::ClearRecord();
+  engine::Analytics::SetOutboxPath(_dataFolder / "analytics_outbox.jsonl");
   engine::Templates::ClearCache();
   engine::Resources::ClearCache();
   engine::Materials::ClearCache();
@@ -51,6 +54,7 @@ GameTest::~GameTest() {
   LevelController::UseLevelList({});
   Plinth::PlinthSettings::SetInstance(nullptr);
   engine::SetPrefsStore(nullptr);
+  engine::Analytics::SetOutboxPath({});
   GameController::CanPlay = false;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/input/scripted_input_feed.h"
 #include "engine/scene/fields.h"
 #include "framework/data/data_container.h"
+#include "tests/support/temp_folder.h"
 
 namespace engine {
 class Rigidbody2D;
@@ -61,6 +62,7 @@ class GameTest : public ::testing::Test {
   [[nodiscard]] size_t LinesWith(std::string_view text) const;
 
   engine::LogCapture _log;
+  engine::test::TempFolder _dataFolder;  // the analytics outbox goes here, not to the user's
   std::unique_ptr<engine::World> _world;
   engine::ScriptedInputFeed* _input = nullptr;
 };
