@@ -75,7 +75,7 @@ float TweenHandle::Duration(bool includeLoops) const {
   const TweenSlot* slot = Slot();
   if (!slot) return 0.0f;
   if (!includeLoops) return slot->duration;
-  return slot->Infinite() ? -1.0f : slot->TotalDuration();
+  return slot->Infinite() ? -1.0f : static_cast<float>(slot->TotalDuration());
 }
 
 int TweenHandle::CompletedLoops() const {
@@ -105,7 +105,7 @@ void TweenHandle::ApplyLoops(int loops, LoopType type) const {
 
 void TweenHandle::ApplyDelay(float seconds) const {
   TweenSlot* slot = SettableSlot();
-  if (slot && !slot->started && slot->parent == kNoSlot) slot->delay = std::max(seconds, 0.0f);
+  if (slot && !slot->started && slot->parent == kNoSlot) slot->position = -std::max(seconds, 0.0f);
 }
 
 void TweenHandle::ApplyUpdate(UpdateKind kind, bool ignoreTimeScale) const {
@@ -235,9 +235,9 @@ void TweenSystem::Adopt(uint32_t sequence, uint32_t child, float time) {
   TweenSlot& slot = At(child);
   RemoveFromRunList(slot);
   slot.parent = sequence;
-  if (slot.Infinite()) slot.loops = 1;  // an endless child plays one cycle
-  float at = time + slot.delay;         // its own delay becomes an offset
-  slot.delay = 0.0f;
+  if (slot.Infinite()) slot.loops = 1;                     // an endless child plays one cycle
+  float at = time + static_cast<float>(slot.DelayLeft());  // its own delay becomes an offset
+  slot.position = 0.0;
   auto& items = ExtraOf(owner).items;
   auto position =
       std::upper_bound(items.begin(), items.end(), at,
@@ -246,7 +246,7 @@ void TweenSystem::Adopt(uint32_t sequence, uint32_t child, float time) {
   item.time = at;
   item.child = child;
   owner.end[0] = at;
-  owner.duration = std::max(owner.duration, at + slot.TotalDuration());
+  owner.duration = std::max(owner.duration, at + static_cast<float>(slot.TotalDuration()));
 }
 
 }  // namespace engine

@@ -143,6 +143,7 @@ struct TweenExtra {
   std::string endText;
   std::string scratch;
   std::vector<SequenceItem> items;
+  double playhead = -1.0;  // a sequence's last playhead (-1: before the start)
   int resolution = 10;
   PathKind pathKind = PathKind::CatmullRom;
   bool thousands = true;
@@ -155,11 +156,13 @@ struct TweenExtra {
     endText.clear();
     scratch.clear();
     items.clear();
+    playhead = -1.0;
   }
 };
 
 // Laid out so that a running float tween's update reads two cache lines: the
-// timing and values in the first, the change and the setter in the second.
+// timing, the target and the start in the first, the change and the setter in the
+// second.
 struct alignas(64) TweenSlot {
   // Read on every update.
   uint32_t generation = 1;
@@ -185,15 +188,17 @@ struct alignas(64) TweenSlot {
   int loops = 1;  // -1: forever
   int completedLoops = 0;
   float duration = 0.0f;
-  float position = 0.0f;  // time into the current cycle
-  float delay = 0.0f;     // left to wait
-  float overshoot = kDefaultOvershoot;
-  float period = kDefaultPeriod;
+  // Time into the current cycle, in double like the world's clock: a float sum of
+  // frame times drifts a frame late within seconds. Before the start, minus the delay
+  // left to wait.
+  double position = 0.0;
   ObjectId target;
   float start[4] = {0, 0, 0, 0};
   float change[4] = {0, 0, 0, 0};
   Accessor access;
-  // Read at start-up or when set.
+  // Read by the eases that take them, at start-up or when set.
+  float overshoot = kDefaultOvershoot;
+  float period = kDefaultPeriod;
   float end[4] = {0, 0, 0, 0};
   std::function<void()> onStart;
   std::function<void()> onUpdate;
@@ -204,9 +209,10 @@ struct alignas(64) TweenSlot {
   TweenExtra* extra = nullptr;   // from the system's pool, when the kind needs one
 
   [[nodiscard]] bool Infinite() const { return loops < 0; }
+  [[nodiscard]] double DelayLeft() const { return !started && position < 0.0 ? -position : 0.0; }
   // The whole play time (one cycle when the loops are infinite).
-  [[nodiscard]] float TotalDuration() const {
-    return duration * static_cast<float>(Infinite() ? 1 : loops);
+  [[nodiscard]] double TotalDuration() const {
+    return static_cast<double>(duration) * (Infinite() ? 1 : loops);
   }
 };
 
@@ -229,8 +235,8 @@ inline int CurrentCycle(const TweenSlot& slot) {
 inline float EasedFraction(const TweenSlot& slot) {
   bool backward = slot.loopType == LoopType::Yoyo && (CurrentCycle(slot) & 1) != 0;
   if (slot.duration <= 0.0f) return backward ? 0.0f : 1.0f;
-  float time = backward ? slot.duration - slot.position : slot.position;
-  return QuickEase(slot.ease, time, slot.duration, slot.overshoot, slot.period);
+  double time = backward ? slot.duration - slot.position : slot.position;
+  return QuickEase(slot.ease, static_cast<float>(time), slot.duration, slot.overshoot, slot.period);
 }
 
 // How far along its change a tween is: completed increments plus the eased fraction.

@@ -26,7 +26,7 @@ using detail::ValueKind;
     crossed = slot.Infinite() ? 1 : slot.loops - slot.completedLoops;
     nowComplete = !slot.Infinite();
   } else {
-    float position = slot.position + delta;
+    double position = slot.position + delta;
     if (position + kTimeEpsilon >= slot.duration) {
       auto cycles = static_cast<int64_t>(std::floor((position + kTimeEpsilon) / slot.duration));
       int64_t left = slot.Infinite() ? INT64_MAX : slot.loops - slot.completedLoops;
@@ -36,7 +36,7 @@ using detail::ValueKind;
       } else {
         crossed = static_cast<int>(cycles);
         slot.completedLoops += crossed;
-        position = std::max(position - static_cast<float>(cycles) * slot.duration, 0.0f);
+        position = std::max(position - static_cast<double>(cycles) * slot.duration, 0.0);
       }
     }
     slot.position = position;
@@ -68,11 +68,11 @@ using detail::ValueKind;
     Kill(index);  // nothing was ever added
     return;
   }
-  if (slot.delay > 0.0f) {
-    slot.delay -= delta;
-    if (slot.delay > detail::kTimeEpsilon) return;
-    delta = std::max(-slot.delay, 0.0f);  // what is left of this frame after the delay
-    slot.delay = 0.0f;
+  if (!slot.started && slot.position < 0.0) {  // waiting out its delay
+    slot.position += delta;
+    if (slot.position < -detail::kTimeEpsilon) return;
+    delta = static_cast<float>(std::max(slot.position, 0.0));  // left of this frame after it
+    slot.position = 0.0;
   }
   if (!slot.started && !Startup(index, true)) return;
   if (slot.kind == ValueKind::Sequence) {
@@ -131,15 +131,17 @@ bool TweenSystem::Startup(uint32_t index, bool runCallback) {
   return slot.alive;
 }
 
-float TweenSystem::Playhead(const TweenSlot& slot) const {
-  const float d = slot.duration;
-  if (d <= 0.0f) return 0.0f;
+double TweenSystem::Playhead(const TweenSlot& slot) const {
+  const double d = slot.duration;
+  if (d <= 0.0) return 0.0;
   int cycle = slot.complete ? std::max(slot.loops, 1) - 1 : slot.completedLoops;
   bool backward = slot.loopType == LoopType::Yoyo && (cycle & 1) != 0;
-  float raw = backward ? d - slot.position : slot.position;
+  double raw = backward ? d - slot.position : slot.position;
   if (slot.ease == Ease::Linear)
-    return std::clamp(raw, 0.0f, d);  // exact: child starts land on time
-  return std::clamp(d * EaseValue(slot.ease, raw, d, slot.overshoot, slot.period), 0.0f, d);
+    return std::clamp(raw, 0.0, d);  // exact: child starts land on time
+  float eased =
+      EaseValue(slot.ease, static_cast<float>(raw), slot.duration, slot.overshoot, slot.period);
+  return std::clamp(d * eased, 0.0, d);
 }
 
 void TweenSystem::FinishStep(uint32_t index, int crossed, bool nowComplete, bool full) {
@@ -166,15 +168,15 @@ void TweenSystem::FinishStep(uint32_t index, int crossed, bool nowComplete, bool
 
 void TweenSystem::StepSequence(uint32_t index, float delta, bool full) {
   TweenSlot& slot = At(index);
-  const float d = slot.duration;
-  float position = slot.position + delta;
+  const double d = slot.duration;
+  double position = slot.position + delta;
   for (;;) {
     bool endOfCycle = position + kTimeEpsilon >= d;
     slot.position = endOfCycle ? d : position;
-    float head = Playhead(slot);
-    MoveTimeline(index, slot.start[0], head, full);
+    double head = Playhead(slot);
+    MoveTimeline(index, slot.extra->playhead, head, full);
     if (!slot.alive) return;
-    slot.start[0] = head;
+    slot.extra->playhead = head;
     if (!endOfCycle) {
       FinishStep(index, 0, false, full);
       return;
@@ -190,15 +192,15 @@ void TweenSystem::StepSequence(uint32_t index, float delta, bool full) {
       if (!slot.alive) return;
     }
     ++slot.completedLoops;
-    position = std::max(position - d, 0.0f);
-    slot.position = 0.0f;
+    position = std::max(position - d, 0.0);
+    slot.position = 0.0;
     if (slot.loopType == LoopType::Yoyo) {
-      slot.start[0] = head;  // the next cycle turns round where this one ended
+      slot.extra->playhead = head;  // the next cycle turns round where this one ended
     } else {
       RewindChildren(index);
-      slot.start[0] = -1.0f;
+      slot.extra->playhead = -1.0;
     }
-    if (d <= 0.0f) {  // a zero-length timeline plays one cycle per update
+    if (d <= 0.0) {  // a zero-length timeline plays one cycle per update
       FinishStep(index, 0, false, full);
       return;
     }
@@ -214,17 +216,17 @@ void TweenSystem::RewindChildren(uint32_t index) {
     if (!child.alive) continue;
     if (incremental && child.started) ShiftForNextCycle(child);
     child.completedLoops = 0;
-    child.position = 0.0f;
+    child.position = 0.0;
     child.complete = false;
     child.completeNotified = false;
     if (child.kind == ValueKind::Sequence) {
-      child.start[0] = -1.0f;
+      child.extra->playhead = -1.0;
       RewindChildren(item.child);
     }
   }
 }
 
-void TweenSystem::MoveTimeline(uint32_t index, float from, float to, bool full) {
+void TweenSystem::MoveTimeline(uint32_t index, double from, double to, bool full) {
   TweenSlot& slot = At(index);
   auto& items = slot.extra->items;
   auto fire = [&](detail::SequenceItem& item) {
@@ -248,7 +250,7 @@ void TweenSystem::MoveTimeline(uint32_t index, float from, float to, bool full) 
       if (to + kTimeEpsilon < item.time) continue;  // not reached yet
       TweenSlot& child = At(item.child);
       if (!child.alive) continue;
-      float local = std::max(to - item.time, 0.0f);
+      double local = std::max(to - item.time, 0.0);
       if (child.complete && local + kTimeEpsilon >= child.TotalDuration()) continue;
       Seek(item.child, local, full);
       if (!slot.alive) return;
@@ -264,21 +266,21 @@ void TweenSystem::MoveTimeline(uint32_t index, float from, float to, bool full) 
       if (from + kTimeEpsilon < item.time) continue;  // never reached in this cycle
       TweenSlot& child = At(item.child);
       if (!child.alive || !child.started) continue;
-      Seek(item.child, std::max(to - item.time, 0.0f), full);
+      Seek(item.child, std::max(to - item.time, 0.0), full);
       if (!slot.alive) return;
     }
   }
 }
 
-void TweenSystem::Seek(uint32_t index, float time, bool full) {
+void TweenSystem::Seek(uint32_t index, double time, bool full) {
   TweenSlot& slot = At(index);
   if (TargetLost(index)) return;
   if (!slot.started && !Startup(index, true)) return;
-  const float total = slot.TotalDuration();
-  time = std::clamp(time, 0.0f, total);
-  float now = slot.complete
-                  ? total
-                  : static_cast<float>(slot.completedLoops) * slot.duration + slot.position;
+  const double total = slot.TotalDuration();
+  time = std::clamp(time, 0.0, total);
+  double now = slot.complete
+                   ? total
+                   : slot.completedLoops * static_cast<double>(slot.duration) + slot.position;
   if (slot.kind == ValueKind::Sequence) {
     if (time >= now) {
       StepSequence(index, time - now, full);
@@ -288,23 +290,23 @@ void TweenSystem::Seek(uint32_t index, float time, bool full) {
       slot.completeNotified = false;
       int cycle = slot.duration > 0.0f ? static_cast<int>(time / slot.duration) : 0;
       slot.completedLoops = std::min(cycle, std::max(slot.loops, 1) - 1);
-      slot.position = time - static_cast<float>(slot.completedLoops) * slot.duration;
-      float head = Playhead(slot);
-      MoveTimeline(index, slot.start[0], head, full);
-      if (slot.alive) slot.start[0] = head;
+      slot.position = time - slot.completedLoops * static_cast<double>(slot.duration);
+      double head = Playhead(slot);
+      MoveTimeline(index, slot.extra->playhead, head, full);
+      if (slot.alive) slot.extra->playhead = head;
     }
     return;
   }
   bool nowComplete = time + kTimeEpsilon >= total;
   int doneBefore = slot.complete ? slot.loops : slot.completedLoops;
   int done = 0;
-  float position = 0.0f;
+  double position = 0.0;
   if (nowComplete) {
     done = slot.loops;
     position = slot.duration;
   } else if (slot.duration > 0.0f) {
     done = std::min(static_cast<int>((time + kTimeEpsilon) / slot.duration), slot.loops - 1);
-    position = std::max(time - static_cast<float>(done) * slot.duration, 0.0f);
+    position = std::max(time - done * static_cast<double>(slot.duration), 0.0);
   }
   int crossed = time >= now ? std::max(done - doneBefore, 0) : 0;
   if (time < now && slot.complete) slot.completeNotified = false;

@@ -184,14 +184,12 @@ uint32_t TweenSystem::Create(ValueKind kind, float duration) {
   slot.loops = 1;
   slot.completedLoops = 0;
   slot.duration = std::max(duration, 0.0f);
-  slot.position = 0.0f;
-  slot.delay = 0.0f;
+  slot.position = 0.0;
   slot.overshoot = kDefaultOvershoot;
   slot.period = kDefaultPeriod;
   for (int i = 0; i < 4; ++i) slot.start[i] = slot.end[i] = slot.change[i] = 0.0f;
-  // A sequence keeps its last playhead in start[0] (-1: before the start) and the
-  // start of its last placed item in end[0].
-  if (sequence) slot.start[0] = -1.0f;
+  // A sequence keeps the start of its last placed item in end[0] (its last playhead
+  // is in its extra state).
   slot.target = {};
   _pending.push_back(index);
   ++_activeCount;
@@ -348,20 +346,23 @@ void TweenSystem::Complete(uint32_t index, bool withCallbacks) {
     return;
   }
   if (!slot.started) {
-    slot.delay = 0.0f;
+    slot.position = 0.0;  // no delay left to wait
     Startup(index, false);
   }
   if (slot.alive && !slot.complete) {
     if (withCallbacks) {
-      float done = static_cast<float>(slot.completedLoops) * slot.duration + slot.position;
-      Step(index, std::max(slot.TotalDuration() - done, 0.0f) + 2.0f * detail::kTimeEpsilon, true);
+      double done = slot.completedLoops * static_cast<double>(slot.duration) + slot.position;
+      Step(index,
+           static_cast<float>(std::max(slot.TotalDuration() - done, 0.0) +
+                              2.0 * detail::kTimeEpsilon),
+           true);
     } else if (slot.kind == ValueKind::Sequence) {
       slot.completedLoops = slot.loops - 1;
       slot.position = slot.duration;
-      float head = Playhead(slot);
-      MoveTimeline(index, slot.start[0], head, false);
+      double head = Playhead(slot);
+      MoveTimeline(index, slot.extra->playhead, head, false);
       if (slot.alive) {
-        slot.start[0] = head;
+        slot.extra->playhead = head;
         slot.completedLoops = slot.loops;
         slot.complete = true;
         FinishStep(index, 0, true, false);

@@ -82,13 +82,13 @@ class TweenSystem final : public WorldSystem {
   void Step(uint32_t index, float delta, bool full);
   void StepTween(uint32_t index, detail::TweenSlot& slot, float delta, bool full);
   void StepSequence(uint32_t index, float delta, bool full);
-  void Seek(uint32_t index, float time, bool full);
-  void MoveTimeline(uint32_t index, float from, float to, bool full);
+  void Seek(uint32_t index, double time, bool full);
+  void MoveTimeline(uint32_t index, double from, double to, bool full);
   void RewindChildren(uint32_t index);
   void FinishStep(uint32_t index, int crossed, bool nowComplete, bool full);
   bool TargetLost(uint32_t index);
   void Invoke(uint32_t index, uint8_t bit);
-  [[nodiscard]] float Playhead(const detail::TweenSlot& slot) const;
+  [[nodiscard]] double Playhead(const detail::TweenSlot& slot) const;
 
   // The slot's extra state, taken from the pool on first need.
   detail::TweenExtra& ExtraOf(detail::TweenSlot& slot);

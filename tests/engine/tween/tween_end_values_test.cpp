@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,61 @@ TEST_F(EndValues, CompleteByHandWritesTheEndValue) {
   world.Step(kFrame);
   tween.Complete();
   EXPECT_EQ(value, 0.2f);
+}
+
+// The world's clock passes d at frame round(d * 60) for these durations (it adds the
+// float frame time, a hair over 1/60, in double); every kind of timing must end there.
+TEST_F(EndValues, TweensEndOnTheFrameTheirDurationIsReachedUpToAnHour) {
+  const float durations[] = {0.5f, 1.8f, 2.75f, 4.15f, 61.25f, 3600.0f};
+  enum Timing { ValueTween, DelayedCall, Delay, Sequence, Looped, kTimings };
+  const char* names[] = {"value tween", "delayed call", "delay", "sequence", "looped twice"};
+  struct Watch {
+    float duration;
+    Timing timing;
+    long endedAt = -1;
+  };
+  std::vector<Watch> watches;
+  for (float d : durations) {
+    for (int t = 0; t < kTimings; ++t) watches.push_back({d, static_cast<Timing>(t)});
+  }
+  long frame = 0;
+  float sink = 0.0f;
+  for (Watch& w : watches) {
+    auto ended = [&frame, &w] { w.endedAt = frame; };
+    switch (w.timing) {
+      case ValueTween:
+        Tweens::Value(0.0f, 1.0f, w.duration, [&sink](float x) { sink = x; }).OnComplete(ended);
+        break;
+      case DelayedCall:
+        Tweens::DelayedCall(w.duration, ended);
+        break;
+      case Delay:
+        Tweens::Value(0.0f, 1.0f, 0.0f, [&sink](float x) { sink = x; })
+            .SetDelay(w.duration)
+            .OnComplete(ended);
+        break;
+      case Sequence:
+        Tweens::Sequence()
+            .AppendInterval(w.duration * 0.5f)
+            .AppendInterval(w.duration * 0.5f)
+            .OnComplete(ended);
+        break;
+      case Looped:
+        Tweens::DelayedCall(w.duration * 0.5f, nullptr).SetLoops(2).OnComplete(ended);
+        break;
+      case kTimings:
+        break;
+    }
+  }
+  const long last = std::lround(static_cast<double>(durations[std::size(durations) - 1]) * 60.0);
+  while (frame < last + 2) {
+    ++frame;
+    world.Step(kFrame);
+  }
+  for (const Watch& w : watches) {
+    const long expected = std::lround(static_cast<double>(w.duration) * 60.0);
+    EXPECT_EQ(w.endedAt, expected) << names[w.timing] << " of " << w.duration << " s";
+  }
 }
 
 }  // namespace
