@@ -49,6 +49,7 @@ class DeliveredBootTest : public ::testing::Test {
   DeliveredBootTest() {
     ResetProcessState();
     engine::SetAssetDirectory(WASHER_ASSET_DIR);
+    engine::SetDataDirectory(_folder.Path());  // nothing of the user's is read or written
     engine::Analytics::SetOutboxPath(_folder / "outbox.jsonl");
     // No test reaches out to the internet.
     Plinth::PlinthSettings::Instance()->reachability.probeHost = "localhost";
@@ -56,6 +57,7 @@ class DeliveredBootTest : public ::testing::Test {
   ~DeliveredBootTest() override {
     _world.reset();
     ResetProcessState();
+    engine::SetDataDirectory(_previousData);
   }
 
   void Step(int frames) {
@@ -78,6 +80,7 @@ class DeliveredBootTest : public ::testing::Test {
     return names;
   }
 
+  const std::filesystem::path _previousData = engine::DataDirectory();
   engine::test::TempFolder _folder;
   engine::LogCapture _log;
   std::unique_ptr<engine::World> _world = std::make_unique<engine::World>();
