@@ -107,21 +107,20 @@ void ClothDetector::VacuumObstacle(engine::Node& obstacle) {
   const float half = vacuumDuration * 0.5f;
   MoveToVacuum(obstacle, vacuumDuration * 0.75f, vacuumScale,
                [prop, self, reaction, initialScale, initialRotation, half] {
-                 if (!prop) return;
-                 engine::Tweens::Sequence()
+                 if (!prop || !self) return;
+                 engine::Tweens::Sequence(*prop)
                      .Append(engine::Tweens::Rotate(*prop, initialRotation, half))
-                     .Append(engine::Tweens::Scale(*prop, initialScale, half))
-                     .SetTarget(engine::Ref<engine::Object>(prop.Get()));
-                 engine::Tweens::DelayedCall(half, [prop, self, reaction] {
+                     .Append(engine::Tweens::Scale(*prop, initialScale, half));
+                 engine::Tweens::DelayedCall(*self, half, [prop, self, reaction] {
                    if (!prop || !self) return;
                    auto& body = prop->AddComponent<engine::Rigidbody>();
                    body.AddForce(self->dropForce, engine::ForceMode::VelocityChange);
                    const int32_t damage = reaction ? reaction->Damage() : 0;
-                   engine::Tweens::DelayedCall(0.1f, [self, damage] {
+                   engine::Tweens::DelayedCall(*self, 0.1f, [self, damage] {
                      if (self) self->DropClothes(damage);
-                   }).SetTarget(engine::Ref<engine::Object>(self.Get()));
+                   });
                    if (reaction) reaction->React();
-                 }).SetTarget(engine::Ref<engine::Object>(self.Get()));
+                 });
                });
 }
 
@@ -141,10 +140,9 @@ void ClothDetector::MoveToVacuum(engine::Node& object, float duration,
   if (path.empty()) path.push_back(object.LocalPosition());
   engine::Tween flight = engine::Tweens::LocalPath(object, path, duration);
   if (finalCallback) flight.OnComplete(std::move(finalCallback));
-  engine::Tweens::Sequence()
+  engine::Tweens::Sequence(object)
       .Insert(0.0f, flight)
-      .Insert(duration * 0.5f, engine::Tweens::Scale(object, finalScale, 0.2f))
-      .SetTarget(engine::Ref<engine::Object>(&object));
+      .Insert(duration * 0.5f, engine::Tweens::Scale(object, finalScale, 0.2f));
 }
 
 void ClothDetector::DropClothes(int32_t count) {
@@ -170,13 +168,11 @@ engine::Routine ClothDetector::DropClothesRoutine(int32_t count) {
     auto& body = cloth.AddComponent<engine::Rigidbody>();
     body.AddForce(dropForce, engine::ForceMode::VelocityChange);
     engine::Ref<engine::Node> thrown = cloth;
-    engine::Tweens::Scale(cloth, 0.25f, vacuumDuration)
-        .OnComplete([thrown] {
-          if (!thrown) return;
-          thrown->SetParent(nullptr, true);
-          if (engine::World* world = thrown->GetWorld()) world->Destroy(*thrown, 3.0f);
-        })
-        .SetTarget(engine::Ref<engine::Object>(&cloth));
+    engine::Tweens::Scale(cloth, 0.25f, vacuumDuration).OnComplete([thrown] {
+      if (!thrown) return;
+      thrown->SetParent(nullptr, true);
+      if (engine::World* world = thrown->GetWorld()) world->Destroy(*thrown, 3.0f);
+    });
     clothes.pop_back();
     co_await engine::Seconds(0.1f);
   }

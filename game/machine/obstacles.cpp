@@ -54,16 +54,14 @@ void CircularSaw::Reflect(engine::Fields& f) {
 
 void CircularSaw::Start() {
   if (moving && movingParts && leftPos && rightPos) {
-    engine::Tweens::Sequence()
+    engine::Tweens::Sequence(*this)
         .Append(engine::Tweens::Move(*movingParts, leftPos->Position(), duration))
         .Append(engine::Tweens::Move(*movingParts, rightPos->Position(), duration))
-        .SetLoops(-1, engine::LoopType::Restart)
-        .SetTarget(engine::Ref<engine::Object>(this));
+        .SetLoops(-1, engine::LoopType::Restart);
   }
   if (engine::Node* blade = sawTransform.Get()) {
     engine::Tweens::Rotate(*blade, blade->EulerAngles() + engine::Vec3(0.0f, 0.0f, 180.0f), 0.25f)
-        .SetLoops(-1, engine::LoopType::Incremental)
-        .SetTarget(engine::Ref<engine::Object>(this));
+        .SetLoops(-1, engine::LoopType::Incremental);
   }
 }
 

@@ -31,8 +31,7 @@ void After(engine::Component& owner, float delay, std::function<void()> action) 
     action();
     return;
   }
-  engine::Tweens::DelayedCall(delay, std::move(action))
-      .SetTarget(engine::Ref<engine::Object>(&owner));
+  engine::Tweens::DelayedCall(owner, delay, std::move(action));
 }
 
 }  // namespace
@@ -102,7 +101,7 @@ void Books::Start() {
 
 void Books::React() {
   engine::Ref<Books> self = this;
-  engine::Tweens::DelayedCall(2.0f, [self] {
+  engine::Tweens::DelayedCall(*this, 2.0f, [self] {
     if (!self) return;
     for (const auto& book : self->books) {
       if (!book) continue;
@@ -110,7 +109,7 @@ void Books::React() {
       book->SetUseGravity(true);
     }
     self->GetWorld().Destroy(self->GetNode(), 10.0f);
-  }).SetTarget(engine::Ref<engine::Object>(this));
+  });
 }
 
 void Cat::Reflect(engine::Fields& f) {

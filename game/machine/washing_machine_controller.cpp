@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/physics2d/rigidbody2d.h"
+#include "engine/physics2d/rigidbody2d_tweens.h"
 #include "engine/render/material.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/template.h"
@@ -94,16 +95,8 @@ void WashingMachineController::Move() {
   body->SetVelocity({jumpForce.x, jumpForce.y});
   const float tilt = SignedAngle(machine->Up(), {0, 1, 0}, {0, 0, 1});
   const float target = tilt - 360.0f + body->Rotation();
-  engine::Ref<engine::Rigidbody2D> turned = body;
   _currentTween =
-      engine::Tweens::Rotation2D([turned] { return turned ? turned->Rotation() : 0.0f; },
-                                 [turned](float degrees) {
-                                   if (turned) turned->MoveRotation(degrees);
-                                 },
-                                 target, _rotationDuration)
-          .SetDelay(0.05f)
-          .SetUpdate(engine::UpdateKind::Fixed)
-          .SetTarget(engine::Ref<engine::Object>(body));
+      engine::Rigidbody2DTweens::Rotation(*body, target, _rotationDuration).SetDelay(0.05f);
 }
 
 void WashingMachineController::OnMachineCollision() {
@@ -118,30 +111,26 @@ void WashingMachineController::ReactOnObstacle() {
   Pulse(Plinth::TapticType::ImpactHeavy);
   canMove = false;
   Blink();
-  engine::Tweens::DelayedCall(1.0f, [self = engine::Ref<WashingMachineController>(this)] {
+  engine::Tweens::DelayedCall(*this, 1.0f, [self = engine::Ref<WashingMachineController>(this)] {
     if (self) self->canMove = true;
-  }).SetTarget(engine::Ref<engine::Object>(this));
+  });
 }
 
 void WashingMachineController::Blink() {
   engine::Ref<WashingMachineController> self = this;
-  engine::Tweens::DelayedCall(0.25f,
-                              [self] {
-                                if (!self) return;
-                                for (size_t i = 0; i < self->_materials.size(); ++i) {
-                                  engine::Material& material = *self->_materials[i];
-                                  material.EnableKeyword(engine::Material::kEmissionKeyword);
-                                  material.SetColor(engine::Material::kEmissionColor,
-                                                    engine::Color::White());
-                                  engine::Tweens::DelayedCall(0.1f, [self, i] {
-                                    if (!self || i >= self->_materials.size()) return;
-                                    self->_materials[i]->SetColor(engine::Material::kEmissionColor,
-                                                                  self->_previousEmissionColors[i]);
-                                  }).SetTarget(engine::Ref<engine::Object>(self.Get()));
-                                }
-                              })
-      .SetLoops(2)
-      .SetTarget(engine::Ref<engine::Object>(this));
+  engine::Tweens::DelayedCall(*this, 0.25f, [self] {
+    if (!self) return;
+    for (size_t i = 0; i < self->_materials.size(); ++i) {
+      engine::Material& material = *self->_materials[i];
+      material.EnableKeyword(engine::Material::kEmissionKeyword);
+      material.SetColor(engine::Material::kEmissionColor, engine::Color::White());
+      engine::Tweens::DelayedCall(*self, 0.1f, [self, i] {
+        if (!self || i >= self->_materials.size()) return;
+        self->_materials[i]->SetColor(engine::Material::kEmissionColor,
+                                      self->_previousEmissionColors[i]);
+      });
+    }
+  }).SetLoops(2);
 }
 
 void WashingMachineController::ResetWashingMachineState(const engine::Vec3& startPos) {

@@ -2,8 +2,10 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "engine/core/paths.h"
+#include "engine/core/random.h"
 #include "engine/input/input_system.h"
 #include "engine/physics2d/rigidbody2d.h"
 #include "engine/prefs/memory_prefs_store.h"
@@ -17,6 +19,7 @@
 #include "framework/plinth_settings.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_controller.h"
+#include "game/flow/level_settings.h"
 #include "game/machine/cloth_detector.h"
 #include "game/machine/washing_machine_controller.h"
 #include "game/ui/ui_controller.h"
@@ -38,11 +41,17 @@ GameTest::GameTest() {
   engine::SetAssetDirectory(WASHER_ASSET_DIR);
   engine::Analytics::ClearRecord();
   engine::Analytics::SetOutboxPath(_dataFolder / "analytics_outbox.jsonl");
+  Plinth::PlinthSettings::SetInstance(std::make_shared<Plinth::PlinthSettings>());
+  NewWorld();
+}
+
+void GameTest::NewWorld() {
+  _world.reset();
   engine::Templates::ClearCache();
   engine::Resources::ClearCache();
   engine::Materials::ClearCache();
   engine::SetPrefsStore(std::make_unique<engine::MemoryPrefsStore>());
-  Plinth::PlinthSettings::SetInstance(std::make_shared<Plinth::PlinthSettings>());
+  engine::Random::Seed(1);
   GameController::CanPlay = false;
   _world = std::make_unique<engine::World>();
   _input = &engine::InputSystem::Of(*_world).SetFeed(std::make_unique<engine::ScriptedInputFeed>());
@@ -91,6 +100,7 @@ void GameTest::SpaceNextFrame() {
 }
 
 void GameTest::StartLevel() {
+  Step(10);  // the machine settles on the ground first, as it does before a player taps
   Game().StartLevel();
 }
 
@@ -118,6 +128,14 @@ UIController& GameTest::Hud() const {
 
 Plinth::DataContainer& GameTest::Progress() const {
   return Plinth::DataManager::Instance()->DataContainer();
+}
+
+engine::Node& GameTest::LevelNode(std::string_view path) const {
+  engine::Node* level = Game().LevelController()->CurrentLevelNode();
+  engine::Node* found = level ? level->Find(path) : nullptr;
+  EXPECT_NE(found, nullptr) << path;
+  if (!found) throw std::runtime_error("no level node " + std::string(path));
+  return *found;
 }
 
 size_t GameTest::LinesWith(std::string_view text) const {

@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/input/scripted_input_feed.h"
 #include "engine/scene/fields.h"
+#include "engine/scene/template.h"
 #include "framework/data/data_container.h"
 #include "tests/support/temp_folder.h"
 
@@ -40,6 +41,8 @@ class GameTest : public ::testing::Test {
   GameTest();
   ~GameTest() override;
 
+  // Throws the world away and makes a fresh one (a new process for the game).
+  void NewWorld();
   // Stores what the player had before the scene opens (a fresh install when not called).
   void StoreProgress(int32_t levelNumber, int32_t gems, int32_t prefabIndex);
   // Opens Game with these fixture levels as its level list; one frame runs the starts.
@@ -50,7 +53,7 @@ class GameTest : public ::testing::Test {
   void TapNextFrame();
   // Space goes down and up in the next frame.
   void SpaceNextFrame();
-  // Clicks the start screen's control, as the player does to begin.
+  // Lets the machine settle, then starts the level as the start screen's control does.
   void StartLevel();
 
   [[nodiscard]] GameController& Game() const;
@@ -59,7 +62,16 @@ class GameTest : public ::testing::Test {
   [[nodiscard]] ClothDetector& Vacuum() const;
   [[nodiscard]] UIController& Hud() const;
   [[nodiscard]] Plinth::DataContainer& Progress() const;
+  // A node of the live level by path from its root ("Props/Books").
+  [[nodiscard]] engine::Node& LevelNode(std::string_view path) const;
   [[nodiscard]] size_t LinesWith(std::string_view text) const;
+
+  // Sets scene-data fields of a component from a JSON object text.
+  template <class T>
+  static void SetFields(T& component, std::string_view json) {
+    auto read = engine::ReadFieldsFromJson(json, component);
+    ASSERT_TRUE(read.ok()) << (read.ok() ? "" : read.error());
+  }
 
   engine::LogCapture _log;
   engine::test::TempFolder _dataFolder;  // the analytics outbox goes here, not to the user's

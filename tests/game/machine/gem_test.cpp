@@ -1,0 +1,65 @@
+// Gems: collected at a touch, counted at once, flown into the machine, taken back by a restart.
+#include "engine/core/node.h"
+#include "engine/fx/particle_system.h"
+#include "engine/physics3d/collider.h"
+#include "game/flow/game_controller.h"
+#include "game/machine/gem.h"
+#include "game/machine/washing_machine_controller.h"
+#include "game/ui/ui_controller.h"
+#include "tests/game/support/game_test.h"
+
+namespace game::test {
+namespace {
+
+class GemTest : public GameTest {};
+
+TEST_F(GemTest, ATouchedGemCountsAtOnceSparklesBehindAndFliesIn) {
+  StoreProgress(1, 10, 0);
+  OpenGame({"gems"});
+  engine::Ref<engine::Node> gem = LevelNode("Gem");
+  engine::Ref<engine::Node> sparkle = gem->Find("Sparkle");
+  StartLevel();
+  for (int frame = 0; frame < 90 && Progress().GemsCount() == 10; ++frame) Step();
+  EXPECT_EQ(Progress().GemsCount(), 11);
+  EXPECT_EQ(Hud().GemsCollected(), 1);
+  EXPECT_FALSE(gem->GetComponent<engine::Collider>()->Enabled());
+  EXPECT_EQ(sparkle->Parent(), nullptr);
+  EXPECT_TRUE(sparkle->GetComponent<engine::ParticleSystem>()->IsPlaying());
+  EXPECT_EQ(gem->Parent(), Machine().Follower());
+  StepSeconds(1.4f);
+  EXPECT_TRUE(gem);
+  StepSeconds(0.2f);
+  EXPECT_FALSE(gem);
+  EXPECT_FALSE(sparkle);
+  EXPECT_EQ(Progress().GemsCount(), 11);
+}
+
+TEST_F(GemTest, ARestartAfterALossTakesTheAttemptsGemsBack) {
+  StoreProgress(1, 10, 0);
+  OpenGame({"gems"});
+  StartLevel();
+  StepSeconds(1.0f);
+  ASSERT_EQ(Progress().GemsCount(), 11);
+  Game().Lose();
+  Game().Restart();
+  EXPECT_EQ(Progress().GemsCount(), 10);
+  EXPECT_EQ(Hud().GemsCollected(), 0);
+  // The rebuilt level has its gem back in place.
+  Step();
+  EXPECT_TRUE(LevelNode("Gem").GetComponent<engine::Collider>()->Enabled());
+}
+
+TEST_F(GemTest, StoppedVacuumEffectsPlayAgainWhenStarted) {
+  OpenGame({"flat"});
+  ParticleSystemsController& effects = *Game().ParticleSystems();
+  auto* suction = _world->Find("WashingMachine/Follower/Suction")->GetComponent<engine::ParticleSystem>();
+  effects.StartVacuuming();
+  EXPECT_TRUE(suction->IsPlaying());
+  effects.StopVacuuming();
+  EXPECT_FALSE(suction->IsPlaying());
+  effects.StartVacuuming();
+  EXPECT_TRUE(suction->IsPlaying());
+}
+
+}  // namespace
+}  // namespace game::test
