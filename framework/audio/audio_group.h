@@ -40,7 +40,10 @@ class IAudioGroup : public IAudioSettingsContainer {
 // can always leave the group it is in. Membership is kept by the streams themselves.
 class AudioGroup final : public IAudioGroup, public std::enable_shared_from_this<AudioGroup> {
  public:
-  explicit AudioGroup(std::optional<std::string> id = std::nullopt) : _id(std::move(id)) {}
+  // owner: the component whose world runs the group's volume tweens (the group manager).
+  explicit AudioGroup(std::optional<std::string> id = std::nullopt,
+                      const engine::Component* owner = nullptr)
+      : _id(std::move(id)), _settings(owner) {}
   AudioGroup(const AudioGroup&) = delete;
   AudioGroup& operator=(const AudioGroup&) = delete;
 

@@ -44,7 +44,7 @@ IAudioGroup* AudioGroupManager::GetGroup(std::optional<std::string_view> id) {
   for (const std::shared_ptr<AudioGroup>& group : _groups) {
     if (group->ID() && *group->ID() == *id) return group.get();
   }
-  _groups.push_back(std::make_shared<AudioGroup>(std::string(*id)));
+  _groups.push_back(std::make_shared<AudioGroup>(std::string(*id), this));
   return _groups.back().get();
 }
 

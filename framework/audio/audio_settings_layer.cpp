@@ -35,13 +35,23 @@ void AudioSettingsLayer::Reset() {
 
 engine::Tween AudioSettingsLayer::TweenVolume(float endValue, float duration) {
   StopTween();
+  auto get = [this] { return _volume; };
   // Each step writes the field itself: the setter would stop this very tween.
-  engine::Tween tween = engine::Tweens::To([this] { return _volume; },
-                                           [this](float stepped) {
-                                             _volume = stepped;
-                                             _onVolumeChanged.Fire(stepped);
-                                           },
-                                           endValue, duration);
+  auto set = [this](float stepped) {
+    _volume = stepped;
+    _onVolumeChanged.Fire(stepped);
+  };
+  engine::Tween tween;
+  if (_owner.Id().IsNone()) {
+    // A layer of its own, with no component holding it: ownerless, which is safe because
+    // the layer kills its tween when it goes, so nothing the tween touches can die first.
+    tween = engine::Tweens::To(get, set, endValue, duration);
+  } else if (const engine::Component* owner = _owner.Get()) {
+    tween = engine::Tweens::To(*owner, get, set, endValue, duration);
+  } else {
+    SetVolume(endValue);  // the holder is gone: no world to run a tween in
+    return {};
+  }
   _volumeTweener = tween;
   return tween;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/ref.h"
 #include "engine/tween/tween_handle.h"
 
 namespace Plinth {
@@ -22,6 +24,9 @@ class IAudioSettingsLayer {
 class AudioSettingsLayer final : public IAudioSettingsLayer {
  public:
   AudioSettingsLayer() = default;
+  // A layer whose volume tweens belong to owner (the component that holds the layer or
+  // its group): they run on the owner's world and end with it.
+  explicit AudioSettingsLayer(const engine::Component* owner) : _owner(owner) {}
   ~AudioSettingsLayer() override;
   AudioSettingsLayer(const AudioSettingsLayer&) = delete;
   AudioSettingsLayer& operator=(const AudioSettingsLayer&) = delete;
@@ -41,8 +46,9 @@ class AudioSettingsLayer final : public IAudioSettingsLayer {
   // Volume 1 (always announced), then unmuted and unpaused (announced if they were set).
   void Reset();
   // Moves the volume to endValue over duration seconds, announcing every step; replaces a
-  // running volume tween. The layer owns the tween and kills it when it goes, so it must
-  // not be placed in a sequence (a sequence's children cannot be killed on their own).
+  // running volume tween. The layer kills the tween when it goes, so it must not be placed
+  // in a sequence (a sequence's children cannot be killed on their own). Once the owner
+  // is gone the volume is set at once and no tween is made (an empty one is returned).
   engine::Tween TweenVolume(float endValue, float duration);
   // Stops a running volume tween where it is, without announcing anything.
   void StopTween();
@@ -52,6 +58,7 @@ class AudioSettingsLayer final : public IAudioSettingsLayer {
   float _volume = 1.0f;
   bool _pause = false;
   engine::TweenHandle _volumeTweener;
+  engine::Ref<const engine::Component> _owner;
   engine::Event<float> _onVolumeChanged;
   engine::Event<bool> _onMute;
   engine::Event<bool> _onPause;

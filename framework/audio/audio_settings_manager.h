@@ -32,7 +32,7 @@ class AudioSettingsManager final
   void OnMasterVolumeChanged(float volume);
   void OnMusicVolumeChanged(float volume);
 
-  AudioSettingsLayer _settings;
+  AudioSettingsLayer _settings{this};
   std::weak_ptr<AudioGroup> _musicGroup;  // whose volume is written back
   engine::Subscription _masterSubscription;
   engine::Subscription _musicSubscription;

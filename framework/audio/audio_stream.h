@@ -138,7 +138,7 @@ class AudioStream final : public engine::Component, public IAudioStream {
   bool _pause = false;
   std::optional<std::string> _id;
   engine::Ref<engine::AudioSource> _source;
-  AudioSettingsLayer _settings;
+  AudioSettingsLayer _settings{this};
   AudioGroup* _group = nullptr;
   std::shared_ptr<AudioGroup> _groupHold;  // keeps a shared group alive while this is a member
   OverrideAudioSettingsFlag _overrideGroupFlags = OverrideAudioSettingsFlag::None;

@@ -202,6 +202,31 @@ TEST_F(AudioSettingsTest, EveryStepOfAMasterVolumeTweenIsWritten) {
   }
 }
 
+// The services' layers tween in the services' world even when another world stepped last,
+// and a group's tween ends with the group manager that owns it.
+TEST_F(AudioSettingsTest, LayerTweensRunInTheirHoldersWorldAndEndWithTheirOwner) {
+  engine::World other;
+  other.Step(1.0f / 60.0f);  // the current world for ownerless tweens is now the other one
+  MasterLayer().TweenVolume(0.0f, 1.0f);
+  std::shared_ptr<AudioGroup> music = Music().shared_from_this();
+  engine::Tween fade = music->Layer().TweenVolume(0.0f, 1.0f);
+  Step(30);
+  EXPECT_LT(MasterLayer().Volume(), 1.0f);
+  EXPECT_LT(music->Layer().Volume(), 1.0f);
+
+  std::vector<float> heard;
+  music->Layer().OnVolumeChanged().Add([&](float v) { heard.push_back(v); });
+  _world->Destroy(Groups().GetNode());
+  Step(40);
+  EXPECT_LE(heard.size(), 1u) << "at most the frame of the destruction steps";
+  EXPECT_FALSE(fade.IsActive());
+  EXPECT_GT(music->Layer().Volume(), 0.0f);
+
+  // With its owner gone a layer sets the volume at once.
+  EXPECT_FALSE(music->Layer().TweenVolume(0.25f, 1.0f).IsActive());
+  EXPECT_EQ(music->Layer().Volume(), 0.25f);
+}
+
 TEST_F(AudioSettingsTest, MuteAndPauseOfTheMasterAndTheMusicAreNotStored) {
   AudioContainerExtensions::SetMute(&Master(), true);
   AudioContainerExtensions::SetPause(&Master(), true);
