@@ -24,7 +24,7 @@ void LoseScreen::Reflect(engine::Fields& f) {
 void LoseScreen::OnEnable() {
   if (_restartButton) _restartButton->onClick.Add(this, &LoseScreen::OnRestartButtonClickHandler);
   _appearance.Play(*this, _tapToRestartText.Get(), _winBg.Get(), _winText.Get());
-  if (_bg) _appearance.FadeIn(*this, *_bg, kDimFade);
+  if (_bg) _appearance.FadeIn(*_bg, kDimFade);
 }
 
 void LoseScreen::OnDisable() {

@@ -6,7 +6,7 @@
 #include "engine/input/input_system.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/fields.h"
-#include "engine/tween/tweens.h"
+#include "engine/ui/ui_tweens.h"
 #include "framework/util/tween_extensions.h"
 
 ENGINE_REGISTER_COMPONENT(game::ProgressBar)
@@ -45,13 +45,7 @@ engine::Tween ProgressBar::SetValue(float value, float duration, std::optional<e
   if (_setValueTween.IsActive()) _setValueTween.Kill();
   _value = std::clamp(value, 0.0f, 1.0f);
   if (!_fillImage) return {};
-  engine::Ref<engine::Image> image = _fillImage;
-  engine::Tween tween = engine::Tweens::Fill([image] { return image ? image->FillAmount() : 0.0f; },
-                                             [image](float fill) {
-                                               if (image) image->SetFillAmount(fill);
-                                             },
-                                             _value, duration);
-  tween.SetTarget(engine::Ref<engine::Object>(_fillImage.Get()));
+  engine::Tween tween = engine::UiTweens::Fill(*_fillImage, _value, duration);
   if (ease) tween.SetEase(*ease);
   _setValueTween = tween;
   return tween;

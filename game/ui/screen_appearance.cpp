@@ -2,6 +2,7 @@
 
 #include "engine/core/node.h"
 #include "engine/tween/tweens.h"
+#include "engine/ui/ui_tweens.h"
 
 namespace game {
 
@@ -14,30 +15,17 @@ constexpr float kTitlePeak = 1.2f;
 
 }  // namespace
 
-engine::TweenHandle FadeGroup(engine::Component& owner, engine::CanvasGroup& group, float to,
-                              float duration) {
-  engine::Ref<engine::CanvasGroup> ref = group;
-  engine::Tween tween = engine::Tweens::To([ref] { return ref ? ref->Alpha() : 0.0f; },
-                                           [ref](float alpha) {
-                                             if (ref) ref->SetAlpha(alpha);
-                                           },
-                                           to, duration);
-  tween.SetEase(engine::Ease::Linear).SetTarget(engine::Ref<engine::Object>(&owner));
-  return tween;
-}
-
 void ScreenAppearance::Play(engine::Component& owner, engine::CanvasGroup* prompt,
                             engine::RectTransform* banner, engine::Text* title) {
   Stop();
   if (prompt) {
     prompt->SetAlpha(0.0f);
-    _prompt = FadeGroup(owner, *prompt, 1.0f, kPromptFade);
+    _prompt = engine::UiTweens::Alpha(*prompt, 1.0f, kPromptFade).SetEase(engine::Ease::Linear);
   }
   if (banner) banner->GetNode().SetLocalScale({1.0f, 0.0f, 1.0f});
   if (title) title->GetNode().SetLocalScale(engine::Vec3(0.0f));
 
-  engine::TweenSequence chain = engine::Tweens::Sequence();
-  chain.SetTarget(engine::Ref<engine::Object>(&owner));
+  engine::TweenSequence chain = engine::Tweens::Sequence(owner);
   chain.AppendInterval(kTitleDelay);
   if (banner) {
     chain.Append(engine::Tweens::Scale(banner->GetNode(), 1.0f, kTitleStep)
@@ -57,9 +45,8 @@ void ScreenAppearance::Play(engine::Component& owner, engine::CanvasGroup* promp
   _chain = chain;
 }
 
-void ScreenAppearance::FadeIn(engine::Component& owner, engine::CanvasGroup& group, float duration,
-                              float delay) {
-  engine::Tween fade = FadeGroup(owner, group, 1.0f, duration);
+void ScreenAppearance::FadeIn(engine::CanvasGroup& group, float duration, float delay) {
+  engine::Tween fade = engine::UiTweens::Alpha(group, 1.0f, duration).SetEase(engine::Ease::Linear);
   if (delay > 0.0f) fade.SetDelay(delay);
   _fades.push_back(fade);
 }

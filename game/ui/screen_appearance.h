@@ -20,9 +20,9 @@ class ScreenAppearance {
   // Resets the prompt and the title's scales and starts the prompt fade and the title chain.
   void Play(engine::Component& owner, engine::CanvasGroup* prompt, engine::RectTransform* banner,
             engine::Text* title);
-  // Fades a group to alpha 1 over duration (linear) as part of this appearance.
-  void FadeIn(engine::Component& owner, engine::CanvasGroup& group, float duration,
-              float delay = 0.0f);
+  // Fades a group to alpha 1 over duration (linear, from the alpha it has) as part of this
+  // appearance.
+  void FadeIn(engine::CanvasGroup& group, float duration, float delay = 0.0f);
   void Stop();
 
  private:
@@ -31,9 +31,5 @@ class ScreenAppearance {
   engine::TweenHandle _pulse;
   std::vector<engine::TweenHandle> _fades;
 };
-
-// A fade group's alpha, linear, owned by owner.
-engine::TweenHandle FadeGroup(engine::Component& owner, engine::CanvasGroup& group, float to,
-                              float duration);
 
 }  // namespace game

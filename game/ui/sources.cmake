@@ -3,5 +3,4 @@ list(APPEND GAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/progress_bar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen_appearance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_controller.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ui_slides.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_screen.cpp)

@@ -27,7 +27,7 @@ void WinScreen::OnEnable() {
   if (_continueButton) _continueButton->onClick.Add(this, &WinScreen::OnContinueButtonClickHandler);
   if (_winParticle) _winParticle->Play();
   _appearance.Play(*this, _tapToContinueText.Get(), _winBg.Get(), _winText.Get());
-  if (_unlockLocation) _appearance.FadeIn(*this, *_unlockLocation, kUnlockFade, kUnlockDelay);
+  if (_unlockLocation) _appearance.FadeIn(*_unlockLocation, kUnlockFade, kUnlockDelay);
 }
 
 void WinScreen::OnDisable() {
