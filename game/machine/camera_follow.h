@@ -19,17 +19,18 @@ ENGINE_ENUM(CameraMode, Default, EndGame)
 // aims lower while the machine flies, higher while it touches something; at the finish it
 // flies to a fixed viewpoint turning toward the finish's point, then follows that point.
 // Offsets are measured from this component's node; positions go to the camera's node.
-class CameraFollow final : public engine::Component {
+// The operations the game controller calls are virtual so that a scene can hold a stand-in.
+class CameraFollow : public engine::Component {
  public:
   void Reflect(engine::Fields& f) override;
   void Awake() override;
   void LateUpdate() override;
 
   // Back to the start pose, in the default mode (the follow and look-at switches stay).
-  void ResetCamera();
+  virtual void ResetCamera();
   // Follows newFollowedObject from where the camera is now; the finish viewpoint becomes
   // endCameraPos's position, or the world origin without one.
-  void ChangeFollowedObject(engine::Node* newFollowedObject, engine::Node* endCameraPos);
+  virtual void ChangeFollowedObject(engine::Node* newFollowedObject, engine::Node* endCameraPos);
   // Only EndGame does anything: a 2 s flight to the finish viewpoint, then the uniform follow.
   void ChangeCameraMode(CameraMode mode);
 

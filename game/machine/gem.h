@@ -33,12 +33,12 @@ class Gem final : public engine::Component {
   engine::TweenHandle rotating;
 };
 
-// Plays and stops the machine's vacuum effects.
-class ParticleSystemsController final : public engine::Component {
+// Plays and stops the machine's vacuum effects (virtual, so that a scene can hold a stand-in).
+class ParticleSystemsController : public engine::Component {
  public:
   void Reflect(engine::Fields& f) override;
-  void StartVacuuming();
-  void StopVacuuming();
+  virtual void StartVacuuming();
+  virtual void StopVacuuming();
 
  private:
   std::vector<engine::Ref<engine::ParticleSystem>> _systems;

@@ -1,8 +1,9 @@
 // The camera's follow in play and at the finish, and its reset.
+#include "game/machine/camera_follow.h"
+
 #include "engine/core/node.h"
 #include "engine/core/world.h"
 #include "game/flow/game_controller.h"
-#include "game/machine/camera_follow.h"
 #include "game/machine/washing_machine_controller.h"
 #include "tests/game/support/game_test.h"
 
@@ -19,7 +20,8 @@ class CameraFollowTest : public GameTest {
 TEST_F(CameraFollowTest, WithSpeedZeroOnlyTheHeightDriftsOnTheGround) {
   SetFields(Camera(), R"({"speed": 0})");
   const engine::Vec3 start = CameraNode().Position();
-  const float target = Machine().machine->Position().y + (start.y - Machine().machine->Position().y) +
+  const float target = Machine().machine->Position().y +
+                       (start.y - Machine().machine->Position().y) +
                        2.0f;  // resting offset plus the ground lift
   Step(60);
   EXPECT_FLOAT_EQ(CameraNode().Position().x, start.x);

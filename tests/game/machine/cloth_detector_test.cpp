@@ -1,9 +1,10 @@
 // The vacuum: what it swallows, in which order, and how clothes are thrown out again.
+#include "game/machine/cloth_detector.h"
+
 #include "engine/core/node.h"
 #include "engine/physics3d/collider.h"
 #include "engine/physics3d/rigidbody.h"
 #include "game/flow/game_controller.h"
-#include "game/machine/cloth_detector.h"
 #include "game/machine/props.h"
 #include "game/machine/washing_machine_controller.h"
 #include "game/ui/ui_controller.h"

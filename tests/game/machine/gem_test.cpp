@@ -1,9 +1,10 @@
 // Gems: collected at a touch, counted at once, flown into the machine, taken back by a restart.
+#include "game/machine/gem.h"
+
 #include "engine/core/node.h"
 #include "engine/fx/particle_system.h"
 #include "engine/physics3d/collider.h"
 #include "game/flow/game_controller.h"
-#include "game/machine/gem.h"
 #include "game/machine/washing_machine_controller.h"
 #include "game/ui/ui_controller.h"
 #include "tests/game/support/game_test.h"
@@ -52,7 +53,8 @@ TEST_F(GemTest, ARestartAfterALossTakesTheAttemptsGemsBack) {
 TEST_F(GemTest, StoppedVacuumEffectsPlayAgainWhenStarted) {
   OpenGame({"flat"});
   ParticleSystemsController& effects = *Game().ParticleSystems();
-  auto* suction = _world->Find("WashingMachine/Follower/Suction")->GetComponent<engine::ParticleSystem>();
+  auto* suction =
+      _world->Find("WashingMachine/Follower/Suction")->GetComponent<engine::ParticleSystem>();
   effects.StartVacuuming();
   EXPECT_TRUE(suction->IsPlaying());
   effects.StopVacuuming();

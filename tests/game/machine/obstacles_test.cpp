@@ -1,4 +1,6 @@
 // Saws, spikes, the kill volume and the props' own reactions.
+#include "game/machine/obstacles.h"
+
 #include "engine/core/node.h"
 #include "engine/fx/animator.h"
 #include "engine/physics2d/rigidbody2d.h"
@@ -7,7 +9,6 @@
 #include "engine/physics3d/rigidbody.h"
 #include "game/flow/game_controller.h"
 #include "game/machine/cloth_detector.h"
-#include "game/machine/obstacles.h"
 #include "game/machine/props.h"
 #include "game/machine/washing_machine_controller.h"
 #include "game/ui/ui_controller.h"
