@@ -17,7 +17,8 @@ namespace engine {
 // Who a tween belongs to: the component or node it animates or acts for. An owned
 // tween runs on its owner's world and is killed quietly once the owner is destroyed:
 // at the next tween pass its kill callback runs (the owner is gone by then, so the
-// callback must not touch it) and nothing else ever does.
+// callback must not touch it) and nothing else ever does. Made on the fly from the
+// argument of a maker; not meant to be kept.
 class TweenOwner {
  public:
   TweenOwner(const Component& component);  // NOLINT(google-explicit-constructor)
@@ -46,30 +47,39 @@ class TweenOwner {
 // plain data (two pointers, a Ref and a float, ...) is stored without a heap allocation.
 class Tweens {
  public:
-  // Nodes.
+  // Node makers: each is owned by (and targets) its node; a node that is not in a
+  // world makes no tween (an error is logged and the handle is empty).
+
+  // The world position, or the position under the parent.
   static Tween Move(Node& node, const Vec3& to, float duration);
   static Tween LocalMove(Node& node, const Vec3& to, float duration);
+  // One axis of the world or local position; the other two are left to other code.
   static Tween MoveX(Node& node, float to, float duration);
   static Tween MoveY(Node& node, float to, float duration);
   static Tween MoveZ(Node& node, float to, float duration);
   static Tween LocalMoveX(Node& node, float to, float duration);
   static Tween LocalMoveY(Node& node, float to, float duration);
   static Tween LocalMoveZ(Node& node, float to, float duration);
+  // The local scale, per axis or the same on all three.
   static Tween Scale(Node& node, const Vec3& to, float duration);
   static Tween Scale(Node& node, float to, float duration);
-  // Euler angles in degrees (see RotateMode); start angles are read in 0..360.
+  // World or local Euler angles in degrees (see RotateMode); start angles are read in 0..360.
   static Tween Rotate(Node& node, const Vec3& to, float duration,
                       RotateMode mode = RotateMode::Fast);
   static Tween LocalRotate(Node& node, const Vec3& to, float duration,
                            RotateMode mode = RotateMode::Fast);
+  // World or local rotation, the short way round (slerp).
   static Tween RotateQuaternion(Node& node, const Quat& to, float duration);
   static Tween LocalRotateQuaternion(Node& node, const Quat& to, float duration);
-  // Through points at even speed; the node's position at start-up comes first when it
-  // differs from points[0]. resolution: curve samples per point for the length table.
+  // The world or local position through points at even speed; the node's position at
+  // start-up comes first when it differs from points[0]. resolution: curve samples per
+  // point for the length table.
   static Tween Path(Node& node, std::span<const Vec3> points, float duration,
                     PathKind kind = PathKind::CatmullRom, int resolution = 10);
   static Tween LocalPath(Node& node, std::span<const Vec3> points, float duration,
                          PathKind kind = PathKind::CatmullRom, int resolution = 10);
+
+  // Value makers, each in an owner form and an ownerless one (see above).
 
   // Any float, int, Vec2, Vec3, Color or Quat through a getter and a setter; the
   // getter's type decides the kind.
