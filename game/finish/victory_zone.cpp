@@ -77,8 +77,11 @@ engine::Node* VictoryZone::CurvePoint(int index) const {
 }
 
 void VictoryZone::OnTriggerEnter(engine::Collider& other) {
-  // Only the machine finishes, and only once: anything else entering is no finish.
+  // Only the machine finishes, and only once: anything else entering is no finish, and
+  // neither is a machine that lost the attempt before it got here (it flies on).
   if (_finished || !other.GetNode().CompareTag("Player")) return;
+  GameController* game = GameController::Instance();
+  if (game && game->AttemptOver()) return;
   _finished = true;
   Finish();
 }

@@ -26,7 +26,8 @@ class WashingMachineController;
 
 // The finish area at the end of a level. The first collider tagged "Player" to enter its
 // trigger ends the run, once: every later entry (a second collider of the machine, a cloth
-// thrown out, a prop) does nothing. The finish, in order:
+// thrown out, a prop) does nothing, and so does a machine whose attempt was lost before it
+// got here. The finish, in order:
 //   closes the level  CanPlay off, the restart button hidden, the complete event sent with
 //                     the stored level number ("Win on level: N"), then N + 1 stored;
 //   pays the reward   CalculateGems over the clothes carried gives the multiplier; the

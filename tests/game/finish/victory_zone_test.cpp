@@ -250,6 +250,19 @@ TEST_F(VictoryZoneTest, OnlyTheFirstEntryOfThePlayerFinishes) {
   EXPECT_EQ(Progress().LevelNumber(), 2);
 }
 
+TEST_F(VictoryZoneTest, AMachineThatLostOnTheWayInFinishesNothing) {
+  OpenFinishLine();
+  Carry(4, 1);
+  StartLevel();
+  Game().Lose();  // emptied by a saw in mid-air: the machine flies on into the finish area
+  StepSeconds(2.0f);
+  EXPECT_FALSE(Zone().Finished());
+  EXPECT_EQ(Progress().LevelNumber(), 1);
+  EXPECT_EQ(LinesWith("Win on level"), 0u);
+  EXPECT_TRUE(Hud().LoseScreenEnabled());
+  EXPECT_FALSE(Hud().WinScreenEnabled());
+}
+
 TEST_F(VictoryZoneTest, TooFewBandsSkipTheFlashWithOneWarningAndTheLevelStillEnds) {
   OpenFinishLine({"finish_one_band"});
   Carry(24, 1);
