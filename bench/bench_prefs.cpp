@@ -45,7 +45,8 @@ class BenchFolder {
 };
 
 // Times each call of `write(i)` on its own and reports the median, the 99th and the 99.9th
-// percentile (the last shows the WAL checkpoint SQLite runs about every thousand writes).
+// percentile and the slowest (the frame budget is about the slowest: a write that waits for the
+// disk, as a WAL checkpoint does, drops a frame).
 template <typename Write>
 void MeasureEachWrite(benchmark::State& state, Write&& write) {
   std::vector<double> micros;
@@ -95,6 +96,25 @@ void BM_SqliteSetFloat(benchmark::State& state) {
   });
 }
 
+// A checked value: the value, its digest and its key index in one transaction.
+void BM_SqliteWriteBatch(benchmark::State& state) {
+  MeasureSqlite(state, [](engine::PrefsStore& store, int64_t i) {
+    const engine::PrefsWrite writes[] = {
+        engine::PrefsWrite::Int("GemsCount", static_cast<int32_t>(i)),
+        engine::PrefsWrite::String("GemsCount_encryption_check",
+                                   "0123456789abcdef0123456789abcdef"),
+        engine::PrefsWrite::Int("GemsCount_used_key", static_cast<int32_t>(i % 10))};
+    store.WriteBatch(writes);
+  });
+}
+
+// The same measurement of a store that never touches the disk: what the machine itself adds
+// (preemption, page faults) to the figures above.
+void BM_MemorySetInt(benchmark::State& state) {
+  engine::MemoryPrefsStore store;
+  MeasureEachWrite(state, [&](int64_t i) { store.SetInt("GemsCount", static_cast<int32_t>(i)); });
+}
+
 bool WriteFileDurably(const fs::path& path, const std::string& text) {
   const fs::path temporary = fs::path(path) += ".tmp";
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -123,6 +143,8 @@ void BM_JsonFileRewrite(benchmark::State& state) {
 
 BENCHMARK(BM_SqliteSetInt)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqliteSetFloat)->Iterations(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SqliteWriteBatch)->Iterations(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemorySetInt)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JsonFileRewrite)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

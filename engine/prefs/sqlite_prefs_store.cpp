@@ -619,8 +619,12 @@ SqlitePrefsStore::SqlitePrefsStore(fs::path path, sqlite3* db,
 
 void SqlitePrefsStore::StartCheckpointer() {
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(_path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  if (rc == SQLITE_OK) {
+  // A connection only checkpoints once it has read the file and found it in WAL mode.
+  const bool ready =
+      sqlite3_open_v2(_path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+      sqlite3_exec(db, "PRAGMA synchronous = NORMAL; SELECT count(*) FROM sqlite_schema", nullptr,
+                   nullptr, nullptr) == SQLITE_OK;
+  if (ready) {
     try {
       _checkpointer = std::make_unique<SqlitePrefsCheckpointer>(db);
     } catch (const std::system_error&) {

@@ -553,12 +553,17 @@ TEST_F(SqlitePrefsStoreTest, AFileWithoutWritePermissionIsOpenedReadOnly) {
   fs::permissions(PrefsPath(),
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   EXPECT_FALSE(SqlitePrefsStore::CanWrite(PrefsPath()));
+  const std::string bytes = test::ReadFile(PrefsPath());
 
   PrefsOpenResult result = SqlitePrefsStore::Open(PrefsPath());
 
   EXPECT_EQ(result.outcome, PrefsOpenOutcome::ReadOnly) << result.error;
   EXPECT_EQ(result.store->GetString("entry1"), std::string(200, 'b'));
-  EXPECT_EQ(FolderContents(), std::vector<std::string>{"prefs.sqlite3"});
+  EXPECT_TRUE(test::ReadFile(PrefsPath()) == bytes) << "the file changed";
+  EXPECT_TRUE(result.movedTo.empty());
+  for (const std::string& name : FolderContents()) {
+    EXPECT_EQ(name.find(".corrupt-"), std::string::npos) << name;
+  }
   fs::permissions(PrefsPath(), fs::perms::owner_write, fs::perm_options::add);
 }
 

@@ -1,0 +1,198 @@
+// Writes on the game's thread never wait for the disk: copying the WAL back into the file
+// (which syncs it) happens on the store's own thread, and every write is still in the file
+// when its call returns.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "engine/prefs/prefs.h"
+#include "tests/support/temp_folder.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The system's file layer with a count of syncs (the one call that waits for the disk), split
+// by whether they came from the thread being watched. Installed as the default while it lives.
+class SyncCountingVfs {
+ public:
+  SyncCountingVfs() : _real(sqlite3_vfs_find(nullptr)) {
+    _vfs = *_real;
+    _vfs.zName = "sync-counting";
+    _vfs.szOsFile = static_cast<int>(sizeof(File)) + _real->szOsFile;
+    _vfs.pAppData = this;
+    _vfs.xOpen = &Open;
+    EXPECT_EQ(sqlite3_vfs_register(&_vfs, 1), SQLITE_OK);
+  }
+  ~SyncCountingVfs() {
+    sqlite3_vfs_unregister(&_vfs);
+    sqlite3_vfs_register(_real, 1);
+  }
+  SyncCountingVfs(const SyncCountingVfs&) = delete;
+  SyncCountingVfs& operator=(const SyncCountingVfs&) = delete;
+
+  // Syncs on the calling thread count as watched from now until Unwatch.
+  static void Watch() { tWatched = true; }
+  static void Unwatch() { tWatched = false; }
+  [[nodiscard]] int WatchedSyncs() const { return _watchedSyncs; }
+  [[nodiscard]] int OtherSyncs() const { return _otherSyncs; }
+
+ private:
+  // Our file header, then the real file in the space after it.
+  struct File {
+    sqlite3_file base;
+    SyncCountingVfs* owner;
+    sqlite3_file* real;
+  };
+
+  static sqlite3_file* Real(sqlite3_file* file) { return reinterpret_cast<File*>(file)->real; }
+
+  static int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
+                  int* outFlags) {
+    auto* self = static_cast<SyncCountingVfs*>(vfs->pAppData);
+    auto* ours = reinterpret_cast<File*>(file);
+    ours->owner = self;
+    ours->real = reinterpret_cast<sqlite3_file*>(ours + 1);
+    const int rc = self->_real->xOpen(self->_real, name, ours->real, flags, outFlags);
+    ours->base.pMethods = ours->real->pMethods ? &kMethods : nullptr;
+    return rc;
+  }
+
+  static int Sync(sqlite3_file* file, int flags) {
+    SyncCountingVfs* owner = reinterpret_cast<File*>(file)->owner;
+    ++(tWatched ? owner->_watchedSyncs : owner->_otherSyncs);
+    return Real(file)->pMethods->xSync(Real(file), flags);
+  }
+
+  // Everything else goes straight to the real file.
+  static constexpr sqlite3_io_methods kMethods = {
+      3,
+      [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); },
+      [](sqlite3_file* f, void* data, int n, sqlite3_int64 at) {
+        return Real(f)->pMethods->xRead(Real(f), data, n, at);
+      },
+      [](sqlite3_file* f, const void* data, int n, sqlite3_int64 at) {
+        return Real(f)->pMethods->xWrite(Real(f), data, n, at);
+      },
+      [](sqlite3_file* f, sqlite3_int64 size) {
+        return Real(f)->pMethods->xTruncate(Real(f), size);
+      },
+      &Sync,
+      [](sqlite3_file* f, sqlite3_int64* size) {
+        return Real(f)->pMethods->xFileSize(Real(f), size);
+      },
+      [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xLock(Real(f), lock); },
+      [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xUnlock(Real(f), lock); },
+      [](sqlite3_file* f, int* out) {
+        return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
+      },
+      [](sqlite3_file* f, int op, void* arg) {
+        return Real(f)->pMethods->xFileControl(Real(f), op, arg);
+      },
+      [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); },
+      [](sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); },
+      [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+        return Real(f)->pMethods->xShmMap(Real(f), page, size, extend, out);
+      },
+      [](sqlite3_file* f, int offset, int n, int flags) {
+        return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
+      },
+      [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); },
+      [](sqlite3_file* f, int remove) { return Real(f)->pMethods->xShmUnmap(Real(f), remove); },
+      [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) {
+        return Real(f)->pMethods->xFetch(Real(f), at, n, out);
+      },
+      [](sqlite3_file* f, sqlite3_int64 at, void* p) {
+        return Real(f)->pMethods->xUnfetch(Real(f), at, p);
+      },
+  };
+
+  static thread_local bool tWatched;
+
+  sqlite3_vfs* _real;
+  sqlite3_vfs _vfs{};
+  std::atomic<int> _watchedSyncs{0};
+  std::atomic<int> _otherSyncs{0};
+};
+
+thread_local bool SyncCountingVfs::tWatched = false;
+
+// Waits for another thread's progress, without making the machine's speed part of the result.
+template <typename Condition>
+bool EventuallyTrue(Condition condition) {
+  for (int i = 0; i < 6000 && !condition(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return condition();
+}
+
+class SqlitePrefsCheckpointTest : public ::testing::Test {
+ protected:
+  fs::path PrefsPath() const { return _folder / "prefs.sqlite3"; }
+
+  test::TempFolder _folder;
+  LogCapture _log;
+};
+
+// Several times the WAL size that used to make SQLite checkpoint inside a commit.
+constexpr int kWrites = 4000;
+
+TEST_F(SqlitePrefsCheckpointTest, WritesOnTheGameThreadNeverSyncAndTheWalIsCopiedBackElsewhere) {
+  SyncCountingVfs vfs;
+  PrefsOpenResult result = SqlitePrefsStore::Open(PrefsPath());
+  ASSERT_EQ(result.outcome, PrefsOpenOutcome::Opened) << result.error;
+  PrefsStore& store = *result.store;
+  PrefsOpenResult reader = SqlitePrefsStore::Open(PrefsPath());
+  ASSERT_EQ(reader.outcome, PrefsOpenOutcome::Opened) << reader.error;
+
+  const int syncsWhileOpening = vfs.OtherSyncs();  // making the file syncs it
+  SyncCountingVfs::Watch();
+  for (int i = 0; i < kWrites; ++i) {
+    if (i % 2 == 0) {
+      store.SetInt("GemsCount", i);
+    } else {
+      const std::string check = std::to_string(i);
+      const PrefsWrite writes[] = {PrefsWrite::Float("MusicVolume", static_cast<float>(i)),
+                                   PrefsWrite::String("MusicVolume_check", check)};
+      store.WriteBatch(writes);
+    }
+  }
+  SyncCountingVfs::Unwatch();
+
+  EXPECT_EQ(vfs.WatchedSyncs(), 0) << "a write on the game's thread waited for the disk";
+  EXPECT_TRUE(EventuallyTrue([&] { return vfs.OtherSyncs() > syncsWhileOpening; }))
+      << "the store's thread never copied the WAL back";
+  // Each write was in the file when it returned: another connection sees the last ones.
+  EXPECT_EQ(reader.store->GetInt("GemsCount"), kWrites - 2);
+  EXPECT_EQ(reader.store->GetString("MusicVolume_check"), std::to_string(kWrites - 1));
+  EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
+  EXPECT_EQ(_log.Count(LogLevel::Warning), 0u);
+}
+
+// The store's thread stops before its connection and the game's close, whatever it is doing
+// at that moment; the file then holds every write.
+TEST_F(SqlitePrefsCheckpointTest, ClosingWhileTheWalIsCopiedBackLosesNothing) {
+  int32_t written = 0;
+  for (int round = 0; round < 8; ++round) {
+    PrefsOpenResult result = SqlitePrefsStore::Open(PrefsPath());
+    ASSERT_EQ(result.outcome, PrefsOpenOutcome::Opened) << result.error;
+    EXPECT_EQ(result.store->GetInt("Counter"), written);
+    for (int i = 0; i < 1200 + round * 50; ++i) result.store->SetInt("Counter", ++written);
+  }
+  EXPECT_FALSE(fs::exists(_folder / "prefs.sqlite3-wal")) << "the last close copies it back";
+  PrefsOpenResult result = SqlitePrefsStore::Open(PrefsPath());
+  EXPECT_EQ(result.store->GetInt("Counter"), written);
+  EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
+}
+
+}  // namespace
+}  // namespace engine
