@@ -118,18 +118,39 @@ int TweenSystem::KillTarget(ObjectId target, bool complete) {
   // Killing runs callbacks that may make or kill tweens of any world: index, do not iterate.
   for (size_t s = 0; s < Table().systems.size(); ++s) {
     TweenSystem* system = Table().systems[s];
-    if (!system) continue;
-    system->Enter();
-    const auto count = static_cast<uint32_t>(system->Capacity());
-    for (uint32_t i = 0; i < count; ++i) {
-      TweenSlot& slot = system->At(i);
-      if (!slot.alive || slot.parent != kNoSlot || slot.target != target) continue;
-      if (complete) system->Complete(i, false);
-      system->Kill(i);
-      ++killed;
-    }
-    system->Leave();
+    if (system) killed += system->KillTargetHere(target, complete);
   }
+  return killed;
+}
+
+int TweenSystem::KillTargetHere(ObjectId target, bool complete) {
+  // Every top-level tween is in a run list or, until its first pass, in the pending list:
+  // look there rather than through the whole pool.
+  // A kill callback may kill by target again: each call uses the end of the list.
+  const size_t first = _found.size();
+  auto consider = [&](uint32_t index) {
+    if (index == kNoSlot) return;
+    const TweenSlot& slot = At(index);
+    if (slot.alive && slot.parent == kNoSlot && slot.target == target) _found.push_back(index);
+  };
+  for (const auto& list : _run) {
+    for (uint32_t index : list) consider(index);
+  }
+  for (uint32_t index : _pending) consider(index);
+  const size_t last = _found.size();
+  if (last == first) return 0;
+  Enter();
+  int killed = 0;
+  // Callbacks may kill or make tweens meanwhile: walk by index and check each again.
+  for (size_t i = first; i < last; ++i) {
+    const uint32_t index = _found[i];
+    if (!At(index).alive) continue;
+    if (complete) Complete(index, false);
+    Kill(index);
+    ++killed;
+  }
+  _found.resize(first);
+  Leave();
   return killed;
 }
 

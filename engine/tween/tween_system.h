@@ -65,6 +65,7 @@ class TweenSystem final : public WorldSystem {
   void ChangeUpdateKind(uint32_t index, UpdateKind kind);
 
   // Control (also from callbacks).
+  int KillTargetHere(ObjectId target, bool complete);
   void Kill(uint32_t index);
   void Complete(uint32_t index, bool withCallbacks);
 
@@ -107,6 +108,7 @@ class TweenSystem final : public WorldSystem {
   std::vector<uint32_t> _run[3];     // by UpdateKind; kNoSlot where one left
   std::vector<uint32_t> _autoKills;  // finished in this pass
   std::vector<uint32_t> _graveyard;  // killed, reclaimed when nothing runs
+  std::vector<uint32_t> _found;      // KillTarget's matches
   size_t _activeCount = 0;
   int _depth = 0;
   bool _runDirty[3] = {false, false, false};

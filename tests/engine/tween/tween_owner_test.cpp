@@ -156,6 +156,20 @@ TEST_F(Owners, KillByTargetTakesOnlyThatTargetsTweens) {
   EXPECT_EQ(Tweens::Kill(a), 0);
 }
 
+TEST_F(Owners, AKillCallbackMayKillByTargetAgain) {
+  auto& a = world.CreateNode("a").AddComponent<Holder>();
+  auto& b = world.CreateNode("b").AddComponent<Holder>();
+  Tweens::DelayedCall(a, 1.0f, Note("a1 action")).OnKill([this, &b] {
+    log.push_back("a1 killed");
+    log.push_back("b count " + std::to_string(Tweens::Kill(b)));
+  });
+  Tweens::DelayedCall(b, 1.0f, Note("b action")).OnKill(Note("b killed"));
+  Tweens::DelayedCall(a, 1.0f, Note("a2 action")).OnKill(Note("a2 killed"));
+  EXPECT_EQ(Tweens::Kill(a), 2);
+  EXPECT_EQ(Joined(), "a1 killed b killed b count 1 a2 killed");
+  EXPECT_EQ(system.ActiveCount(), 0u);
+}
+
 TEST_F(Owners, KillByTargetCanCompleteFirst) {
   auto& owner = world.CreateNode("owner").AddComponent<Holder>();
   Box box;
