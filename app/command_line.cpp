@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/scene/component_registry.h"
 #include "engine/scene/template.h"
 
 namespace washer {
@@ -89,6 +90,12 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
 }
 
 engine::Result<void> CheckLevelFile(const std::string& path) {
+  auto level = LoadLevelFile(path);
+  if (!level) return engine::Error{level.error()};
+  return {};
+}
+
+engine::Result<std::shared_ptr<const engine::Template>> LoadLevelFile(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     return engine::Error{fmt::format("--level: no such file: {}", path)};
@@ -99,7 +106,13 @@ engine::Result<void> CheckLevelFile(const std::string& path) {
   if (!file || file.bad()) return engine::Error{fmt::format("--level: cannot read {}", path)};
   auto level = engine::Template::Parse(text.str(), path);
   if (!level) return engine::Error{fmt::format("--level: {}", level.error())};
-  return {};
+  const engine::Node& root = level.value()->Prototype();
+  for (size_t i = 0; i < root.ComponentCount(); ++i) {
+    const engine::ComponentType* type = engine::ComponentRegistry::Find(*root.ComponentAt(i));
+    if (type && type->name == "LevelSettings") return level.value();
+  }
+  return engine::Error{
+      fmt::format("--level: {}: the root node has no LevelSettings, so it is no level", path)};
 }
 
 engine::Result<void> CheckContentOptions(const Options& options) {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
 #include "engine/core/result.h"
+#include "engine/scene/template.h"
 
 namespace washer {
 
@@ -31,6 +33,8 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments);
 // A level file given with --level: it must exist and load as a level (its errors name the
 // file and the JSON pointer). Needs the asset folder in place, for the templates it uses.
 engine::Result<void> CheckLevelFile(const std::string& path);
+// The same, giving the level it read; its root must carry a LevelSettings.
+engine::Result<std::shared_ptr<const engine::Template>> LoadLevelFile(const std::string& path);
 
 // The checks that read content; run once the asset folder is set. The error is the message
 // to print before exiting with kUsageExitStatus.

@@ -4,8 +4,12 @@
 
 #include "app/startup.h"
 #include "engine/core/core.h"
+#include "engine/input/input_system.h"
+#include "engine/input/scripted_input_feed.h"
 #include "engine/scene/scene.h"
 #include "framework/plinth.h"
+#include "game/flow/game_controller.h"
+#include "game/ui/ui_controller.h"
 
 namespace washer {
 namespace {
@@ -53,6 +57,42 @@ bool Boot(engine::World& world, bool& reached) {
   return true;
 }
 
+// A level file is played, not only shown: once the game is up the attempt starts and Space
+// taps a steady rhythm, so the run ends won, lost or still under way.
+constexpr int kTapEvery = 48;
+
+void ScriptTaps(engine::World& world, int frames) {
+  auto& feed =
+      engine::InputSystem::Of(world).SetFeed(std::make_unique<engine::ScriptedInputFeed>());
+  for (int frame = kTapEvery; frame < frames; frame += kTapEvery) {
+    feed.KeyPress(frame, engine::Key::Space);
+    feed.KeyRelease(frame, engine::Key::Space);
+  }
+}
+
+// Starts the attempt shown on the start screen, once; true when it has.
+bool StartShownLevel(bool started) {
+  game::GameController* game = game::GameController::Instance();
+  if (started || !game || !game->UIController()) return started;
+  if (!game->UIController()->StartScreenEnabled()) return false;
+  game->StartLevel();
+  return true;
+}
+
+void ReportLevel(const Options& options) {
+  game::GameController* game = game::GameController::Instance();
+  game::UIController* hud = game ? game->UIController() : nullptr;
+  if (!hud) {
+    Report(fmt::format("washer: level {}: the game scene never came up", options.level));
+    return;
+  }
+  const char* outcome = hud->WinScreenEnabled()    ? "won"
+                        : hud->LoseScreenEnabled() ? "lost"
+                                                   : "still playing";
+  Report(fmt::format("washer: level {}: {}, {} clothes carried, {} gems picked up", options.level,
+                     outcome, hud->ClothCollected(), hud->GemsCollected()));
+}
+
 }  // namespace
 
 int RunHeadless(const Options& options) {
@@ -68,7 +108,14 @@ int RunHeadless(const Options& options) {
   } else if (!Boot(world, reached)) {
     return 1;
   }
-  for (int frame = 0; frame < options.frames; ++frame) world.Step(kFrameStep);
+  const bool playLevel = options.scene.empty() && !options.level.empty();
+  if (playLevel) ScriptTaps(world, options.frames);
+  bool started = false;
+  for (int frame = 0; frame < options.frames; ++frame) {
+    if (playLevel) started = StartShownLevel(started);
+    world.Step(kFrameStep);
+  }
+  if (playLevel) ReportLevel(options);
 
   size_t nodes = 0;
   for (engine::Node* root : world.Roots()) nodes += CountNodes(*root);

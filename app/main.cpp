@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "app/windowed.h"
 #include "engine/core/core.h"
+#include "game/flow/level_controller.h"
 
 int main(int argc, char** argv) {
   washer::CommandLine line = washer::ReadCommandLine(std::vector<std::string>(argv, argv + argc));
@@ -29,6 +30,12 @@ int main(int argc, char** argv) {
     return washer::kUsageExitStatus;
   }
   engine::Random::Seed(options.seed);
+  if (!options.level.empty()) {
+    // Checked above; the game plays this one level instead of its list.
+    if (auto level = washer::LoadLevelFile(options.level)) {
+      game::LevelController::UseLevelList({engine::TemplateRef(options.level, level.value())});
+    }
+  }
 
   auto logFile = std::make_shared<engine::FileLogSink>(engine::DataDirectory() / "washer.log");
   if (logFile->ok()) {

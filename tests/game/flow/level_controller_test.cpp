@@ -1,10 +1,11 @@
 // The level list: which template is played, how it advances, and the reward rule.
+#include "game/flow/level_controller.h"
+
 #include <cmath>
 #include <limits>
 
 #include "engine/core/node.h"
 #include "game/flow/game_controller.h"
-#include "game/flow/level_controller.h"
 #include "game/flow/level_settings.h"
 #include "game/ui/ui_controller.h"
 #include "tests/game/support/game_test.h"

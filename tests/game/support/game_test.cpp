@@ -75,7 +75,15 @@ void GameTest::StoreProgress(int32_t levelNumber, int32_t gems, int32_t prefabIn
 
 void GameTest::OpenGame(std::vector<std::string> levels) {
   std::vector<engine::TemplateRef> list;
-  for (const std::string& name : levels) list.push_back(FixtureLevel(name));
+  for (const std::string& name : levels) {
+    if (name.starts_with("levels/")) {  // one of the game's own levels
+      auto loaded = engine::Templates::Load(name);
+      ASSERT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error());
+      list.emplace_back(name, loaded.value());
+    } else {
+      list.push_back(FixtureLevel(name));
+    }
+  }
   LevelController::UseLevelList(std::move(list));
   auto opened = engine::SceneLoader::Of(*_world).OpenNow("Game");
   ASSERT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.error());

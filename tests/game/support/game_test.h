@@ -45,7 +45,8 @@ class GameTest : public ::testing::Test {
   void NewWorld();
   // Stores what the player had before the scene opens (a fresh install when not called).
   void StoreProgress(int32_t levelNumber, int32_t gems, int32_t prefabIndex);
-  // Opens Game with these fixture levels as its level list; one frame runs the starts.
+  // Opens Game with these fixture levels (or the game's own, "levels/level_01") as its level
+  // list; one frame runs the starts.
   void OpenGame(std::vector<std::string> levels);
   void Step(int frames = 1);
   void StepSeconds(float seconds);
