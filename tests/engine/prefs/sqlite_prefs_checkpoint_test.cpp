@@ -1,6 +1,6 @@
-// Writes on the game's thread never wait for the disk: copying the WAL back into the file
-// (which syncs it) happens on the store's own thread, and every write is still in the file
-// when its call returns.
+// Writes on the game's thread never run a checkpoint: copying the WAL back into the file (which
+// syncs both) happens on the store's own thread, and every write is still in the file when its
+// call returns.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -22,7 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The system's file layer with a count of syncs (the one call that waits for the disk), split
-// by whether they came from the thread being watched. Installed as the default while it lives.
+// by file and by whether they came from the thread being watched. Installed as the default
+// while it lives.
 class SyncCountingVfs {
  public:
   SyncCountingVfs() : _real(sqlite3_vfs_find(nullptr)) {
@@ -43,14 +44,17 @@ class SyncCountingVfs {
   // Syncs on the calling thread count as watched from now until Unwatch.
   static void Watch() { tWatched = true; }
   static void Unwatch() { tWatched = false; }
-  [[nodiscard]] int WatchedSyncs() const { return _watchedSyncs; }
-  [[nodiscard]] int OtherSyncs() const { return _otherSyncs; }
+  // Syncs of the database file itself, and of the other files (the WAL).
+  [[nodiscard]] int WatchedFileSyncs() const { return _watchedFileSyncs; }
+  [[nodiscard]] int WatchedOtherSyncs() const { return _watchedOtherSyncs; }
+  [[nodiscard]] int UnwatchedSyncs() const { return _unwatchedSyncs; }
 
  private:
   // Our file header, then the real file in the space after it.
   struct File {
     sqlite3_file base;
     SyncCountingVfs* owner;
+    bool database;
     sqlite3_file* real;
   };
 
@@ -61,6 +65,7 @@ class SyncCountingVfs {
     auto* self = static_cast<SyncCountingVfs*>(vfs->pAppData);
     auto* ours = reinterpret_cast<File*>(file);
     ours->owner = self;
+    ours->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
     ours->real = reinterpret_cast<sqlite3_file*>(ours + 1);
     const int rc = self->_real->xOpen(self->_real, name, ours->real, flags, outFlags);
     ours->base.pMethods = ours->real->pMethods ? &kMethods : nullptr;
@@ -68,8 +73,13 @@ class SyncCountingVfs {
   }
 
   static int Sync(sqlite3_file* file, int flags) {
-    SyncCountingVfs* owner = reinterpret_cast<File*>(file)->owner;
-    ++(tWatched ? owner->_watchedSyncs : owner->_otherSyncs);
+    const File& ours = *reinterpret_cast<File*>(file);
+    SyncCountingVfs& owner = *ours.owner;
+    if (!tWatched) {
+      ++owner._unwatchedSyncs;
+    } else {
+      ++(ours.database ? owner._watchedFileSyncs : owner._watchedOtherSyncs);
+    }
     return Real(file)->pMethods->xSync(Real(file), flags);
   }
 
@@ -92,9 +102,7 @@ class SyncCountingVfs {
       },
       [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xLock(Real(f), lock); },
       [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xUnlock(Real(f), lock); },
-      [](sqlite3_file* f, int* out) {
-        return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
-      },
+      [](sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); },
       [](sqlite3_file* f, int op, void* arg) {
         return Real(f)->pMethods->xFileControl(Real(f), op, arg);
       },
@@ -120,8 +128,9 @@ class SyncCountingVfs {
 
   sqlite3_vfs* _real;
   sqlite3_vfs _vfs{};
-  std::atomic<int> _watchedSyncs{0};
-  std::atomic<int> _otherSyncs{0};
+  std::atomic<int> _watchedFileSyncs{0};
+  std::atomic<int> _watchedOtherSyncs{0};
+  std::atomic<int> _unwatchedSyncs{0};
 };
 
 thread_local bool SyncCountingVfs::tWatched = false;
@@ -145,8 +154,11 @@ class SqlitePrefsCheckpointTest : public ::testing::Test {
 
 // Several times the WAL size that used to make SQLite checkpoint inside a commit.
 constexpr int kWrites = 4000;
+// The WAL starts over only after a checkpoint copied all of it, and a checkpoint is asked for
+// only once it holds this many frames.
+constexpr int kFramesBeforeCheckpoint = 1000;
 
-TEST_F(SqlitePrefsCheckpointTest, WritesOnTheGameThreadNeverSyncAndTheWalIsCopiedBackElsewhere) {
+TEST_F(SqlitePrefsCheckpointTest, WritesOnTheGameThreadNeverCheckpoint) {
   SyncCountingVfs vfs;
   PrefsOpenResult result = SqlitePrefsStore::Open(PrefsPath());
   ASSERT_EQ(result.outcome, PrefsOpenOutcome::Opened) << result.error;
@@ -154,7 +166,7 @@ TEST_F(SqlitePrefsCheckpointTest, WritesOnTheGameThreadNeverSyncAndTheWalIsCopie
   PrefsOpenResult reader = SqlitePrefsStore::Open(PrefsPath());
   ASSERT_EQ(reader.outcome, PrefsOpenOutcome::Opened) << reader.error;
 
-  const int syncsWhileOpening = vfs.OtherSyncs();  // making the file syncs it
+  const int syncsWhileOpening = vfs.UnwatchedSyncs();  // making the file syncs it
   SyncCountingVfs::Watch();
   for (int i = 0; i < kWrites; ++i) {
     if (i % 2 == 0) {
@@ -168,8 +180,11 @@ TEST_F(SqlitePrefsCheckpointTest, WritesOnTheGameThreadNeverSyncAndTheWalIsCopie
   }
   SyncCountingVfs::Unwatch();
 
-  EXPECT_EQ(vfs.WatchedSyncs(), 0) << "a write on the game's thread waited for the disk";
-  EXPECT_TRUE(EventuallyTrue([&] { return vfs.OtherSyncs() > syncsWhileOpening; }))
+  EXPECT_EQ(vfs.WatchedFileSyncs(), 0) << "a write on the game's thread ran a checkpoint";
+  // The one sync SQLite keeps in a write: the WAL's new header, on the first commit after the
+  // WAL starts over (against a power cut replaying old frames).
+  EXPECT_LE(vfs.WatchedOtherSyncs(), kWrites / kFramesBeforeCheckpoint);
+  EXPECT_TRUE(EventuallyTrue([&] { return vfs.UnwatchedSyncs() > syncsWhileOpening; }))
       << "the store's thread never copied the WAL back";
   // Each write was in the file when it returned: another connection sees the last ones.
   EXPECT_EQ(reader.store->GetInt("GemsCount"), kWrites - 2);
