@@ -6,6 +6,7 @@
 #include "engine/core/node.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/fields.h"
+#include "game/finish/victory_zone.h"
 
 ENGINE_REGISTER_COMPONENT(game::LevelSettings)
 
@@ -17,6 +18,7 @@ void LevelSettings::Reflect(engine::Fields& f) {
   f("clothes", clothes);
   f("maxClothes", maxClothes);
   f("multiplierPercentages", multiplierPercentages);
+  f("_victoryZone", _victoryZone);
 }
 
 void LevelSettings::Start() {
@@ -35,6 +37,10 @@ int32_t LevelSettings::CalculateGems(int32_t clothesCount, int32_t& multiplier) 
     }
   }
   return multiplier * clothesCount;
+}
+
+VictoryZone* LevelSettings::VictoryZone() const {
+  return _victoryZone.Get();
 }
 
 }  // namespace game

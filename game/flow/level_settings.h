@@ -12,6 +12,8 @@ class Node;
 
 namespace game {
 
+class VictoryZone;
+
 // The numbers of one level, on the root of its template: where its kill zone, end marker
 // and clothes are, and the thresholds that turn the clothes brought in into a multiplier.
 class LevelSettings final : public engine::Component {
@@ -31,6 +33,8 @@ class LevelSettings final : public engine::Component {
     return multiplierPercentages;
   }
   [[nodiscard]] engine::Node* Clothes() const { return clothes.Get(); }
+  // The level's finish area, or nullptr when it has none.
+  [[nodiscard]] game::VictoryZone* VictoryZone() const;
 
   engine::Ref<engine::Node> KillZone;
   engine::Ref<engine::Node> EndPos;
@@ -39,6 +43,7 @@ class LevelSettings final : public engine::Component {
   engine::Ref<engine::Node> clothes;
   int32_t maxClothes = 10;
   std::vector<float> multiplierPercentages{0.2f, 0.4f, 0.6f, 0.8f};
+  engine::Ref<game::VictoryZone> _victoryZone;
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "game/flow/game_controller.h"
 #include "game/flow/level_controller.h"
+#include "game/flow/level_settings.h"
 #include "game/ui/ui_controller.h"
 
 namespace game::test {
@@ -39,7 +40,9 @@ engine::Node& FinishTest::FinishNode() const {
 }
 
 VictoryZone& FinishTest::Zone() const {
-  return *FinishNode().GetComponent<VictoryZone>();
+  VictoryZone* zone = Game().LevelController()->CurrentSettings()->VictoryZone();
+  EXPECT_EQ(zone, FinishNode().GetComponent<VictoryZone>());
+  return *zone;
 }
 
 }  // namespace game::test
