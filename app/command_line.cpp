@@ -65,6 +65,10 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   cli.add_option("--seed", options.seed, "Seed of the random generator");
   cli.add_flag("--mute", options.mute, "No sound");
   cli.add_flag("--reset-progress", options.resetProgress, "Forget stored progress before starting");
+  cli.add_option("--tap", options.taps,
+                 "A tap at the window's centre at this frame, in place of the pointer (for "
+                 "screenshots of play); may be given more than once")
+      ->check(WholeNumber("frames", kMaxFrames));
 
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   if (!reversed.empty()) reversed.pop_back();  // the program's name
@@ -83,6 +87,9 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
     return refuse("--replay: playing a recorded tap list is not implemented yet");
   }
   if (options.autoplay) return refuse("--autoplay: the bot player is not implemented yet");
+  if (!options.taps.empty() && options.headless) {
+    return refuse("--tap: scripted taps go to the window; headless play takes --replay");
+  }
   if (!options.screenshot.empty() && options.headless) {
     return refuse("--screenshot: a screenshot needs the window; it cannot be taken --headless");
   }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace washer {
 
@@ -19,6 +20,7 @@ struct Options {
   unsigned seed = 1;
   bool mute = false;
   bool resetProgress = false;
+  std::vector<int> taps;  // frames at which a scripted tap hits the window's centre
 };
 
 }  // namespace washer

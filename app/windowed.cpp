@@ -6,6 +6,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/core.h"
 #include "engine/input/input_system.h"
+#include "engine/input/scripted_input_feed.h"
 #include "engine/input/sdl_input_feed.h"
 #include "engine/platform/platform.h"
 #include "engine/render/gl_backend.h"
@@ -29,13 +30,22 @@ int RunWindowed(const Options& options) {
   engine::RenderSystem::Of(world).SetBackend(window.value()->Backend());
   engine::RenderSystem::Of(world).SetViewportSize(window.value()->DrawableWidth(),
                                                   window.value()->DrawableHeight());
-  // The game and the UI read the pointer and keys through the input library's SDL feed. It
-  // starts with the window's size in points and pixels, and follows resizes from the events.
-  auto& feed = engine::InputSystem::Of(world).SetFeed(std::make_unique<engine::SdlInputFeed>());
   const engine::Window& screen = *window.value();
-  feed.SetWindowSize(screen.PointsWidth(), screen.PointsHeight(), screen.DrawableWidth(),
-                     screen.DrawableHeight());
-  window.value()->SetEventListener([&feed](const SDL_Event& event) { feed.Handle(event); });
+  if (options.taps.empty()) {
+    // The game and the UI read the pointer and keys through the input library's SDL feed. It
+    // starts with the window's size in points and pixels, and follows resizes from the events.
+    auto& feed = engine::InputSystem::Of(world).SetFeed(std::make_unique<engine::SdlInputFeed>());
+    feed.SetWindowSize(screen.PointsWidth(), screen.PointsHeight(), screen.DrawableWidth(),
+                       screen.DrawableHeight());
+    window.value()->SetEventListener([&feed](const SDL_Event& event) { feed.Handle(event); });
+  } else {
+    // Scripted taps take the pointer's place, so a screenshot can show play on every machine.
+    auto& scripted =
+        engine::InputSystem::Of(world).SetFeed(std::make_unique<engine::ScriptedInputFeed>());
+    const engine::Vec2 centre(static_cast<float>(screen.DrawableWidth()) * 0.5f,
+                              static_cast<float>(screen.DrawableHeight()) * 0.5f);
+    for (int frame : options.taps) scripted.Tap(frame, centre, 1);
+  }
   world.GetSystem<engine::AudioSystem>().SetOutput(options.mute ? engine::AudioOutput::Headless
                                                                 : engine::AudioOutput::Device);
   std::string scene = options.scene.empty() ? "InitScene" : options.scene;
