@@ -13,6 +13,7 @@
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/physics3d/collider.h"
+#include "engine/physics3d/joint.h"
 #include "engine/physics3d/physics_world.h"
 #include "engine/physics3d/rigidbody.h"
 
@@ -78,6 +79,14 @@ struct BodyBinding {
   btVector3 spinBefore{0.0f, 0.0f, 0.0f};
   uint32_t layerBits = 0;  // the layers of its children
   bool dirty = true;
+};
+
+// One enabled Joint and the library constraint it holds while both its bodies are dynamic.
+struct JointBinding {
+  Joint* joint = nullptr;
+  std::unique_ptr<btTypedConstraint> constraint;
+  btRigidBody* a = nullptr;  // the bodies the constraint was made for
+  btRigidBody* b = nullptr;
 };
 
 // Makes one collider's library shape, scaled by its node's scale.
@@ -147,6 +156,10 @@ struct Physics::Impl final : btOverlapFilterCallback {
   void Unregister(Collider& collider);
   void Register(Rigidbody& rigidbody);
   void Unregister(Rigidbody& rigidbody);
+  void Register(Joint& joint);
+  void Unregister(Joint& joint);
+  // Makes, remakes or drops each joint's constraint for the bodies as they now are.
+  void SyncJoints();
   void MarkDirty(Collider& collider);
   void MarkDirty(Rigidbody& rigidbody);
   void ApplyGravity(detail::BodyBinding& binding) const;
@@ -180,6 +193,7 @@ struct Physics::Impl final : btOverlapFilterCallback {
   Vec3 gravity{0.0f, -9.81f, 0.0f};
   std::vector<std::unique_ptr<detail::BodyBinding>> bodies;
   std::vector<std::unique_ptr<detail::ColliderBinding>> colliders;
+  std::vector<std::unique_ptr<detail::JointBinding>> joints;
   // Shapes that a compound may still point at until its body is rebuilt.
   std::vector<std::unique_ptr<btCollisionShape>> retired;
 
@@ -202,6 +216,8 @@ struct Physics::Impl final : btOverlapFilterCallback {
   void SyncFromNodes();
   void WriteToNodes();
   void ForgetTouching(uint32_t serial);
+  // Takes a joint's constraint out of the library world.
+  void DropConstraint(detail::JointBinding& binding);
 };
 
 }  // namespace engine

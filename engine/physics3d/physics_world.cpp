@@ -212,7 +212,8 @@ Physics::Impl::Impl(World& owner)
 
 Physics::Impl::~Impl() {
   // Components unregister in OnDisable, which the world runs before its systems go.
-  assert(bodies.empty() && colliders.empty() && "3D physics destroyed before its components");
+  assert(bodies.empty() && colliders.empty() && joints.empty() &&
+         "3D physics destroyed before its components");
   physics.getPairCache()->setOverlapFilterCallback(nullptr);
 }
 
@@ -284,6 +285,10 @@ void Physics::Impl::Unregister(Rigidbody& rigidbody) {
   BodyBinding* binding = rigidbody._binding;
   if (!binding) return;
   if (btRigidBody* body = binding->body.get()) {
+    // No constraint may outlive a body it holds.
+    for (auto& joint : joints) {
+      if (joint->a == body || joint->b == body) DropConstraint(*joint);
+    }
     rigidbody._velocity = FromLibrary(body->getLinearVelocity());
     rigidbody._angularVelocity = glm::degrees(FromLibrary(body->getAngularVelocity()));
     physics.removeRigidBody(body);
@@ -550,10 +555,77 @@ void Physics::Impl::WriteToNodes() {
   }
 }
 
+void Physics::Impl::Register(Joint& joint) {
+  auto binding = std::make_unique<detail::JointBinding>();
+  binding->joint = &joint;
+  joint._binding = binding.get();
+  joints.push_back(std::move(binding));
+}
+
+void Physics::Impl::Unregister(Joint& joint) {
+  detail::JointBinding* binding = joint._binding;
+  if (!binding) return;
+  DropConstraint(*binding);
+  joint._binding = nullptr;
+  std::erase_if(joints, [&](const auto& j) { return j.get() == binding; });
+}
+
+void Physics::Impl::DropConstraint(detail::JointBinding& binding) {
+  if (binding.constraint) physics.removeConstraint(binding.constraint.get());
+  binding.constraint.reset();
+  binding.a = nullptr;
+  binding.b = nullptr;
+}
+
+void Physics::Impl::SyncJoints() {
+  auto DynamicBody = [](const Rigidbody* rigidbody) -> btRigidBody* {
+    if (!rigidbody || !rigidbody->IsActiveAndEnabled()) return nullptr;
+    const BodyBinding* binding = rigidbody->_binding;
+    return binding ? binding->body.get() : nullptr;
+  };
+  for (auto& binding : joints) {
+    Joint& joint = *binding->joint;
+    btRigidBody* a = DynamicBody(joint.GetNode().GetComponent<Rigidbody>());
+    btRigidBody* b = DynamicBody(joint.connectedBody.Get());
+    if (!a || !b || a == b) {
+      DropConstraint(*binding);
+      continue;
+    }
+    if (binding->constraint && binding->a == a && binding->b == b) continue;
+    DropConstraint(*binding);
+    // The anchor as a world frame whose x axis is the joint's axis, seen from each body.
+    Node& node = joint.GetNode();
+    const Vec3 worldAxis = glm::normalize(node.TransformDirection(
+        glm::length(joint.axis) > 0.0f ? joint.axis : Vec3(1.0f, 0.0f, 0.0f)));
+    const Vec3 across = glm::cross(Vec3(1.0f, 0.0f, 0.0f), worldAxis);
+    const float along = glm::dot(Vec3(1.0f, 0.0f, 0.0f), worldAxis);
+    const Quat turn =
+        glm::length(across) < 1e-6f
+            ? (along > 0.0f ? kIdentity : Quat(0.0f, 0.0f, 1.0f, 0.0f))
+            : glm::angleAxis(std::acos(std::clamp(along, -1.0f, 1.0f)), glm::normalize(across));
+    const btTransform anchor(ToLibrary(turn), ToLibrary(node.TransformPoint(joint.anchor)));
+    const btTransform inA = a->getWorldTransform().inverse() * anchor;
+    const btTransform inB = b->getWorldTransform().inverse() * anchor;
+    if (joint.kind == JointKind::ConeTwist) {
+      auto cone = std::make_unique<btConeTwistConstraint>(*a, *b, inA, inB);
+      cone->setLimit(glm::radians(joint.swingSpan), glm::radians(joint.swingSpan),
+                     glm::radians(joint.twistSpan));
+      binding->constraint = std::move(cone);
+    } else {
+      binding->constraint =
+          std::make_unique<btPoint2PointConstraint>(*a, *b, inA.getOrigin(), inB.getOrigin());
+    }
+    binding->a = a;
+    binding->b = b;
+    physics.addConstraint(binding->constraint.get(), true);
+  }
+}
+
 void Physics::Impl::Step(float dt) {
   Resolve();
   SyncFromNodes();
   Resolve();
+  SyncJoints();
   for (auto& binding : bodies) {
     if (!binding->body) continue;
     binding->velocityBefore = binding->body->getLinearVelocity();

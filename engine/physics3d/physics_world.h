@@ -64,6 +64,7 @@ class Physics final : public WorldSystem {
  private:
   friend class Collider;
   friend class Rigidbody;
+  friend class Joint;
   friend class PhysicsCallbacks;
 
   void Step(float dt);

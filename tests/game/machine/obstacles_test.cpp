@@ -6,6 +6,7 @@
 #include "engine/physics2d/rigidbody2d.h"
 #include "engine/physics3d/collider.h"
 #include "engine/physics3d/collision.h"
+#include "engine/physics3d/joint.h"
 #include "engine/physics3d/rigidbody.h"
 #include "game/flow/game_controller.h"
 #include "game/machine/cloth_detector.h"
@@ -138,7 +139,13 @@ TEST_F(ObstaclesTest, ACatStopsAnimatingGoesLimpAfterItsDelayAndIsGoneAtTen) {
   StepSeconds(0.2f);
   EXPECT_TRUE(ragDoll->IsOn());
   for (auto* bone : bones) EXPECT_FALSE(bone->IsKinematic());
-  StepSeconds(7.8f);
+  StepSeconds(1.0f);  // limp, yet held together at the neck and the tail
+  auto joints = cat->GetComponentsInChildren<engine::Joint>();
+  ASSERT_EQ(joints.size(), 2u);
+  for (auto* joint : joints) EXPECT_TRUE(joint->IsHolding());
+  const engine::Vec3 torso = cat->Find("Bones/Torso")->Position();
+  EXPECT_LT(glm::length(cat->Find("Bones/Head")->Position() - torso), 0.8f);
+  StepSeconds(6.8f);
   EXPECT_TRUE(cat);
   StepSeconds(0.3f);
   EXPECT_FALSE(cat);
