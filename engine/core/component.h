@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
@@ -52,8 +53,17 @@ class Component : public Object {
   void StopAllRoutines();
   [[nodiscard]] bool IsRoutineRunning(RoutineHandle handle) const;
 
+  // The same searches as on the node this component is on (see Node).
   template <class T>
   [[nodiscard]] T* GetComponent() const;
+  template <class T>
+  [[nodiscard]] std::vector<T*> GetComponents() const;
+  template <class T>
+  [[nodiscard]] T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  [[nodiscard]] std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  template <class T>
+  [[nodiscard]] T* GetComponentInParent() const;
 
   virtual void Awake() {}
   virtual void OnEnable() {}

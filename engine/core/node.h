@@ -206,5 +206,21 @@ template <class T>
 T* Component::GetComponent() const {
   return _node->GetComponent<T>();
 }
+template <class T>
+std::vector<T*> Component::GetComponents() const {
+  return _node->GetComponents<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+  return _node->GetComponentInChildren<T>(includeInactive);
+}
+template <class T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+  return _node->GetComponentsInChildren<T>(includeInactive);
+}
+template <class T>
+T* Component::GetComponentInParent() const {
+  return _node->GetComponentInParent<T>();
+}
 
 }  // namespace engine

@@ -465,6 +465,19 @@ TEST_F(LookupTest, GetComponentInParentClimbsToTheRoot) {
   EXPECT_EQ(Label(c2.GetComponentInParent<Body>()), "c2 body");
 }
 
+TEST_F(LookupTest, AComponentSearchesFromItsNode) {
+  const Component& sock = *c1.GetComponent<Sock>();
+  EXPECT_EQ(Label(sock.GetComponentInParent<Body>()), "root body");
+  EXPECT_EQ(Label(sock.GetComponentInChildren<Shirt>()), "g1 shirt");
+  EXPECT_EQ(Label(sock.GetComponentInChildren<Sock>()), "c1 sock");  // its own node first
+  const Component& body = *root.GetComponent<Body>();
+  EXPECT_EQ(Labels(body.GetComponentsInChildren<Body>()), (Lines{"root body"}));
+  EXPECT_EQ(Labels(body.GetComponentsInChildren<Body>(true)), (Lines{"root body", "c2 body"}));
+  EXPECT_EQ(Label(body.GetComponentInChildren<Body>(true)), "root body");
+  EXPECT_EQ(Labels(c3.GetComponent<Shirt>()->GetComponents<Shirt>()),
+            (Lines{"c3 shirt", "c3 second shirt"}));
+}
+
 TEST_F(LookupTest, DestroyedComponentsAreNotFound) {
   world.DestroyImmediate(*c3.GetComponent<Shirt>());
   EXPECT_EQ(Label(c3.GetComponent<Shirt>()), "c3 second shirt");
