@@ -6,9 +6,13 @@
 namespace engine {
 
 Node* Collision2D::GetNode() const {
+  Collider2D* other = collider.Get();
+  return other ? &other->GetNode() : nullptr;
+}
+
+Node* Collision2D::BodyNode() const {
   if (Rigidbody2D* body = rigidbody.Get()) return &body->GetNode();
-  if (Collider2D* other = collider.Get()) return &other->GetNode();
-  return nullptr;
+  return GetNode();
 }
 
 }  // namespace engine

@@ -22,8 +22,12 @@ struct Collision2D {
   Vec2 relativeVelocity{
       0.0f};  // the other side's velocity minus the receiving side's, at the point
 
-  // The other side's body node, or its collider's node when it has no body.
+  // The other side's collider's node: the node a trigger callback is handed
+  // too, so one tag test serves triggers and collisions. nullptr once gone.
   [[nodiscard]] Node* GetNode() const;
+  // The other side's body node (the root of a compound body), or its
+  // collider's node when it has no body.
+  [[nodiscard]] Node* BodyNode() const;
 };
 
 }  // namespace engine

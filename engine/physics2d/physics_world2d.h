@@ -16,7 +16,9 @@ class Rigidbody2D;
 // pairs that began to touch (once per beginning, however many segments of an
 // edge line touch). The queue is delivered after the 3D world has stepped too,
 // as OnCollisionEnter2D on the components of both sides' collider node and body
-// node, the collider that became active first being told first. Bodies on
+// node, the collider that became active first being told first. As in 3D, the
+// other side is named by its collider's node (Collision2D::GetNode()); its body
+// is Collision2D::rigidbody and Collision2D::BodyNode(). Bodies on
 // layers that do not meet pass through each other.
 class Physics2D final : public WorldSystem {
  public:

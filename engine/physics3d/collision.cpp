@@ -6,9 +6,13 @@
 namespace engine {
 
 Node* Collision::GetNode() const {
+  Collider* other = collider.Get();
+  return other ? &other->GetNode() : nullptr;
+}
+
+Node* Collision::BodyNode() const {
   if (Rigidbody* body = rigidbody.Get()) return &body->GetNode();
-  if (Collider* other = collider.Get()) return &other->GetNode();
-  return nullptr;
+  return GetNode();
 }
 
 }  // namespace engine

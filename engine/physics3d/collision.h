@@ -21,8 +21,12 @@ struct Collision {
   Vec3 normal{0.0f};            // unit; pushes the receiving side away from the other
   Vec3 relativeVelocity{0.0f};  // the other side's velocity minus the receiving side's
 
-  // The other side's body node, or its collider's node when it has no body.
+  // The other side's collider's node: the node a trigger callback is handed
+  // too, so one tag test serves triggers and collisions. nullptr once gone.
   [[nodiscard]] Node* GetNode() const;
+  // The other side's body node (the root of a compound body), or its
+  // collider's node when it has no body.
+  [[nodiscard]] Node* BodyNode() const;
 };
 
 }  // namespace engine

@@ -20,7 +20,9 @@ class Rigidbody;
 // either is a trigger, OnCollisionEnter otherwise. A pair raises events only
 // when at least one side has a Rigidbody (kinematic counts); two fixed
 // colliders never meet. Events come in a stable order: by the two colliders'
-// activation order (see OverlapSphere).
+// activation order (see OverlapSphere). In both kinds of event the other side
+// is its collider (OnTriggerEnter's argument, Collision::GetNode()); its body
+// is Collision::rigidbody and Collision::BodyNode().
 class Physics final : public WorldSystem {
  public:
   // Order inside FramePhase::Physics: 2D step (100), 3D step, 2D callbacks (300), 3D callbacks.

@@ -281,7 +281,7 @@ TEST(Rigidbody2DTest, BodyAddedLaterTakesTheNodesColliders) {
 
 TEST(Rigidbody2DTest, ChildCollidersMoveWithTheirBody) {
   World world;
-  MakeGround(world);
+  auto& groundLog = MakeGround(world).AddComponent<ContactRecorder2D>();
   Node& machine = world.CreateNode("machine");
   machine.SetPosition({0.0f, 3.0f, 0.0f});
   auto& body = machine.AddComponent<Rigidbody2D>();
@@ -295,6 +295,12 @@ TEST(Rigidbody2DTest, ChildCollidersMoveWithTheirBody) {
   EXPECT_NEAR(machine.Position().y, 1.25f, 0.02f);  // resting on the foot
   EXPECT_EQ(footLog.entries.size(), 1u);            // the collider's node hears it
   EXPECT_EQ(machineLog.entries.size(), 1u);         // and so does the body's node
+  // The other side is named by its collider's node, as in 3D; the body is one step away.
+  ASSERT_EQ(groundLog.entries.size(), 1u);
+  EXPECT_EQ(groundLog.entries[0].other, "foot");
+  EXPECT_EQ(groundLog.entries[0].collision.BodyNode(), &machine);
+  EXPECT_EQ(groundLog.entries[0].collision.rigidbody.Get(), &body);
+  EXPECT_EQ(footLog.entries[0].collision.BodyNode(), footLog.entries[0].collision.GetNode());
 }
 
 // Destroys a node from inside a collision callback.

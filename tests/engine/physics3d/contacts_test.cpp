@@ -66,6 +66,38 @@ TEST(ContactsTest, KinematicPlayerMovedByCodeRaisesEachEventOnce) {
   EXPECT_EQ(sawLog.collisionNames, (Names{"machine", "machine"}));
 }
 
+TEST(ContactsTest, TriggersAndCollisionsBothNameTheCollidersNode) {
+  // The game's machine: the body on the root, the "Player" collider on a child.
+  World world;
+  Node& machine = world.CreateNode("machine");
+  auto& body = machine.AddComponent<Rigidbody>();
+  body.SetKinematic(true);
+  Node& hull = world.CreateNode("hull", &machine);
+  hull.SetTag("Player");
+  hull.AddComponent<BoxCollider>();
+  Node& gem = MakeBox(world, "gem", {3.0f, 0.0f, 0.0f}).GetNode();
+  gem.GetComponent<BoxCollider>()->SetTrigger(true);
+  std::vector<Node*> seen;  // the other side as each receiver names it
+  gem.AddComponent<ContactRecorder3D>().onTrigger = [&](Collider& other) {
+    seen.push_back(&other.GetNode());
+  };
+  auto& sawLog =
+      MakeBox(world, "saw", {6.0f, 0.0f, 0.0f}).GetNode().AddComponent<ContactRecorder3D>();
+  sawLog.onCollision = [&](const Collision& hit) { seen.push_back(hit.GetNode()); };
+
+  for (int i = 0; i < 40; ++i) {
+    machine.Translate({0.25f, 0.0f, 0.0f});
+    StepFixed(world, 1);
+  }
+  EXPECT_EQ(seen, (std::vector<Node*>{&hull, &hull}));  // one tag test serves both
+  ASSERT_EQ(sawLog.collisions.size(), 1u);
+  const Collision& hit = sawLog.collisions[0];
+  EXPECT_TRUE(hit.GetNode()->CompareTag("Player"));
+  EXPECT_EQ(hit.BodyNode(), &machine);
+  EXPECT_EQ(hit.rigidbody.Get(), &body);
+  EXPECT_EQ(hit.collider.Get(), hull.GetComponent<Collider>());
+}
+
 TEST(ContactsTest, FixedCollidersNeverMeetEachOther) {
   World world;
   auto& a = MakeBox(world, "a", {0.0f, 0.0f, 0.0f});

@@ -100,7 +100,8 @@ TEST(MixedBodyTest, TheMachineMeetsGemsSawsAndTheFinish) {
   machine.node->GetComponent<BoxCollider2D>()->SetMaterial({0.0f, 0.0f});
   StepFixed(world, 200);
   EXPECT_EQ(gemLog.triggers, Names{"shell"});
-  EXPECT_EQ(sawLog.collisionNames, Names{"machine"});  // the other side's body node
+  EXPECT_EQ(sawLog.collisionNames, Names{"shell"});  // the collider's node, as for triggers
+  EXPECT_EQ(sawLog.collisions[0].BodyNode(), machine.node);
   EXPECT_EQ(finishLog.triggers, Names{"shell"});
   EXPECT_GT(machine.node->Position().x, 12.0f);
 }
