@@ -11,5 +11,6 @@
 #include "engine/core/ref.h"
 #include "engine/core/result.h"
 #include "engine/core/routine.h"
+#include "engine/core/scene_event.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"

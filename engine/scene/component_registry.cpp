@@ -24,6 +24,12 @@ std::string_view SimpleName(std::string_view qualified) {
   return colon == std::string_view::npos ? qualified : qualified.substr(colon + 2);
 }
 
+// Actions stay where they are: bindings hold their addresses.
+std::deque<ComponentAction>& Actions() {
+  static auto* actions = new std::deque<ComponentAction>();
+  return *actions;
+}
+
 }  // namespace
 
 bool ComponentRegistry::Add(std::string_view qualifiedName, std::type_index type,
@@ -53,6 +59,25 @@ const ComponentType* ComponentRegistry::Find(std::string_view name) {
 const ComponentType* ComponentRegistry::Find(std::type_index type) {
   auto found = ByType().find(type);
   return found == ByType().end() ? nullptr : found->second;
+}
+
+bool ComponentRegistry::AddAction(std::string_view qualifiedTypeName, std::string_view method,
+                                  std::type_index type, Component* (*pick)(const Node&),
+                                  std::function<void(Component&)> invoke) {
+  std::string name = std::string(SimpleName(qualifiedTypeName)) + "." + std::string(method);
+  if (FindAction(name)) {
+    std::fprintf(stderr, "error: the action \"%s\" is registered twice\n", name.c_str());
+    return false;
+  }
+  Actions().push_back({std::move(name), type, pick, std::move(invoke)});
+  return true;
+}
+
+const ComponentAction* ComponentRegistry::FindAction(std::string_view name) {
+  for (const ComponentAction& action : Actions()) {
+    if (action.name == name) return &action;
+  }
+  return nullptr;
 }
 
 std::vector<const ComponentType*> ComponentRegistry::All() {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/node.h"
+#include "engine/core/scene_event.h"
 
 namespace engine {
 
@@ -38,6 +40,22 @@ class ComponentRegistry {
   }
   // Every registered type, in order of registration.
   [[nodiscard]] static std::vector<const ComponentType*> All();
+
+  // Registers a method without arguments as the action "<type>.<method>" that
+  // content binds SceneEvents to; the type name is taken without namespaces.
+  template <class T>
+  static bool AddAction(std::string_view qualifiedTypeName, std::string_view method,
+                        void (T::*call)()) {
+    return AddAction(
+        qualifiedTypeName, method, std::type_index(typeid(T)),
+        [](const Node& node) -> Component* { return node.GetComponent<T>(); },
+        [call](Component& target) { (static_cast<T&>(target).*call)(); });
+  }
+  static bool AddAction(std::string_view qualifiedTypeName, std::string_view method,
+                        std::type_index type, Component* (*pick)(const Node&),
+                        std::function<void(Component&)> invoke);
+  // The action named "<type>.<method>", or nullptr.
+  [[nodiscard]] static const ComponentAction* FindAction(std::string_view name);
 };
 
 }  // namespace engine
@@ -50,4 +68,13 @@ class ComponentRegistry {
   namespace {                                                                  \
   [[maybe_unused]] const bool ENGINE_REGISTER_CAT(kRegistered_, __COUNTER__) = \
       ::engine::ComponentRegistry::Add<Type>(#Type);                           \
+  }
+
+// Put once per action in the component's .cpp, at global or namespace scope:
+// ENGINE_REGISTER_ACTION(game::GameController, StartLevel) registers
+// "GameController.StartLevel".
+#define ENGINE_REGISTER_ACTION(Type, Method)                                       \
+  namespace {                                                                      \
+  [[maybe_unused]] const bool ENGINE_REGISTER_CAT(kAction_, __COUNTER__) =         \
+      ::engine::ComponentRegistry::AddAction<Type>(#Type, #Method, &Type::Method); \
   }

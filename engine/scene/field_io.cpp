@@ -55,11 +55,6 @@ bool ReadColor(const Json& value, Color& color) {
   return true;
 }
 
-std::string ColorText(const Color& color) {
-  return fmt::format("#{:02X}{:02X}{:02X}{:02X}", ChannelToByte(color.r), ChannelToByte(color.g),
-                     ChannelToByte(color.b), ChannelToByte(color.a));
-}
-
 std::string EnumChoices(const FieldType& type) {
   std::string choices;
   for (const EnumMember& member : type.members) {
@@ -67,6 +62,56 @@ std::string EnumChoices(const FieldType& type) {
     choices += member.name;
   }
   return choices;
+}
+
+// [{"target": "Path/To/Node", "action": "Type.Method"}, ...]: the actions are
+// found now, the targets once the whole file is read (they may come later in it).
+void ReadBindings(const Json& value, SceneEvent& event, const FieldType& type,
+                  const JsonPointer& pointer, LoadContext& context) {
+  if (value.is_null()) return event.ClearBindings();
+  if (!value.is_array()) {
+    return context.Fail(pointer,
+                        fmt::format("expected {}, got {}", type.description, Describe(value)));
+  }
+  if (!context.allowRefs && !value.empty()) {
+    return context.Fail(pointer, "actions can only be bound in templates and scenes");
+  }
+  std::vector<EventBinding> bindings(value.size());
+  std::vector<std::string> targets(value.size());
+  for (size_t i = 0; i < value.size(); ++i) {
+    const Json& entry = value[i];
+    JsonPointer at = pointer.Index(i);
+    if (!entry.is_object()) {
+      return context.Fail(at, fmt::format("expected {{\"target\": node path, \"action\": "
+                                          "\"Type.Method\"}}, got {}",
+                                          Describe(entry)));
+    }
+    for (const auto& [key, unused] : entry.items()) {
+      if (key != "target" && key != "action") {
+        return context.Fail(at.Key(key), fmt::format("unknown key \"{}\"", key));
+      }
+    }
+    auto target = entry.find("target");
+    if (target == entry.end() || !target->is_string()) {
+      return context.Fail(at.Key("target"), "expected the node path of the action's target");
+    }
+    auto action = entry.find("action");
+    if (action == entry.end() || !action->is_string()) {
+      return context.Fail(at.Key("action"), "expected an action name \"Type.Method\"");
+    }
+    const std::string& name = action->get_ref<const std::string&>();
+    bindings[i].action = ComponentRegistry::FindAction(name);
+    if (!bindings[i].action) {
+      return context.Fail(at.Key("action"), fmt::format("unknown action \"{}\"", name));
+    }
+    targets[i] = target->get<std::string>();
+  }
+  event.SetBindings(std::move(bindings));
+  std::vector<EventBinding>& stored = event.MutableBindings();
+  for (size_t i = 0; i < stored.size(); ++i) {
+    context.refs.push_back({&stored[i], &type, std::move(targets[i]),
+                            pointer.Index(i).Key("target").Text(), stored[i].action});
+  }
 }
 
 void ReadValue(const Json& value, void* field, const FieldType& type, const JsonPointer& pointer,
@@ -160,6 +205,8 @@ void ReadValue(const Json& value, void* field, const FieldType& type, const Json
       *static_cast<TemplateRef*>(field) = TemplateRef(name, loaded.value());
       return;
     }
+    case FieldKind::Event:
+      return ReadBindings(value, *static_cast<SceneEvent*>(field), type, pointer, context);
     case FieldKind::List:
     case FieldKind::Array: {
       if (!value.is_array()) return expected();
@@ -247,7 +294,7 @@ Json WriteValue(void* field, const FieldType& type, const Node* root) {
       return Json::array({e.x, e.y, e.z});
     }
     case FieldKind::Color:
-      return ColorText(*static_cast<Color*>(field));
+      return "#" + ColorToHex(*static_cast<Color*>(field));
     case FieldKind::NodeRef:
     case FieldKind::ComponentRef: {
       Object* object = ResolveObject(type.getId(field));
@@ -262,6 +309,17 @@ Json WriteValue(void* field, const FieldType& type, const Node* root) {
     case FieldKind::TemplateRef: {
       const auto& ref = *static_cast<TemplateRef*>(field);
       return ref ? Json(ref.Name()) : Json(nullptr);
+    }
+    case FieldKind::Event: {
+      Json array = Json::array();
+      for (const EventBinding& binding : static_cast<SceneEvent*>(field)->Bindings()) {
+        Component* target = binding.target.Get();
+        bool inside = target && root &&
+                      (&target->GetNode() == root || target->GetNode().IsDescendantOf(*root));
+        array.push_back({{"target", inside ? Json(NodePath(target->GetNode(), *root)) : Json()},
+                         {"action", binding.action ? binding.action->name : std::string()}});
+      }
+      return array;
     }
     case FieldKind::List:
     case FieldKind::Array: {
@@ -313,12 +371,18 @@ void RemapValue(void* field, const FieldType& type, const CopyMap& map) {
       if (found != map.end()) type.setId(field, found->second->Id());
       return;
     }
+    case FieldKind::Event:
+      for (EventBinding& binding : static_cast<SceneEvent*>(field)->MutableBindings()) {
+        auto found = map.find(CopyKey(binding.target.Id()));
+        if (found != map.end()) binding.target = Ref<Component>::FromId(found->second->Id());
+      }
+      return;
     case FieldKind::List:
     case FieldKind::Array: {
       const FieldKind element = type.element->kind;
       if (element != FieldKind::NodeRef && element != FieldKind::ComponentRef &&
-          element != FieldKind::List && element != FieldKind::Array &&
-          element != FieldKind::Struct) {
+          element != FieldKind::Event && element != FieldKind::List &&
+          element != FieldKind::Array && element != FieldKind::Struct) {
         return;
       }
       size_t count = type.size(field);
@@ -503,6 +567,17 @@ void ResolveRefs(Node& root, LoadContext& context) {
     Node* node = root.Find(ref.path);
     if (!node) {
       return context.Fail(ref.pointer, fmt::format("reference \"{}\" names no node", ref.path));
+    }
+    if (ref.action) {
+      Component* target = ref.action->pick(*node);
+      if (!target) {
+        const ComponentType* type = ComponentRegistry::Find(ref.action->type);
+        return context.Fail(ref.pointer,
+                            fmt::format("node \"{}\" has no {} for the action \"{}\"", ref.path,
+                                        type ? type->name : "component", ref.action->name));
+      }
+      static_cast<EventBinding*>(ref.field)->target = Ref<Component>(target);
+      continue;
     }
     if (ref.type->kind == FieldKind::NodeRef) {
       ref.type->setId(ref.field, node->Id());

@@ -45,10 +45,11 @@ class JsonPointer {
 // One load of one file: where errors point, and the references still to resolve.
 struct LoadContext {
   struct PendingRef {
-    void* field;
+    void* field;  // an EventBinding when action is set
     const FieldType* type;
     std::string path;
     std::string pointer;
+    const ComponentAction* action = nullptr;
   };
 
   std::string source;

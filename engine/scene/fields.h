@@ -13,6 +13,7 @@
 #include "engine/core/math.h"
 #include "engine/core/node.h"
 #include "engine/core/ref.h"
+#include "engine/core/scene_event.h"
 #include "engine/scene/enum_names.h"
 
 namespace engine {
@@ -52,6 +53,7 @@ enum class FieldKind {
   NodeRef,
   ComponentRef,
   TemplateRef,
+  Event,  // a SceneEvent: its bindings to actions
   List,
   Array,
   Struct,
@@ -162,6 +164,15 @@ const FieldType& FieldTypeOf() {
       return detail::Plain<T>(FieldKind::Color, "a colour \"#RRGGBBAA\" or 4 numbers");
     } else if constexpr (std::is_same_v<T, TemplateRef>) {
       return detail::Plain<T>(FieldKind::TemplateRef, "a template name or null");
+    } else if constexpr (std::is_same_v<T, SceneEvent>) {
+      FieldType type{FieldKind::Event,
+                     "an array of {\"target\": node path, \"action\": \"Type.Method\"}",
+                     // Only the bindings are stored; code subscribers stay with the original.
+                     [](void* to, const void* from) {
+                       static_cast<SceneEvent*>(to)->SetBindings(
+                           static_cast<const SceneEvent*>(from)->Bindings());
+                     }};
+      return type;
     } else if constexpr (std::is_enum_v<T>) {
       static_assert(HasEnumNames<T>, "declare the enum's member names with ENGINE_ENUM");
       FieldType type = detail::Plain<T>(FieldKind::Enum, "a member name");

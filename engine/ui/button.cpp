@@ -22,6 +22,7 @@ void Button::Reflect(Fields& f) {
   f("normalColor", _normalColor);
   f("pressedColor", _pressedColor);
   f("disabledColor", _disabledColor);
+  f("onClick", onClick);
 }
 
 void Button::OnEnable() {

@@ -3,6 +3,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
+#include "engine/core/scene_event.h"
 #include "engine/ui/graphic.h"
 
 namespace engine {
@@ -14,8 +15,10 @@ namespace engine {
 // UI's: the game does not see them as taps.
 class Button final : public Component {
  public:
-  // Click listeners; they run in the frame's input phase, in the order added.
-  Event<> onClick;
+  // Click listeners; they run in the frame's input phase: the actions bound
+  // in content ("onClick": [{"target": ..., "action": ...}]) in their listed
+  // order, then those added by code in the order added.
+  SceneEvent onClick;
 
   void Reflect(Fields& f) override;
   void OnEnable() override;
