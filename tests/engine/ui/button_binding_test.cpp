@@ -97,7 +97,8 @@ TEST_F(ButtonBindingTest, ATargetThatIsGoneIsSkipped) {
 struct BindingError {
   const char* name;
   const char* onClick;
-  const char* expected;  // after "start_screen.json: /children/1/children/0/components/0/fields/onClick"
+  const char*
+      expected;  // after "start_screen.json: /children/1/children/0/components/0/fields/onClick"
 };
 
 void PrintTo(const BindingError& c, std::ostream* out) {
