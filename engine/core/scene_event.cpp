@@ -13,8 +13,7 @@ void SceneEvent::Fire() const {
     const EventBinding binding = _bindings[i];
     Component* target = binding.target.Get();
     if (!target || !binding.action || target->IsBeingDestroyed()) continue;
-    detail::Invoke(*target, binding.action->name,
-                   [&] { binding.action->invoke(*target); });
+    detail::Invoke(*target, binding.action->name, [&] { binding.action->invoke(*target); });
   }
   Event<>::Fire();
 }
