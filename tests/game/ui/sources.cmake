@@ -3,3 +3,4 @@ list(APPEND GAME_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/screens_test.cpp)
 list(APPEND GAME_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ui_controller_test.cpp)
+include(${CMAKE_CURRENT_LIST_DIR}/hud_screenshots.cmake)
