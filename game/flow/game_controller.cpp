@@ -20,6 +20,9 @@
 #include "game/ui/ui_controller.h"
 
 ENGINE_REGISTER_COMPONENT(game::GameController)
+// The actions the screens' controls are bound to in the scene.
+ENGINE_REGISTER_ACTION(game::GameController, StartLevel)
+ENGINE_REGISTER_ACTION(game::GameController, Restart)
 
 namespace game {
 engine::Node* GameController::KillZone() const {

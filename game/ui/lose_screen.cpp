@@ -19,6 +19,7 @@ void LoseScreen::Reflect(engine::Fields& f) {
   f("_tapToRestartText", _tapToRestartText);
   f("_bg", _bg);
   f("_restartButton", _restartButton);
+  f("onRestartClick", onRestartClick);
 }
 
 void LoseScreen::OnEnable() {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/component.h"
-#include "engine/core/event.h"
 #include "engine/core/ref.h"
+#include "engine/core/scene_event.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
@@ -17,7 +17,8 @@ namespace game {
 // onRestartClick (bound in the scene to the game's restart).
 class LoseScreen final : public engine::Component {
  public:
-  engine::Event<> onRestartClick;
+  // Bound in the scene (to the game controller's restart); code may subscribe too.
+  engine::SceneEvent onRestartClick;
 
   void Reflect(engine::Fields& f) override;
   void OnEnable() override;

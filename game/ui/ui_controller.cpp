@@ -14,7 +14,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
-#include "framework/util/color_extensions.h"
 #include "framework/util/tween_extensions.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_controller.h"
@@ -51,11 +50,6 @@ engine::TweenHandle Slide(engine::RectTransform& box, float to) {
 
 void Show(const engine::Ref<engine::Text>& label, const std::string& text) {
   if (label) label->SetText(text);
-}
-
-std::string ColorTag(const engine::Color& color) {
-  const Plinth::Color32 bytes = Plinth::ColorExtensions::ToColor32(color);
-  return fmt::format("{:02X}{:02X}{:02X}{:02X}", bytes.r, bytes.g, bytes.b, bytes.a);
 }
 
 }  // namespace
@@ -163,7 +157,8 @@ void UIController::ShowCongratulationPanel(int32_t multiplier, int32_t count) {
   if (_multiplierText) {
     typed = engine::UiTweens::Typing(
         *_multiplierText,
-        fmt::format("<color=#{}>x{}</color>", ColorTag(_multiplierColor), multiplier), d / 2.0f);
+        fmt::format("<color=#{}>x{}</color>", engine::ColorToHex(_multiplierColor), multiplier),
+        d / 2.0f);
   }
   line(multiplierRect, typed, true);
   line(totalEarnedRect, counter(_totalEarnedText, _earned, d), false);

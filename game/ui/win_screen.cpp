@@ -21,6 +21,7 @@ void WinScreen::Reflect(engine::Fields& f) {
   f("_tapToContinueText", _tapToContinueText);
   f("_continueButton", _continueButton);
   f("_unlockLocation", _unlockLocation);
+  f("onContinueClick", onContinueClick);
 }
 
 void WinScreen::OnEnable() {

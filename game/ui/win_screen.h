@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/component.h"
-#include "engine/core/event.h"
 #include "engine/core/ref.h"
+#include "engine/core/scene_event.h"
 #include "engine/fx/particle_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
@@ -17,7 +17,8 @@ namespace game {
 // click handler, which raises onContinueClick (bound in the scene to the game's restart).
 class WinScreen final : public engine::Component {
  public:
-  engine::Event<> onContinueClick;
+  // Bound in the scene (to the game controller's restart); code may subscribe too.
+  engine::SceneEvent onContinueClick;
 
   void Reflect(engine::Fields& f) override;
   void OnEnable() override;
