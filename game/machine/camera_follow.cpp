@@ -64,8 +64,8 @@ void CameraFollow::LateUpdate() {
   if (_lookAtEnabled) {
     const engine::Vec3 direction = followed->Position() - GetNode().Position();
     if (glm::length(direction) > 0.0f) {
-      const engine::Quat look = glm::quatLookAtLH(glm::normalize(direction), {0, 1, 0});
-      GetNode().SetRotation(glm::slerp(GetNode().Rotation(), look, Clamp01(dt)));
+      const engine::Quat look = engine::LookRotation(direction);
+      GetNode().SetRotation(engine::Slerp(GetNode().Rotation(), look, dt));
     }
   }
   if (!_followingEnabled) return;
@@ -73,7 +73,7 @@ void CameraFollow::LateUpdate() {
   const engine::Vec3 target = followed->Position() + _offset;
   const engine::Vec3 at = camera->Position();
   if (currentMode == CameraMode::EndGame) {
-    camera->SetPosition(glm::mix(at, target, Clamp01(dt)));
+    camera->SetPosition(engine::Lerp(at, target, dt));
     return;
   }
   const bool airborne = MachineAirborne();

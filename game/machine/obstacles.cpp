@@ -29,7 +29,7 @@ void VacuumedObstacle::Reflect(engine::Fields& f) {
 void HitMachine(const engine::Collision& collision, const engine::Vec3& jumpForce, int32_t damage) {
   engine::Node* other = collision.GetNode();
   if (!other || !other->CompareTag("Player")) return;
-  auto* machine = other->GetComponentInParent<WashingMachineController>();
+  auto* machine = other->GetComponentInParent<WashingMachineController>();  // up from the body
   if (!machine) return;
   if (engine::Rigidbody2D* body = machine->machineRigidbody.Get()) {
     body->SetVelocity({jumpForce.x, jumpForce.y});

@@ -26,15 +26,6 @@ void Pulse(Plinth::TapticType type) {
   if (Plinth::TapticManager* haptics = Plinth::TapticManager::Instance()) haptics->Call(type);
 }
 
-// The signed angle in degrees (-180..180) from one direction to another about an axis.
-float SignedAngle(const engine::Vec3& from, const engine::Vec3& to, const engine::Vec3& axis) {
-  const engine::Vec3 a = glm::normalize(from);
-  const engine::Vec3 b = glm::normalize(to);
-  const float cosine = glm::clamp(glm::dot(a, b), -1.0f, 1.0f);
-  const float angle = glm::degrees(std::acos(cosine));
-  return glm::dot(axis, glm::cross(a, b)) < 0.0f ? -angle : angle;
-}
-
 }  // namespace
 
 void WashingMachineController::Reflect(engine::Fields& f) {
@@ -93,7 +84,7 @@ void WashingMachineController::Move() {
   engine::Rigidbody2D* body = machineRigidbody.Get();
   if (!body || !machine) return;
   body->SetVelocity({jumpForce.x, jumpForce.y});
-  const float tilt = SignedAngle(machine->Up(), {0, 1, 0}, {0, 0, 1});
+  const float tilt = engine::SignedAngle(machine->Up(), {0, 1, 0}, {0, 0, 1});
   const float target = tilt - 360.0f + body->Rotation();
   _currentTween =
       engine::Rigidbody2DTweens::Rotation(*body, target, _rotationDuration).SetDelay(0.05f);
@@ -154,7 +145,7 @@ void WashingMachineController::ResetWashingMachineState(const engine::Vec3& star
 }
 
 void WashingMachineBody::OnCollisionEnter2D(const engine::Collision2D& /*collision*/) {
-  if (auto* controller = GetNode().GetComponentInParent<WashingMachineController>()) {
+  if (auto* controller = GetComponentInParent<WashingMachineController>()) {
     controller->OnMachineCollision();
   }
 }

@@ -17,8 +17,7 @@ TEST(LayerCollisionMatrixTest, TheIgnoredPairsStopMeetingBothWaysAndTheRestMeet)
   Node& node = world.CreateNode("Layers");
   node.SetActive(false);
   auto& matrix = node.AddComponent<LayerCollisionMatrix>();
-  auto read =
-      ReadFieldsFromJson(R"({"ignored": [{"a": 8, "b": 10}, {"a": 11, "b": 11}]})", matrix);
+  auto read = ReadFieldsFromJson(R"({"ignored": [{"a": 8, "b": 10}, {"a": 11, "b": 11}]})", matrix);
   ASSERT_TRUE(read.ok()) << (read.ok() ? "" : read.error());
   node.SetActive(true);  // wakes now
   Physics& physics = Physics::Of(world);
