@@ -1,5 +1,4 @@
 list(APPEND GAME_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/game_action_button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_controller.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level_controller.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level_settings.cpp
