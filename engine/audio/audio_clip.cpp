@@ -1,5 +1,8 @@
 #include "engine/audio/audio_clip.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -152,6 +155,12 @@ std::vector<std::string> AudioClips::Names() {
   std::vector<std::string> names;
   for (const auto& entry : TheTable().clips) names.push_back(entry.first);
   return names;
+}
+
+Result<std::shared_ptr<const AudioClip>> AssetTraits<const AudioClip>::Find(std::string_view name) {
+  if (auto clip = AudioClips::Find(name)) return clip;
+  return Error{fmt::format("no audio clip is named \"{}\" (there are {})", name,
+                           fmt::join(AudioClips::Names(), ", "))};
 }
 
 }  // namespace engine

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/result.h"
+#include "engine/scene/asset_ref.h"
+
 namespace engine {
 
 // A sound: mono samples in -1..1 at a sample rate, under a name that content
@@ -58,5 +61,13 @@ class AudioClips {
   static std::shared_ptr<const AudioClip> Make(std::string name, std::vector<float> samples,
                                                int sampleRate);
 };
+
+// Content names a clip by its registered name; loading a template finds it.
+template <>
+struct AssetTraits<const AudioClip> {
+  static constexpr std::string_view kDescription = "an audio clip name or null";
+  static Result<std::shared_ptr<const AudioClip>> Find(std::string_view name);
+};
+using AudioClipRef = AssetRef<const AudioClip>;
 
 }  // namespace engine

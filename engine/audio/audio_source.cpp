@@ -31,13 +31,14 @@ const std::shared_ptr<const AudioClip>& AudioSource::Clip() const {
 }
 
 const std::shared_ptr<const AudioClip>& AudioSource::ResolveClip() const {
-  if (_clipName.empty()) {
+  const std::string& name = _clipRef.Name();
+  if (name.empty()) {
     _clip.reset();
-  } else if (!_clip || _clip->Name() != _clipName) {
-    _clip = AudioClips::Find(_clipName);
-    if (!_clip && _missingReported != _clipName) {
-      _missingReported = _clipName;
-      Log::Error(fmt::format("Audio clip \"{}\" not found (audio source on node \"{}\")", _clipName,
+  } else if (!_clip || _clip->Name() != name) {
+    _clip = _clipRef ? _clipRef.Shared() : AudioClips::Find(name);
+    if (!_clip && _missingReported != name) {
+      _missingReported = name;
+      Log::Error(fmt::format("Audio clip \"{}\" not found (audio source on node \"{}\")", name,
                              GetNode().Name()));
     }
   }
@@ -46,14 +47,14 @@ const std::shared_ptr<const AudioClip>& AudioSource::ResolveClip() const {
 
 void AudioSource::SetClip(std::shared_ptr<const AudioClip> clip) {
   if (_state != State::Stopped && clip != _playing) Halt(false);
-  _clipName = clip ? clip->Name() : std::string();
+  _clipRef = clip ? AudioClipRef(clip->Name(), clip) : AudioClipRef();
   _clip = std::move(clip);
 }
 
 void AudioSource::SetClip(std::string_view name) {
-  if (name == _clipName) return;
+  if (name == _clipRef.Name()) return;
   if (_state != State::Stopped) Halt(false);
-  _clipName = std::string(name);
+  _clipRef = AudioClipRef(std::string(name), nullptr);
   _clip.reset();
 }
 
@@ -140,7 +141,7 @@ void AudioSource::Halt(bool detached) {
 }
 
 void AudioSource::Reflect(Fields& f) {
-  f("clip", _clipName);
+  f("clip", _clipRef);
   f("loop", _loop);
   f("volume", _volume);
   f("mute", _mute);

@@ -14,7 +14,8 @@ namespace engine {
 class AudioSystem;
 
 // Plays one clip at a time on its node. The clip is stored by name and found
-// in AudioClips, so templates and copies carry it as text. Playback runs on
+// in AudioClips: content's name is checked when its template loads; a name
+// set by code is looked up when the clip is first needed. Playback runs on
 // the frame clock without time scale: a clip that does not loop ends once its
 // length has passed in frames; Pause holds the position; a looping clip never
 // ends. Deactivating or disabling the source stops it.
@@ -25,7 +26,7 @@ class AudioSource final : public Component {
 
   // The clip, or nullptr (none set, or its name is not a registered clip).
   [[nodiscard]] const std::shared_ptr<const AudioClip>& Clip() const;
-  [[nodiscard]] const std::string& ClipName() const { return _clipName; }
+  [[nodiscard]] const std::string& ClipName() const { return _clipRef.Name(); }
   // A different clip stops what is playing; nullptr clears the clip.
   void SetClip(std::shared_ptr<const AudioClip> clip);
   void SetClip(std::string_view name);
@@ -81,7 +82,7 @@ class AudioSource final : public Component {
   void Halt(bool detached);
 
   // Stored.
-  std::string _clipName;
+  AudioClipRef _clipRef;  // the clip's name, and the clip when content or code gave it
   bool _loop = false;
   float _volume = 1.0f;
   bool _mute = false;
@@ -90,7 +91,7 @@ class AudioSource final : public Component {
   float _maxDistance = 500.0f;
 
   // Playback.
-  mutable std::shared_ptr<const AudioClip> _clip;  // the clip _clipName names, looked up lazily
+  mutable std::shared_ptr<const AudioClip> _clip;  // the clip _clipRef names, looked up lazily
   mutable std::string _missingReported;            // the missing name already logged
   std::shared_ptr<const AudioClip> _playing;       // the clip of the current playback
   AudioSystem* _system = nullptr;                  // set while playing or paused

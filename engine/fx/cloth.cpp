@@ -36,7 +36,7 @@ void Cloth::Reflect(Fields& f) {
   f("iterations", iterations);
   f("pinTopEdge", pinTopEdge);
   f("capsuleColliders", capsuleColliders);
-  f("material", _materialName);
+  f("material", _materialRef);
 }
 
 void Cloth::Awake() {
@@ -96,14 +96,7 @@ void Cloth::Build() {
   _mesh = std::make_shared<Mesh>();
   _mesh->Set(std::vector<Vec3>(count, Vec3(0.0f)), std::move(triangles));
 
-  if (_materialName.empty()) {
-    _material = Materials::Default();
-  } else if (auto loaded = Materials::Load(_materialName); loaded) {
-    _material = loaded.value();
-  } else {
-    Log::Error(fmt::format("Cloth on \"{}\": {}", node.Name(), loaded.error()));
-    _material = Materials::Default();
-  }
+  _material = _materialRef ? _materialRef.Shared() : Materials::Default();
   _built = true;
   _frozen = false;
 }

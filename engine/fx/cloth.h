@@ -8,10 +8,10 @@
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/render/drawable.h"
+#include "engine/render/material.h"
 
 namespace engine {
 
-class Material;
 class Mesh;
 
 // A capsule the cloth cannot pass through, in the space of `node` (the
@@ -58,7 +58,7 @@ class Cloth final : public Component, public Drawable {
   [[nodiscard]] Vec3 WorldPosition(size_t i) const;
   // The shape in the node's own space.
   [[nodiscard]] std::vector<Vec3> LocalShape() const;
-  [[nodiscard]] const std::string& MaterialName() const { return _materialName; }
+  [[nodiscard]] const std::string& MaterialName() const { return _materialRef.Name(); }
 
   void CollectDraws(const DrawContext& context, std::vector<DrawInstance>& out) override;
 
@@ -78,7 +78,7 @@ class Cloth final : public Component, public Drawable {
   Vec3 RestLocal(size_t i) const;
   void Collide();
 
-  std::string _materialName;
+  MaterialRef _materialRef;     // as content named it
   std::vector<Vec3> _points;    // world space while simulating
   std::vector<Vec3> _previous;  // last step's points, for Verlet velocity
   std::vector<Vec3> _local;     // the kept shape while switched off

@@ -9,6 +9,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/result.h"
+#include "engine/scene/asset_ref.h"
 
 namespace engine {
 
@@ -68,5 +69,15 @@ class Materials {
   static std::shared_ptr<Material> Default();
   static void ClearCache();
 };
+
+// Content names a material by its file name; loading a template finds it.
+template <>
+struct AssetTraits<Material> {
+  static constexpr std::string_view kDescription = "a material name or null";
+  static Result<std::shared_ptr<Material>> Find(std::string_view name) {
+    return Materials::Load(name);
+  }
+};
+using MaterialRef = AssetRef<Material>;
 
 }  // namespace engine

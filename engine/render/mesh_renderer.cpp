@@ -15,7 +15,7 @@ namespace engine {
 
 void MeshRenderer::Reflect(Fields& f) {
   f("mesh", _mesh);
-  f("material", _materialName);
+  f("material", _material);
 }
 
 void MeshRenderer::Awake() {
@@ -37,14 +37,7 @@ void MeshRenderer::SetShape(MeshShape shape) {
 
 std::shared_ptr<Material> MeshRenderer::sharedMaterial() {
   if (_sharedMaterial) return _sharedMaterial;
-  if (_materialName.empty()) {
-    _sharedMaterial = Materials::Default();
-  } else if (auto loaded = Materials::Load(_materialName); loaded) {
-    _sharedMaterial = loaded.value();
-  } else {
-    Log::Error(fmt::format("MeshRenderer on \"{}\": {}", GetNode().Name(), loaded.error()));
-    _sharedMaterial = Materials::Default();
-  }
+  _sharedMaterial = _material ? _material.Shared() : Materials::Default();
   return _sharedMaterial;
 }
 

@@ -23,7 +23,7 @@ class MeshRenderer final : public Component, public Drawable {
 
   [[nodiscard]] MeshShape Shape() const { return _mesh; }
   void SetShape(MeshShape shape);
-  [[nodiscard]] const std::string& MaterialName() const { return _materialName; }
+  [[nodiscard]] const std::string& MaterialName() const { return _material.Name(); }
 
   // The material shared with other renderers (the default white one when none is named).
   std::shared_ptr<Material> sharedMaterial();
@@ -37,7 +37,7 @@ class MeshRenderer final : public Component, public Drawable {
 
  private:
   MeshShape _mesh = MeshShape::Box;
-  std::string _materialName;
+  MaterialRef _material;  // as content named it
   std::shared_ptr<const Mesh> _meshData;
   std::shared_ptr<Material> _sharedMaterial;
   std::shared_ptr<Material> _ownMaterial;

@@ -207,6 +207,13 @@ void ReadValue(const Json& value, void* field, const FieldType& type, const Json
     }
     case FieldKind::Event:
       return ReadBindings(value, *static_cast<SceneEvent*>(field), type, pointer, context);
+    case FieldKind::Asset: {
+      if (!value.is_null() && !value.is_string()) return expected();
+      std::string why;
+      if (!type.findAsset(field, value.is_null() ? std::string() : value.get<std::string>(), why))
+        return context.Fail(pointer, why);
+      return;
+    }
     case FieldKind::List:
     case FieldKind::Array: {
       if (!value.is_array()) return expected();
@@ -309,6 +316,10 @@ Json WriteValue(void* field, const FieldType& type, const Node* root) {
     case FieldKind::TemplateRef: {
       const auto& ref = *static_cast<TemplateRef*>(field);
       return ref ? Json(ref.Name()) : Json(nullptr);
+    }
+    case FieldKind::Asset: {
+      const std::string& name = type.assetName(field);
+      return name.empty() ? Json(nullptr) : Json(name);
     }
     case FieldKind::Event: {
       Json array = Json::array();

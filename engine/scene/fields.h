@@ -14,6 +14,7 @@
 #include "engine/core/node.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_event.h"
+#include "engine/scene/asset_ref.h"
 #include "engine/scene/enum_names.h"
 
 namespace engine {
@@ -54,6 +55,7 @@ enum class FieldKind {
   ComponentRef,
   TemplateRef,
   Event,  // a SceneEvent: its bindings to actions
+  Asset,  // an AssetRef: a shared asset by name
   List,
   Array,
   Struct,
@@ -76,6 +78,11 @@ struct FieldType {
   ObjectId (*getId)(const void* value) = nullptr;
   void (*setId)(void* value, ObjectId id) = nullptr;
   Component* (*pick)(Node& node) = nullptr;
+
+  // Asset: finds the named asset and stores it (false and why when there is none);
+  // an empty name clears the reference.
+  bool (*findAsset)(void* value, const std::string& name, std::string& why) = nullptr;
+  const std::string& (*assetName)(const void* value) = nullptr;
 
   // List / Array
   const FieldType* element = nullptr;
@@ -131,6 +138,13 @@ struct IsRef<Ref<T>> : std::true_type {
 };
 
 template <class T>
+struct IsAssetRef : std::false_type {};
+template <class T>
+struct IsAssetRef<AssetRef<T>> : std::true_type {
+  using Asset = T;
+};
+
+template <class T>
 concept Reflectable = requires(T& value, Fields& fields) {
   value.Reflect(fields);
 };
@@ -164,6 +178,26 @@ const FieldType& FieldTypeOf() {
       return detail::Plain<T>(FieldKind::Color, "a colour \"#RRGGBBAA\" or 4 numbers");
     } else if constexpr (std::is_same_v<T, TemplateRef>) {
       return detail::Plain<T>(FieldKind::TemplateRef, "a template name or null");
+    } else if constexpr (detail::IsAssetRef<T>::value) {
+      using Traits = AssetTraits<typename detail::IsAssetRef<T>::Asset>;
+      FieldType type = detail::Plain<T>(FieldKind::Asset, Traits::kDescription);
+      type.findAsset = [](void* v, const std::string& name, std::string& why) {
+        if (name.empty()) {
+          *static_cast<T*>(v) = {};
+          return true;
+        }
+        auto found = Traits::Find(name);
+        if (!found) {
+          why = found.error();
+          return false;
+        }
+        *static_cast<T*>(v) = T(name, std::move(found).value());
+        return true;
+      };
+      type.assetName = [](const void* v) -> const std::string& {
+        return static_cast<const T*>(v)->Name();
+      };
+      return type;
     } else if constexpr (std::is_same_v<T, SceneEvent>) {
       FieldType type{FieldKind::Event,
                      "an array of {\"target\": node path, \"action\": \"Type.Method\"}",

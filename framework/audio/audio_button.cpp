@@ -13,14 +13,12 @@ void AudioButton::Reflect(engine::Fields& f) {
 }
 
 std::shared_ptr<const engine::AudioClip> AudioButton::AudioClip() const {
-  if (_audioClip.empty()) return nullptr;
-  if (_clip && _clip->Name() == _audioClip) return _clip;
-  return engine::AudioClips::Find(_audioClip);
+  return _audioClip.Shared();
 }
 
 void AudioButton::SetAudioClip(std::shared_ptr<const engine::AudioClip> clip) {
-  _audioClip = clip ? clip->Name() : std::string();
-  _clip = std::move(clip);
+  std::string name = clip ? clip->Name() : std::string();
+  _audioClip = engine::AudioClipRef(std::move(name), std::move(clip));
 }
 
 void AudioButton::OnPointerClick() {

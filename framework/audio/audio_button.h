@@ -26,9 +26,7 @@ class AudioButton final : public ButtonClickListener {
   void Reflect(engine::Fields& f) override;
 
  private:
-  std::string _audioClip;  // the clip's name
-  std::shared_ptr<const engine::AudioClip>
-      _clip;  // the clip set by code, kept while its name stands
+  engine::AudioClipRef _audioClip;  // checked when content names it
   engine::Ref<AudioStream> _buttonStream;
 };
 

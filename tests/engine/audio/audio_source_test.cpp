@@ -348,5 +348,19 @@ TEST(AudioSourceContentTest, TemplatesStoreEverySettingAndCopiesLeavePlaybackBeh
   EXPECT_TRUE(source->IsPlaying());
 }
 
+TEST(AudioSourceContentTest, ContentNamingAMissingClipIsALoadErrorAtItsPointer) {
+  auto parsed = Template::Parse(
+      R"({"name": "Speaker", "components": [{"type": "AudioSource", "fields": {"clip": "clik"}}]})",
+      "speaker.json");
+  ASSERT_FALSE(parsed.ok());
+  EXPECT_EQ(
+      parsed.error().rfind(
+          "speaker.json: /components/0/fields/clip: no audio clip is named \"clik\" (there are ",
+          0),
+      0u)
+      << parsed.error();
+  EXPECT_NE(parsed.error().find("click"), std::string::npos) << "the names there are are listed";
+}
+
 }  // namespace
 }  // namespace engine

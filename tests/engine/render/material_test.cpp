@@ -89,10 +89,25 @@ TEST_F(MaterialTest, MissingOrBrokenMaterialIsAnErrorNamingTheFile) {
   EXPECT_NE(broken.error().find("colour"), std::string::npos) << broken.error();
 }
 
-TEST_F(MaterialTest, RendererWithAMissingMaterialLogsItAndDrawsWithTheDefault) {
-  MeshRenderer& renderer = AddRenderer("Lost", MeshShape::Box, "Nope");
-  EXPECT_TRUE(logs.ContainsSubstring(LogLevel::Error, "\"Lost\""));
-  EXPECT_EQ(renderer.sharedMaterial(), Materials::Default());
+TEST_F(MaterialTest, ContentNamingAMissingMaterialIsALoadErrorAtItsPointer) {
+  auto parsed = Template::Parse(R"({"name": "Lamp", "children": [{"name": "Shade", "components": [
+      {"type": "MeshRenderer", "fields": {"material": "Bleu"}}]}]})",
+                                "lamp.json");
+  ASSERT_FALSE(parsed.ok());
+  EXPECT_EQ(parsed.error(), "lamp.json: /children/0/components/0/fields/material: " +
+                                Materials::Load("Bleu").error());
+  auto wrongType = Template::Parse(
+      R"({"components": [{"type": "MeshRenderer", "fields": {"material": 4}}]})", "lamp.json");
+  ASSERT_FALSE(wrongType.ok());
+  EXPECT_EQ(wrongType.error(),
+            "lamp.json: /components/0/fields/material: expected a material name or null, got 4");
+  // null names none: the renderer draws with the default.
+  auto plain = Template::Parse(
+      R"({"components": [{"type": "MeshRenderer", "fields": {"material": null}}]})", "lamp.json");
+  ASSERT_TRUE(plain.ok()) << plain.error();
+  auto* renderer = Instantiate(world, *plain.value()).GetComponent<MeshRenderer>();
+  EXPECT_EQ(renderer->MaterialName(), "");
+  EXPECT_EQ(renderer->sharedMaterial(), Materials::Default());
 }
 
 TEST_F(MaterialTest, CopiedRendererNamesTheSameMaterial) {
