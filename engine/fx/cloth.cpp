@@ -36,6 +36,7 @@ void Cloth::Reflect(Fields& f) {
   f("iterations", iterations);
   f("pinTopEdge", pinTopEdge);
   f("capsuleColliders", capsuleColliders);
+  f("colliders", colliders);
   f("material", _materialRef);
 }
 
@@ -163,19 +164,35 @@ void Cloth::Step(float dt) {
   }
 }
 
+void Cloth::SetCapsuleColliders(std::vector<Ref<CapsuleCollider>> capsules) {
+  capsuleColliders.clear();
+  colliders = std::move(capsules);
+}
+
+void Cloth::AddSegment(const Node& space, const Vec3& center, float radius, float height,
+                       int direction) {
+  Vec3 axis(0.0f);
+  axis[std::clamp(direction, 0, 2)] = 1.0f;
+  float half = std::max(height * 0.5f - radius, 0.0f);
+  Vec3 scale = glm::abs(space.LossyScale());
+  float worldRadius = radius * std::max({scale.x, scale.y, scale.z});
+  _segments.push_back({space.TransformPoint(center - axis * half),
+                       space.TransformPoint(center + axis * half), worldRadius});
+}
+
 void Cloth::Collide() {
-  if (capsuleColliders.empty()) return;
+  if (capsuleColliders.empty() && colliders.empty()) return;
   _segments.clear();
   for (const ClothCapsule& capsule : capsuleColliders) {
     const Node* space = capsule.node.Get();
-    if (!space) space = &GetNode();
-    Vec3 axis(0.0f);
-    axis[std::clamp(capsule.direction, 0, 2)] = 1.0f;
-    float half = std::max(capsule.height * 0.5f - capsule.radius, 0.0f);
-    Vec3 scale = glm::abs(space->LossyScale());
-    float radius = capsule.radius * std::max({scale.x, scale.y, scale.z});
-    _segments.push_back({space->TransformPoint(capsule.center - axis * half),
-                         space->TransformPoint(capsule.center + axis * half), radius});
+    AddSegment(space ? *space : GetNode(), capsule.center, capsule.radius, capsule.height,
+               capsule.direction);
+  }
+  for (const Ref<CapsuleCollider>& ref : colliders) {
+    const CapsuleCollider* capsule = ref.Get();
+    if (!capsule || !capsule->IsActiveAndEnabled()) continue;
+    AddSegment(capsule->GetNode(), capsule->Center(), capsule->Radius(), capsule->Height(),
+               static_cast<int>(capsule->Direction()));
   }
   auto side = static_cast<size_t>(_side);
   for (size_t i = 0; i < _points.size(); ++i) {

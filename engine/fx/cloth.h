@@ -7,6 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "engine/physics3d/collider.h"
 #include "engine/render/drawable.h"
 #include "engine/render/material.h"
 
@@ -42,6 +43,9 @@ class Cloth final : public Component, public Drawable {
   int iterations = 6;
   bool pinTopEdge = true;
   std::vector<ClothCapsule> capsuleColliders;
+  // Capsule collider components the fabric stays out of, followed where they
+  // are at each step; disabled or inactive ones (and ones gone) are left out.
+  std::vector<Ref<CapsuleCollider>> colliders;
 
   void Reflect(Fields& f) override;
   void Awake() override;
@@ -49,6 +53,10 @@ class Cloth final : public Component, public Drawable {
   void OnDisable() override;
   void OnDestroy() override;
   void FixedUpdate() override;
+
+  // Makes these capsule colliders the only ones the fabric collides with
+  // (the capsule shapes in capsuleColliders are dropped).
+  void SetCapsuleColliders(std::vector<Ref<CapsuleCollider>> capsules);
 
   // Runs one simulation step of dt seconds (FixedUpdate calls it).
   void Step(float dt);
@@ -77,6 +85,8 @@ class Cloth final : public Component, public Drawable {
   void Build();
   Vec3 RestLocal(size_t i) const;
   void Collide();
+  void AddSegment(const Node& space, const Vec3& center, float radius, float height,
+                  int direction);
 
   MaterialRef _materialRef;     // as content named it
   std::vector<Vec3> _points;    // world space while simulating

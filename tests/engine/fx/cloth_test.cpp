@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/core.h"
+#include "engine/physics3d/collider.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/scene.h"
@@ -60,6 +61,36 @@ TEST_F(ClothTest, StaysOutOfItsCapsules) {
     if (p.z < -0.1f) pushed = true;
   }
   EXPECT_TRUE(pushed) << "the cloth goes round the bar instead of through it";
+}
+
+TEST_F(ClothTest, StaysOutOfCapsuleColliderComponentsWhileTheyAreEnabled) {
+  // The same bar as above, as a collider of the 3D physics on a node of its own.
+  Node& bar = world.CreateNode("Bar");
+  auto& capsule = bar.AddComponent<CapsuleCollider>();
+  capsule.SetCenter({0, -0.6f, 0.05f});
+  capsule.SetRadius(0.25f);
+  capsule.SetHeight(3.0f);
+  capsule.SetDirection(CapsuleDirection::X);
+  auto inside = [](const Cloth& cloth) {
+    int count = 0;
+    for (size_t i = 0; i < cloth.VertexCount(); ++i) {
+      Vec3 p = cloth.WorldPosition(i);
+      if (glm::length(Vec2(p.y + 0.6f, p.z - 0.05f)) < 0.25f - 0.02f) ++count;
+    }
+    return count;
+  };
+  Cloth& held = AddCloth(R"({"width": 1.2, "height": 1.2, "resolution": 8,
+      "capsuleColliders": [{"center": [0, 5, 0]}]})");
+  held.SetCapsuleColliders({&capsule});
+  EXPECT_TRUE(held.capsuleColliders.empty()) << "the given colliders replace the shapes";
+  Cloth& free = AddCloth(R"({"width": 1.2, "height": 1.2, "resolution": 8})");
+  free.colliders = {&capsule};
+  capsule.SetEnabled(false);
+  Run(1.0f);
+  EXPECT_GT(inside(free), 0) << "a disabled collider does not hold the fabric";
+  capsule.SetEnabled(true);
+  Run(3.0f);
+  EXPECT_EQ(inside(held), 0);
 }
 
 TEST_F(ClothTest, SwitchedOffItKeepsItsShapeAndMovesWithItsNode) {
