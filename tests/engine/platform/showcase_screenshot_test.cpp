@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdlib>
-#include <set>
 #include <string>
 
 #include "engine/core/core.h"
@@ -15,18 +12,17 @@
 #include "engine/ui/ui.h"
 
 #define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
+#include "tests/support/screenshot_picture.h"
 
 namespace engine::test {
 namespace {
 
-using Rgb = std::array<int, 3>;
-
 class ShowcaseScreenshot : public ::testing::Test {
  protected:
   void SetUp() override {
-    pixels = stbi_load(SHOWCASE_PNG, &width, &height, &channels, 3);
-    ASSERT_NE(pixels, nullptr) << "no screenshot at " << SHOWCASE_PNG;
+    ASSERT_TRUE(picture.Loaded()) << "no screenshot at " << SHOWCASE_PNG;
+    width = picture.Width();
+    height = picture.Height();
     SetAssetDirectory(WASHER_ASSET_DIR);
     RenderSystem::Of(world).SetViewportSize(width, height);
     auto opened = SceneLoader::Of(world).OpenNow("Showcase");
@@ -35,17 +31,7 @@ class ShowcaseScreenshot : public ::testing::Test {
     ASSERT_NE(camera, nullptr);
     canvas = world.Find("Canvas")->GetComponent<Canvas>();
   }
-  void TearDown() override {
-    if (pixels) stbi_image_free(pixels);
-  }
-
-  Rgb At(int x, int y) const {  // y from the top of the image
-    x = std::clamp(x, 0, width - 1);
-    y = std::clamp(y, 0, height - 1);
-    const stbi_uc* p =
-        pixels + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-    return {p[0], p[1], p[2]};
-  }
+  Rgb At(int x, int y) const { return picture.At(x, y); }  // y from the top of the image
   // The pixel a world point is drawn at.
   Rgb AtWorld(const std::string& path) const {
     Node* node = world.Find(path);
@@ -61,35 +47,17 @@ class ShowcaseScreenshot : public ::testing::Test {
     Vec2 screen = canvas->CanvasToScreen(rect.min + rect.Size() * Vec2(fx, fy));
     return At(static_cast<int>(screen.x), height - 1 - static_cast<int>(screen.y));
   }
-  static ::testing::AssertionResult Near(const Rgb& got, const Rgb& want, int tolerance) {
-    for (size_t i = 0; i < 3; ++i) {
-      if (std::abs(got[i] - want[i]) > tolerance) {
-        return ::testing::AssertionFailure()
-               << "got (" << got[0] << ", " << got[1] << ", " << got[2] << "), want (" << want[0]
-               << ", " << want[1] << ", " << want[2] << ")";
-      }
-    }
-    return ::testing::AssertionSuccess();
-  }
-
   World world;
   LogCapture logs;
   Camera* camera = nullptr;
   Canvas* canvas = nullptr;
-  stbi_uc* pixels = nullptr;
-  int width = 0, height = 0, channels = 0;
+  ScreenshotPicture picture{SHOWCASE_PNG};
+  int width = 0, height = 0;
 };
 
 TEST_F(ShowcaseScreenshot, IsAPortraitPictureWithManyColours) {
   EXPECT_EQ(width * 16, height * 9);
-  std::set<int> colours;
-  for (int y = 0; y < height; y += 3) {
-    for (int x = 0; x < width; x += 3) {
-      Rgb c = At(x, y);
-      colours.insert((c[0] << 16) | (c[1] << 8) | c[2]);
-    }
-  }
-  EXPECT_GT(colours.size(), 200u) << "the picture is blank or nearly so";
+  EXPECT_GT(picture.DistinctColours(), 200u) << "the picture is blank or nearly so";
 }
 
 TEST_F(ShowcaseScreenshot, ClearColourFillsTheEmptySky) {

@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <set>
+#include <memory>
 #include <string>
 
 #include "engine/core/core.h"
@@ -14,19 +13,22 @@
 #include "engine/ui/ui.h"
 
 #define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
+#include "tests/support/screenshot_picture.h"
 
 namespace game::test {
 namespace {
 
-using Rgb = std::array<int, 3>;
+using engine::test::Near;
+using engine::test::Rgb;
 
 class HudScreenshot : public ::testing::Test {
  protected:
   void Load(const std::string& name) {
     const std::string path = std::string(HUD_SCREENSHOT_DIR) + "/" + name + ".png";
-    pixels = stbi_load(path.c_str(), &width, &height, &channels, 3);
-    ASSERT_NE(pixels, nullptr) << "no screenshot at " << path;
+    picture = std::make_unique<engine::test::ScreenshotPicture>(path);
+    ASSERT_TRUE(picture->Loaded()) << "no screenshot at " << path;
+    width = picture->Width();
+    height = picture->Height();
     engine::SetAssetDirectory(WASHER_ASSET_DIR);
     engine::RenderSystem::Of(world).SetViewportSize(width, height);
     auto hud = engine::Templates::Load("hud");
@@ -34,20 +36,10 @@ class HudScreenshot : public ::testing::Test {
     root = &engine::Instantiate(world, *hud.value());
     canvas = root->GetComponent<engine::Canvas>();
   }
-  void TearDown() override {
-    if (pixels) stbi_image_free(pixels);
-  }
   // Puts a sliding box where its slide ends.
   void SlideTo(const char* path, float x) {
     auto* rect = root->Find(path)->GetComponent<engine::RectTransform>();
     rect->SetAnchoredPosition({x, rect->AnchoredPosition().y});
-  }
-  Rgb At(int x, int y) const {  // y from the top of the image
-    x = std::clamp(x, 0, width - 1);
-    y = std::clamp(y, 0, height - 1);
-    const stbi_uc* p =
-        pixels + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-    return {p[0], p[1], p[2]};
   }
   // The pixel at a fraction (from the bottom-left) of a HUD rectangle.
   Rgb AtRect(const char* path, float fx, float fy) const {
@@ -55,44 +47,19 @@ class HudScreenshot : public ::testing::Test {
     EXPECT_NE(node, nullptr) << path;
     engine::Rect rect = node->GetComponent<engine::RectTransform>()->CanvasRect();
     engine::Vec2 screen = canvas->CanvasToScreen(rect.min + rect.Size() * engine::Vec2(fx, fy));
-    return At(static_cast<int>(screen.x), height - 1 - static_cast<int>(screen.y));
+    return picture->At(static_cast<int>(screen.x), height - 1 - static_cast<int>(screen.y));
   }
-  size_t DistinctColours() const {
-    std::set<int> colours;
-    for (int y = 0; y < height; y += 3) {
-      for (int x = 0; x < width; x += 3) {
-        Rgb c = At(x, y);
-        colours.insert((c[0] << 16) | (c[1] << 8) | c[2]);
-      }
-    }
-    return colours.size();
-  }
-  int PixelsNear(const Rgb& want, int tolerance) const {
-    int count = 0;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        if (Near(At(x, y), want, tolerance)) ++count;
-      }
-    }
-    return count;
-  }
-  static ::testing::AssertionResult Near(const Rgb& got, const Rgb& want, int tolerance) {
-    for (size_t i = 0; i < 3; ++i) {
-      if (std::abs(got[i] - want[i]) > tolerance) {
-        return ::testing::AssertionFailure()
-               << "got (" << got[0] << ", " << got[1] << ", " << got[2] << "), want (" << want[0]
-               << ", " << want[1] << ", " << want[2] << ")";
-      }
-    }
-    return ::testing::AssertionSuccess();
+  [[nodiscard]] size_t DistinctColours() const { return picture->DistinctColours(); }
+  [[nodiscard]] int PixelsNear(const Rgb& want, int tolerance) const {
+    return picture->PixelsNear(want, tolerance);
   }
 
   engine::LogCapture logs;
   engine::World world;
   engine::Node* root = nullptr;
   engine::Canvas* canvas = nullptr;
-  stbi_uc* pixels = nullptr;
-  int width = 0, height = 0, channels = 0;
+  std::unique_ptr<engine::test::ScreenshotPicture> picture;
+  int width = 0, height = 0;
 };
 
 constexpr Rgb kBadgeBlue{0x3A, 0x7B, 0xFF};
