@@ -109,8 +109,10 @@ void VictoryZone::Finish() {
                                    GetNode().Name()));
     achievedGems = clothes;
   }
-  if (progress)
+  // The pick-ups were counted once while playing; the multiplier brings them to its multiple.
+  if (progress) {
     progress->SetGemsCount(progress->GemsCount() + achievedGems + gems * (multiplier - 1));
+  }
 
   CreateCleanClothes(clothes);
 
