@@ -63,5 +63,34 @@ TEST_F(GemTest, StoppedVacuumEffectsPlayAgainWhenStarted) {
   EXPECT_TRUE(suction->IsPlaying());
 }
 
+TEST_F(GemTest, ParticlesArePulledTowardTheFirstPointBeyondItAndTheSecondOtherwise) {
+  OpenGame({"flat"});
+  auto made = engine::Template::Parse(R"({
+    "name": "Effect",
+    "components": [
+      { "type": "ParticleSystem", "fields": { "playOnAwake": false, "simulationSpace": "Local",
+                                              "shrinkOverLifetime": false } },
+      { "type": "ParticleToTarget", "fields": { "firstPos": "First", "secondPos": "Second" } } ],
+    "children": [ { "name": "First", "position": [0, 0, 1] },
+                  { "name": "Second", "position": [0, 4, -1] } ] })",
+                                      "effect");
+  ASSERT_TRUE(made.ok()) << (made.ok() ? "" : made.error());
+  engine::Node& effect = engine::Instantiate(*_world, *made.value());
+  auto& system = *effect.GetComponent<engine::ParticleSystem>();
+  engine::Particle beyond;
+  beyond.position = {0.0f, 0.0f, 2.0f};
+  beyond.remainingLifetime = 5.0f;
+  engine::Particle before = beyond;
+  before.position = {0.0f, 0.0f, 0.0f};
+  const engine::Particle live[] = {beyond, before};
+  system.SetParticles(live);
+  Step();
+  engine::Particle out[2];
+  ASSERT_EQ(system.GetParticles(out), 2);
+  EXPECT_NEAR(out[0].position.z, 2.0f - 1.0f * kFrame, 1e-4f);  // toward First (z 1)
+  EXPECT_NEAR(out[1].position.y, 4.0f * kFrame, 1e-4f);         // toward Second (y 4)
+  EXPECT_NEAR(out[1].position.z, -1.0f * kFrame, 1e-4f);
+}
+
 }  // namespace
 }  // namespace game::test
