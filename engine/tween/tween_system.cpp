@@ -171,7 +171,7 @@ TweenHandle TweenSystem::MakeHandle(uint32_t index) const {
   return handle;
 }
 
-uint32_t TweenSystem::Create(ValueKind kind, float duration) {
+uint32_t TweenSystem::Create(ValueKind kind, float duration, ObjectId target) {
   if (_free.empty()) {
     auto base = static_cast<uint32_t>(Capacity());
     _chunks.push_back(std::make_unique<Chunk>());
@@ -211,7 +211,7 @@ uint32_t TweenSystem::Create(ValueKind kind, float duration) {
   for (int i = 0; i < 4; ++i) slot.start[i] = slot.end[i] = slot.change[i] = 0.0f;
   // A sequence keeps the start of its last placed item in end[0] (its last playhead
   // is in its extra state).
-  slot.target = {};
+  slot.target = target;
   _pending.push_back(index);
   ++_activeCount;
   return index;

@@ -60,7 +60,7 @@ class TweenSystem final : public WorldSystem {
   [[nodiscard]] TweenHandle MakeHandle(uint32_t index) const;
 
   // Creation.
-  uint32_t Create(detail::ValueKind kind, float duration);
+  uint32_t Create(detail::ValueKind kind, float duration, ObjectId target = {});
   void Adopt(uint32_t sequence, uint32_t child, float time);
   void ChangeUpdateKind(uint32_t index, UpdateKind kind);
 

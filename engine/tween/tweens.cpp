@@ -31,19 +31,19 @@ TweenSystem* CurrentSystem() {
   return system;
 }
 
+// Kept out of the makers' path: formatting needs a large stack frame.
+[[gnu::cold, gnu::noinline]] void ReportOwnerWithoutWorld(const TweenOwner& owner) {
+  Log::Error(fmt::format("Cannot tween for \"{}\": it is not in a world", owner.GetNode().Name()));
+}
+
 // The owner's world, or the current one for the ownerless forms.
 TweenSystem* SystemFor(const TweenOwner* owner) {
   if (!owner) return CurrentSystem();
   if (!owner->GetWorld()) {
-    Log::Error(
-        fmt::format("Cannot tween for \"{}\": it is not in a world", owner->GetNode().Name()));
+    ReportOwnerWithoutWorld(*owner);
     return nullptr;
   }
   return &owner->GetWorld()->GetSystem<TweenSystem>();
-}
-
-ObjectId TargetOf(const TweenOwner* owner) {
-  return owner ? owner->Id() : ObjectId{};
 }
 
 void SetEnd(TweenSlot& slot, const Vec3& v) {
@@ -70,9 +70,8 @@ struct TweenMaker {
   TweenMaker(TweenSystem* into, ValueKind kind, float duration) : system(into) {
     if (system) index = system->Create(kind, duration);
   }
-  TweenMaker(const TweenOwner* owner, ValueKind kind, float duration)
-      : TweenMaker(SystemFor(owner), kind, duration) {
-    if (system) Slot().target = TargetOf(owner);
+  TweenMaker(const TweenOwner* owner, ValueKind kind, float duration) : system(SystemFor(owner)) {
+    if (system) index = system->Create(kind, duration, owner ? owner->Id() : ObjectId{});
   }
   explicit operator bool() const { return system != nullptr; }
   TweenSlot& Slot() const { return system->At(index); }
