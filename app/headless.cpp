@@ -59,7 +59,7 @@ bool Boot(engine::World& world, bool& reached) {
 
 // A level file is played, not only shown: once the game is up the attempt starts and Space
 // taps a steady rhythm, so the run ends won, lost or still under way.
-constexpr int kTapEvery = 48;
+constexpr int kTapEvery = 50;
 
 void ScriptTaps(engine::World& world, int frames) {
   auto& feed =

@@ -7,12 +7,15 @@
 
 #include <string>
 
+#include "app/command_line.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/scene.h"
 #include "framework/initializer.h"
 #include "framework/plinth_settings.h"
+#include "game/flow/level_controller.h"
+#include "tests/support/temp_folder.h"
 
 namespace washer {
 namespace {
@@ -71,6 +74,31 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Content, HeadlessBootTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.content); });
+
+// --level: the attempt on that file starts by itself and the run says how it ended.
+TEST(HeadlessLevelTest, ALevelFileIsPlayedAndItsOutcomeReported) {
+  ResetProcess();
+  engine::test::TempFolder data;
+  const std::filesystem::path before = engine::DataDirectory();
+  engine::SetDataDirectory(data.Path());
+  engine::SetAssetDirectory(WASHER_ASSET_DIR);
+  Plinth::PlinthSettings::Instance()->reachability.probeHost = "localhost";
+  Options options;
+  options.headless = true;
+  options.frames = 600;
+  options.level = std::string(WASHER_ASSET_DIR) + "/levels/level_01.json";
+  auto level = LoadLevelFile(options.level);
+  ASSERT_TRUE(level.ok()) << (level.ok() ? "" : level.error());
+  game::LevelController::UseLevelList({engine::TemplateRef(options.level, level.value())});
+  engine::LogCapture log;
+  EXPECT_EQ(RunHeadless(options), 0);
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Start level: 1"));
+  EXPECT_TRUE(
+      log.ContainsSubstring(engine::LogLevel::Info, "washer: level " + options.level + ": "));
+  game::LevelController::UseLevelList({});
+  engine::SetDataDirectory(before);
+  ResetProcess();
+}
 
 }  // namespace
 }  // namespace washer
