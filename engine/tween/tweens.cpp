@@ -36,14 +36,18 @@ TweenSystem* CurrentSystem() {
   Log::Error(fmt::format("Cannot tween for \"{}\": it is not in a world", owner.GetNode().Name()));
 }
 
-// The owner's world, or the current one for the ownerless forms.
-TweenSystem* SystemFor(const TweenOwner* owner) {
-  if (!owner) return CurrentSystem();
-  if (!owner->GetWorld()) {
-    ReportOwnerWithoutWorld(*owner);
+// The owner's world's system. Out of line, so that the ownerless makers stay short.
+[[gnu::noinline]] TweenSystem* OwnerSystem(const TweenOwner& owner) {
+  if (!owner.GetWorld()) {
+    ReportOwnerWithoutWorld(owner);
     return nullptr;
   }
-  return &owner->GetWorld()->GetSystem<TweenSystem>();
+  return &owner.GetWorld()->GetSystem<TweenSystem>();
+}
+
+// The owner's world, or the current one for the ownerless forms.
+inline TweenSystem* SystemFor(const TweenOwner* owner) {
+  return owner ? OwnerSystem(*owner) : CurrentSystem();
 }
 
 void SetEnd(TweenSlot& slot, const Vec3& v) {
