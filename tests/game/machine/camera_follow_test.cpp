@@ -68,7 +68,7 @@ TEST_F(CameraFollowTest, FollowingWithoutAnEndPointAimsTheFinishAtTheOrigin) {
 }
 
 TEST_F(CameraFollowTest, ARestartPutsTheCameraBackAndFollowsTheNewMachine) {
-  const engine::Vec3 start{3.5f, 3.2f, -14.0f};  // where the scene puts it
+  const engine::Vec3 start{1.8f, 3.2f, -14.0f};  // where the scene puts it
   StartLevel();
   StepSeconds(1.0f);
   EXPECT_NE(CameraNode().Position(), start);
