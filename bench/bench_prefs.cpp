@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/prefs/prefs.h"
@@ -47,12 +48,19 @@ class BenchFolder {
 // Times each call of `write(i)` on its own and reports the median, the 99th and the 99.9th
 // percentile and the slowest (the frame budget is about the slowest: a write that waits for the
 // disk, as a WAL checkpoint does, drops a frame).
+// `gap`: the time from one write's start to the next, none for back to back.
 template <typename Write>
-void MeasureEachWrite(benchmark::State& state, Write&& write) {
+void MeasureEachWrite(benchmark::State& state, Write&& write,
+                      std::chrono::microseconds gap = std::chrono::microseconds(0)) {
   std::vector<double> micros;
   micros.reserve(static_cast<size_t>(state.max_iterations));
   int64_t i = 0;
+  auto next = std::chrono::steady_clock::now();
   for (auto _ : state) {
+    if (gap.count() > 0) {
+      next += gap;
+      std::this_thread::sleep_until(next);
+    }
     const auto start = std::chrono::steady_clock::now();
     write(i++);
     const auto end = std::chrono::steady_clock::now();
@@ -70,7 +78,8 @@ void MeasureEachWrite(benchmark::State& state, Write&& write) {
 }
 
 template <typename Write>
-void MeasureSqlite(benchmark::State& state, Write&& write) {
+void MeasureSqlite(benchmark::State& state, Write&& write,
+                   std::chrono::microseconds gap = std::chrono::microseconds(0)) {
   BenchFolder folder("sqlite");
   engine::PrefsOpenResult result = engine::SqlitePrefsStore::Open(folder / "prefs.sqlite3");
   if (result.outcome != engine::PrefsOpenOutcome::Opened) {
@@ -81,7 +90,8 @@ void MeasureSqlite(benchmark::State& state, Write&& write) {
   result.store->SetFloat("MasterVolume", 1.0f);
   result.store->SetInt("LevelNumber", 3);
   result.store->SetInt("PrefabIndex", 2);
-  MeasureEachWrite(state, [&](int64_t i) { write(*result.store, i); });
+  MeasureEachWrite(
+      state, [&](int64_t i) { write(*result.store, i); }, gap);
 }
 
 void BM_SqliteSetInt(benchmark::State& state) {
@@ -94,6 +104,18 @@ void BM_SqliteSetFloat(benchmark::State& state) {
   MeasureSqlite(state, [](engine::PrefsStore& store, int64_t i) {
     store.SetFloat("MusicVolume", static_cast<float>(i % 1000) * 0.001f);
   });
+}
+
+// Writes with a pause between them, as the game makes them (a slider writes once a frame): the
+// store's thread then has time to copy the WAL back and the WAL starts over, where writes back
+// to back above keep it growing. Half a millisecond apart, so 100,000 writes take a minute.
+void BM_SqliteSetFloatPaced(benchmark::State& state) {
+  MeasureSqlite(
+      state,
+      [](engine::PrefsStore& store, int64_t i) {
+        store.SetFloat("MusicVolume", static_cast<float>(i % 1000) * 0.001f);
+      },
+      std::chrono::microseconds(500));
 }
 
 // A checked value: the value, its digest and its key index in one transaction.
@@ -143,6 +165,7 @@ void BM_JsonFileRewrite(benchmark::State& state) {
 
 BENCHMARK(BM_SqliteSetInt)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqliteSetFloat)->Iterations(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SqliteSetFloatPaced)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqliteWriteBatch)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemorySetInt)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JsonFileRewrite)->Iterations(2000)->Unit(benchmark::kMicrosecond);

@@ -35,6 +35,12 @@ constexpr int kBusyTimeoutMs = 1000;
 constexpr uintmax_t kSmallestDatabase = 512;
 // WAL frames (pages) after which a commit wakes the checkpointer; SQLite's own default.
 constexpr int kCheckpointFrames = 1000;
+// The WAL only starts over once a checkpoint has copied all of it before a write begins. Under
+// writes that never pause for as long as a checkpoint takes, the thread never gets there, so
+// past this many frames (about 40 MB) the game's thread checkpoints once itself.
+// (The WAL file then keeps that size until the store closes: cutting it back when it starts
+// over, journal_size_limit, made that write take tens of milliseconds.)
+constexpr int kMostWalFrames = 10 * kCheckpointFrames;
 
 // `value` holds an INTEGER for "int", TEXT for "string", and for "float" a REAL (exact: every
 // float is a double) or, for NaN, which SQLite cannot store as REAL, the float's bits as INTEGER.
@@ -518,8 +524,13 @@ std::string MoveAside(const fs::path& path, const fs::path& aside) {
 }
 
 // Runs after every commit of the game's connection, on the game's thread: only a wake-up.
-int OnCommit(void* checkpointer, sqlite3* /*db*/, const char* /*name*/, int frames) {
-  if (frames >= kCheckpointFrames) static_cast<SqlitePrefsCheckpointer*>(checkpointer)->Request();
+int OnCommit(void* checkpointer, sqlite3* db, const char* /*name*/, int frames) {
+  if (frames >= kMostWalFrames) {
+    // Busy at once (and tried again at the next commit) while the thread is checkpointing.
+    sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  } else if (frames >= kCheckpointFrames) {
+    static_cast<SqlitePrefsCheckpointer*>(checkpointer)->Request();
+  }
   return SQLITE_OK;
 }
 

@@ -38,7 +38,8 @@ using PrefsWritableCheck = bool (*)(const std::filesystem::path& path);
 // write well under a millisecond, which matters because volume sliders write every frame.)
 // A commit only appends to the WAL: copying the WAL back into the file (the checkpoint, which
 // waits for the disk) is done by a second connection on a thread of the store's own, so no
-// write on the game's thread waits for it.
+// write on the game's thread waits for it; only writes that never pause for as long as a
+// checkpoint takes make the game's thread checkpoint once per 10,000 of them, to bound the WAL.
 // A write or read that fails at run time (disk full, file removed) logs one error line
 // and the store carries on; a read then gives its default.
 class SqlitePrefsStore final : public PrefsStore {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -191,6 +192,23 @@ TEST_F(SqlitePrefsCheckpointTest, WritesOnTheGameThreadNeverCheckpoint) {
   EXPECT_EQ(reader.store->GetString("MusicVolume_check"), std::to_string(kWrites - 1));
   EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
   EXPECT_EQ(_log.Count(LogLevel::Warning), 0u);
+}
+
+// Writes that never pause long enough for the thread to catch up still leave the WAL bounded.
+TEST_F(SqlitePrefsCheckpointTest, TheWalStaysBoundedUnderWritesThatNeverPause) {
+  constexpr uintmax_t kFrameBytes = 4096 + 24;
+  constexpr uintmax_t kBound = 2 * 10 * kFramesBeforeCheckpoint * kFrameBytes;
+  PrefsOpenResult result = SqlitePrefsStore::Open(PrefsPath());
+  ASSERT_EQ(result.outcome, PrefsOpenOutcome::Opened) << result.error;
+  const fs::path wal = _folder / "prefs.sqlite3-wal";
+  uintmax_t largest = 0;
+  for (int i = 0; i < 30000; ++i) {
+    result.store->SetInt("GemsCount", i);
+    if (i % 1000 == 999) largest = std::max(largest, fs::file_size(wal));
+  }
+  EXPECT_LT(largest, kBound);
+  EXPECT_EQ(result.store->GetInt("GemsCount"), 29999);
+  EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
 }
 
 // The store's thread stops before its connection and the game's close, whatever it is doing
