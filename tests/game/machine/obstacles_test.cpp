@@ -106,6 +106,16 @@ TEST_F(ObstaclesTest, ADropRunningDryAfterTheFinishWasEnteredLosesNothing) {
   EXPECT_FALSE(Hud().LoseScreenEnabled());
 }
 
+TEST_F(ObstaclesTest, APropsDelayedDropRunningDryInTheFinishLosesNothing) {
+  OpenGame({"lone_books"});  // the books are swallowed at once; the machine holds nothing
+  StartLevel();
+  Step(5);
+  GameController::CanPlay = false;  // the machine enters the finish before the books cost
+  StepSeconds(1.5f);
+  EXPECT_EQ(LinesWith("Lose on level"), 0u);
+  EXPECT_FALSE(Hud().LoseScreenEnabled());
+}
+
 TEST_F(ObstaclesTest, BooksHoldTogetherTwoSecondsThenFallApartAndGoAtTwelve) {
   OpenGame({"props"});
   engine::Ref<engine::Node> books = LevelNode("Books");
