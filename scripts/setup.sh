@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev libsqlite3-dev libssl-dev libstb-dev libcli11-dev libfmt-dev
   libtweeny-dev
   clang-format clang-tidy
-  fonts-dejavu-core xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0
+  fonts-dejavu-core fonts-quicksand xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0
 )
 
 missing=()

@@ -33,9 +33,21 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowSettings& settings) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
   std::unique_ptr<Window> window(new Window());
-  window->_window = SDL_CreateWindow(
-      settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
-      settings.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  auto create = [&](int samples) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    return SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            settings.width, settings.height,
+                            SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  };
+  // Smooth edges where the GL offers them; a display without multisampled
+  // visuals gets a plain window.
+  window->_samples = settings.samples;
+  window->_window = settings.samples > 0 ? create(settings.samples) : nullptr;
+  if (!window->_window) {
+    window->_samples = 0;
+    window->_window = create(0);
+  }
   if (!window->_window) {
     std::string error = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -51,6 +63,13 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowSettings& settings) {
   }
   if (!window->_context)
     return Error{fmt::format("Cannot create an OpenGL context: {}", SDL_GetError())};
+  if (window->_samples > 0) {
+    int buffers = 0;
+    int samples = 0;
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+    window->_samples = buffers > 0 ? samples : 0;
+  }
   if (settings.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
   if (!settings.vsync) SDL_GL_SetSwapInterval(0);
 

@@ -19,6 +19,7 @@ struct WindowSettings {
   int width = 540;  // window points; portrait 9:16
   int height = 960;
   bool vsync = true;
+  int samples = 4;  // multisampling asked for; 0 for none
 };
 
 // The game window: SDL2 with an OpenGL ES 3.0 context (desktop GL 3.3 when
@@ -51,6 +52,8 @@ class Window {
   [[nodiscard]] int PointsHeight() const;
   [[nodiscard]] const std::shared_ptr<GlBackend>& Backend() const { return _backend; }
   [[nodiscard]] bool IsGles() const { return _gles; }
+  // Samples per pixel of the window's frame (0 when it has no multisampling).
+  [[nodiscard]] int Samples() const { return _samples; }
 
  private:
   Window() = default;
@@ -60,6 +63,7 @@ class Window {
   std::shared_ptr<GlBackend> _backend;
   std::function<void(const SDL_Event&)> _listener;
   bool _gles = true;
+  int _samples = 0;
   bool _paused = false;
 };
 

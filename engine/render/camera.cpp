@@ -17,6 +17,7 @@ void Camera::Reflect(Fields& f) {
   f("nearClipPlane", nearClipPlane);
   f("farClipPlane", farClipPlane);
   f("backgroundColor", backgroundColor);
+  f("backgroundBottomColor", backgroundBottomColor);
 }
 
 void Camera::Awake() {

@@ -23,6 +23,9 @@ class Camera final : public Component {
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
   Color backgroundColor{0.19f, 0.3f, 0.47f, 1.0f};
+  // The colour at the bottom of the view, into which the background fades from
+  // backgroundColor at the top; fully transparent (the default) keeps one colour.
+  Color backgroundBottomColor = Color::Clear();
 
   void Reflect(Fields& f) override;
   void Awake() override;

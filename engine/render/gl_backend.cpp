@@ -22,36 +22,106 @@ layout(location = 3) in vec4 aModel2;
 layout(location = 4) in vec4 aModel3;
 layout(location = 5) in vec4 aColor;
 layout(location = 6) in vec4 aEmission;
+layout(location = 7) in vec3 aNormal;
 uniform mat4 uViewProjection;
 out vec3 vWorld;
+out vec3 vNormal;
 flat out vec4 vColor;
 flat out vec4 vEmission;
 void main() {
-  vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  vec4 world = model * vec4(aPosition, 1.0);
   vWorld = world.xyz;
+  // For a rotation times a scale, dividing by the squared scale gives the
+  // inverse transpose without inverting. A mesh without normals passes zero.
+  mat3 m = mat3(model);
+  vNormal = m * (aNormal / vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])));
   vColor = aColor;
   vEmission = aEmission;
   gl_Position = uViewProjection * world;
 }
 )";
 
-// Flat shading: the face normal comes from the screen-space slope of the
-// world position, so it always faces the viewer (the view is mirrored to put
-// +x on the right, hence dFdy before dFdx).
+// Smooth meshes use their interpolated normal; flat ones take the face normal
+// from the screen-space slope of the world position, so it always faces the
+// viewer (the view is mirrored to put +x on the right, hence dFdy before dFdx).
+// A key and a fill light, ambient brighter from the sky, a soft highlight of
+// the key and a faint rim keep shapes readable against the background.
 constexpr const char* kMeshFragment = R"(
 precision highp float;
 in vec3 vWorld;
+in vec3 vNormal;
 flat in vec4 vColor;
 flat in vec4 vEmission;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
+uniform vec3 uFillDirection;
+uniform vec3 uFillColor;
 uniform vec3 uAmbient;
+uniform vec3 uEye;
 out vec4 fragColor;
 void main() {
-  vec3 normal = normalize(cross(dFdy(vWorld), dFdx(vWorld)));
-  float diffuse = max(dot(normal, -uLightDirection), 0.0);
-  vec3 lit = vColor.rgb * (uAmbient + uLightColor * diffuse) + vEmission.rgb;
+  vec3 flatNormal = normalize(cross(dFdy(vWorld), dFdx(vWorld)));
+  vec3 normal = dot(vNormal, vNormal) > 1e-8 ? normalize(vNormal) : flatNormal;
+  vec3 toEye = normalize(uEye - vWorld);
+  float key = max(dot(normal, -uLightDirection), 0.0);
+  float fill = max(dot(normal, -uFillDirection), 0.0);
+  vec3 ambient = uAmbient * (0.9 + 0.1 * normal.y);
+  vec3 halfway = normalize(toEye - uLightDirection);
+  float highlight = key > 0.0 ? pow(max(dot(normal, halfway), 0.0), 40.0) * 0.3 : 0.0;
+  float rim = pow(1.0 - max(dot(normal, toEye), 0.0), 3.0) * 0.12;
+  vec3 lit = vColor.rgb * (ambient + uLightColor * key + uFillColor * fill + rim)
+           + uLightColor * highlight + vEmission.rgb;
   fragColor = vec4(min(lit, vec3(1.0)), 1.0);
+}
+)";
+
+// The background: one triangle over the whole view, the top colour fading into the bottom one.
+constexpr const char* kSkyVertex = R"(
+uniform vec3 uTop;
+uniform vec3 uBottom;
+out vec3 vColor;
+void main() {
+  vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+  vColor = mix(uBottom, uTop, corner.y * 0.5 + 0.5);
+  gl_Position = vec4(corner, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(
+precision mediump float;
+in vec3 vColor;
+out vec4 fragColor;
+void main() {
+  fragColor = vec4(vColor, 1.0);
+}
+)";
+
+// Blob shadows: a ground-aligned square per shadow whose darkness falls off smoothly to its rim.
+constexpr const char* kShadowVertex = R"(
+layout(location = 0) in vec4 aCentreRadius;
+layout(location = 1) in float aStrength;
+uniform mat4 uViewProjection;
+out vec2 vLocal;
+out float vStrength;
+void main() {
+  vec2 corner = vec2(float(gl_VertexID & 1) * 2.0 - 1.0, float((gl_VertexID >> 1) & 1) * 2.0 - 1.0);
+  vLocal = corner;
+  vStrength = aStrength;
+  vec3 world = aCentreRadius.xyz + vec3(corner.x, 0.0, corner.y) * aCentreRadius.w;
+  gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+constexpr const char* kShadowFragment = R"(
+precision mediump float;
+in vec2 vLocal;
+in float vStrength;
+out vec4 fragColor;
+void main() {
+  float r = length(vLocal);
+  float alpha = vStrength * (1.0 - smoothstep(0.15, 1.0, r));
+  fragColor = vec4(0.08, 0.1, 0.2, alpha);
 }
 )";
 
@@ -129,20 +199,46 @@ Result<std::unique_ptr<GlBackend>> GlBackend::Create(bool gles) {
   auto mesh = LinkProgram(header, kMeshVertex, kMeshFragment);
   if (!mesh) return Error{mesh.error()};
   auto ui = LinkProgram(header, kUiVertex, kUiFragment);
-  if (!ui) {
-    glDeleteProgram(mesh.value());
-    return Error{ui.error()};
+  auto sky = LinkProgram(header, kSkyVertex, kSkyFragment);
+  auto shadow = LinkProgram(header, kShadowVertex, kShadowFragment);
+  if (!ui || !sky || !shadow) {
+    for (const auto* made : {&mesh, &ui, &sky, &shadow}) {
+      if (*made) glDeleteProgram(made->value());
+    }
+    return Error{!ui ? ui.error() : !sky ? sky.error() : shadow.error()};
   }
   std::unique_ptr<GlBackend> backend(new GlBackend());
   backend->_meshProgram = mesh.value();
   backend->_uiProgram = ui.value();
+  backend->_skyProgram = sky.value();
+  backend->_shadowProgram = shadow.value();
   backend->_uViewProjection = glGetUniformLocation(mesh.value(), "uViewProjection");
   backend->_uLightDirection = glGetUniformLocation(mesh.value(), "uLightDirection");
   backend->_uLightColor = glGetUniformLocation(mesh.value(), "uLightColor");
+  backend->_uFillDirection = glGetUniformLocation(mesh.value(), "uFillDirection");
+  backend->_uFillColor = glGetUniformLocation(mesh.value(), "uFillColor");
   backend->_uAmbient = glGetUniformLocation(mesh.value(), "uAmbient");
+  backend->_uEye = glGetUniformLocation(mesh.value(), "uEye");
   backend->_uScreen = glGetUniformLocation(ui.value(), "uScreen");
   backend->_uAtlas = glGetUniformLocation(ui.value(), "uAtlas");
+  backend->_uSkyTop = glGetUniformLocation(sky.value(), "uTop");
+  backend->_uSkyBottom = glGetUniformLocation(sky.value(), "uBottom");
+  backend->_uShadowViewProjection = glGetUniformLocation(shadow.value(), "uViewProjection");
   glGenBuffers(1, &backend->_instanceBuffer);
+
+  glGenVertexArrays(1, &backend->_skyVao);  // no attributes: corners come from the vertex id
+  glGenVertexArrays(1, &backend->_shadowVao);
+  glGenBuffers(1, &backend->_shadowBuffer);
+  glBindVertexArray(backend->_shadowVao);
+  glBindBuffer(GL_ARRAY_BUFFER, backend->_shadowBuffer);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(BlobShadow),
+                        Offset(offsetof(BlobShadow, centre)));
+  glVertexAttribDivisor(0, 1);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, sizeof(BlobShadow),
+                        Offset(offsetof(BlobShadow, strength)));
+  glVertexAttribDivisor(1, 1);
 
   glGenVertexArrays(1, &backend->_uiVao);
   glGenBuffers(1, &backend->_uiBuffer);
@@ -173,8 +269,14 @@ void GlBackend::LoseContext() {
     glDeleteVertexArrays(1, &mesh.vao);
     glDeleteBuffers(1, &mesh.vertexBuffer);
     glDeleteBuffers(1, &mesh.indexBuffer);
+    glDeleteBuffers(1, &mesh.normalBuffer);
   }
   glDeleteBuffers(1, &_instanceBuffer);
+  glDeleteBuffers(1, &_shadowBuffer);
+  glDeleteVertexArrays(1, &_shadowVao);
+  glDeleteVertexArrays(1, &_skyVao);
+  glDeleteProgram(_skyProgram);
+  glDeleteProgram(_shadowProgram);
   glDeleteBuffers(1, &_uiBuffer);
   glDeleteVertexArrays(1, &_uiVao);
   glDeleteProgram(_meshProgram);
@@ -182,7 +284,7 @@ void GlBackend::LoseContext() {
   _meshes.clear();
 }
 
-void GlBackend::BeginFrame(int width, int height, const Color& clearColor) {
+void GlBackend::BeginFrame(int width, int height, const Color& top, const Color& bottom) {
   if (_lost) return;
   _stats = {};
   _width = width;
@@ -191,8 +293,19 @@ void GlBackend::BeginFrame(int width, int height, const Color& clearColor) {
   _drewFrame = true;
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
-  glClearColor(clearColor.r, clearColor.g, clearColor.b, 1.0f);
+  glClearColor(top.r, top.g, top.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (top.r != bottom.r || top.g != bottom.g || top.b != bottom.b) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(_skyProgram);
+    glUniform3f(_uSkyTop, top.r, top.g, top.b);
+    glUniform3f(_uSkyBottom, bottom.r, bottom.g, bottom.b);
+    glBindVertexArray(_skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    ++_stats.drawCalls;
+  }
   if (_frame % kForgetAfterFrames == 0) ForgetUnusedMeshes();
 }
 
@@ -208,6 +321,13 @@ GlBackend::GpuMesh& GlBackend::Upload(const Mesh& mesh) {
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), Offset(0));
+    if (!mesh.Normals().empty()) {
+      // Meshes without normals leave attribute 7 off: it reads the constant zero (flat shading).
+      glGenBuffers(1, &gpu.normalBuffer);
+      glBindBuffer(GL_ARRAY_BUFFER, gpu.normalBuffer);
+      glEnableVertexAttribArray(7);
+      glVertexAttribPointer(7, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), Offset(0));
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
     for (GLuint a = 1; a <= 6; ++a) {
       glEnableVertexAttribArray(a);
@@ -220,6 +340,11 @@ GlBackend::GpuMesh& GlBackend::Upload(const Mesh& mesh) {
   glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Positions().size() * sizeof(Vec3)),
                mesh.Positions().data(), made ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
+  if (gpu.normalBuffer != 0 && mesh.Normals().size() == mesh.Positions().size()) {
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.normalBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Normals().size() * sizeof(Vec3)),
+                 mesh.Normals().data(), made ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
+  }
   glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                static_cast<GLsizeiptr>(mesh.Indices().size() * sizeof(uint32_t)),
                mesh.Indices().data(), GL_STATIC_DRAW);
@@ -237,6 +362,7 @@ void GlBackend::ForgetUnusedMeshes() {
     glDeleteVertexArrays(1, &it->second.vao);
     glDeleteBuffers(1, &it->second.vertexBuffer);
     glDeleteBuffers(1, &it->second.indexBuffer);
+    glDeleteBuffers(1, &it->second.normalBuffer);
     it = _meshes.erase(it);
   }
 }
@@ -265,7 +391,12 @@ void GlBackend::DrawMeshes(const Mat4& viewProjection, const Lighting& lighting,
   glUniformMatrix4fv(_uViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
   glUniform3f(_uLightDirection, lighting.direction.x, lighting.direction.y, lighting.direction.z);
   glUniform3f(_uLightColor, lighting.light.r, lighting.light.g, lighting.light.b);
+  glUniform3f(_uFillDirection, lighting.fillDirection.x, lighting.fillDirection.y,
+              lighting.fillDirection.z);
+  glUniform3f(_uFillColor, lighting.fill.r, lighting.fill.g, lighting.fill.b);
   glUniform3f(_uAmbient, lighting.ambient.r, lighting.ambient.g, lighting.ambient.b);
+  glUniform3f(_uEye, lighting.eye.x, lighting.eye.y, lighting.eye.z);
+  glVertexAttrib3f(7, 0.0f, 0.0f, 0.0f);
 
   constexpr GLsizei kStride = kInstanceFloats * sizeof(float);
   for (const MeshBatch& batch : batches) {
@@ -285,6 +416,31 @@ void GlBackend::DrawMeshes(const Mat4& viewProjection, const Lighting& lighting,
     _stats.instances += static_cast<int>(batch.count);
   }
   glBindVertexArray(0);
+}
+
+void GlBackend::DrawShadows(const Mat4& viewProjection, std::span<const BlobShadow> shadows) {
+  if (_lost) return;
+  if (shadows.empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, _shadowBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadows.size_bytes()), shadows.data(),
+               GL_STREAM_DRAW);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);  // shadows darken the ground, they hide nothing
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -4.0f);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(_shadowProgram);
+  glUniformMatrix4fv(_uShadowViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+  glBindVertexArray(_shadowVao);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(shadows.size()));
+  glBindVertexArray(0);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  ++_stats.drawCalls;
+  _stats.shadows += static_cast<int>(shadows.size());
 }
 
 void GlBackend::DrawUi(std::span<const UiVertex> vertices, std::span<const UiBatch> batches) {

@@ -20,10 +20,11 @@ class GlBackend final : public RenderBackend {
   GlBackend(const GlBackend&) = delete;
   GlBackend& operator=(const GlBackend&) = delete;
 
-  void BeginFrame(int width, int height, const Color& clearColor) override;
+  void BeginFrame(int width, int height, const Color& top, const Color& bottom) override;
   void DrawMeshes(const Mat4& viewProjection, const Lighting& lighting,
                   std::span<const DrawInstance> instances,
                   std::span<const MeshBatch> batches) override;
+  void DrawShadows(const Mat4& viewProjection, std::span<const BlobShadow> shadows) override;
   void DrawUi(std::span<const UiVertex> vertices, std::span<const UiBatch> batches) override;
   uint32_t CreateTexture(int width, int height) override;
   void UpdateTexture(uint32_t texture, int x, int y, int width, int height,
@@ -40,6 +41,7 @@ class GlBackend final : public RenderBackend {
     uint32_t vao = 0;
     uint32_t vertexBuffer = 0;
     uint32_t indexBuffer = 0;
+    uint32_t normalBuffer = 0;  // 0 for a flat-shaded mesh
     uint32_t version = 0;
     int indexCount = 0;
     int64_t lastUsed = 0;
@@ -52,13 +54,24 @@ class GlBackend final : public RenderBackend {
 
   uint32_t _meshProgram = 0;
   uint32_t _uiProgram = 0;
+  uint32_t _skyProgram = 0;
+  uint32_t _shadowProgram = 0;
+  uint32_t _skyVao = 0;
+  uint32_t _shadowVao = 0;
+  uint32_t _shadowBuffer = 0;
   uint32_t _instanceBuffer = 0;
   uint32_t _uiVao = 0;
   uint32_t _uiBuffer = 0;
   int _uViewProjection = -1;
   int _uLightDirection = -1;
   int _uLightColor = -1;
+  int _uFillDirection = -1;
+  int _uFillColor = -1;
   int _uAmbient = -1;
+  int _uEye = -1;
+  int _uSkyTop = -1;
+  int _uSkyBottom = -1;
+  int _uShadowViewProjection = -1;
   int _uScreen = -1;
   int _uAtlas = -1;
   int _width = 0;

@@ -5,9 +5,10 @@
 
 namespace engine {
 
-// The scene's directional light: it shines along its node's forward axis.
-// Only the first active light counts; ambient light comes with it. A scene
-// without one gets a soft light from the upper left.
+// A directional light: it shines along its node's forward axis. The first
+// active light is the key light and brings the ambient light; the second, if
+// any, is the fill light (its ambient colour is not used); others do not count.
+// A scene without one gets a soft light from the upper left.
 class Light final : public Component {
  public:
   Color color{1.0f, 0.96f, 0.9f, 1.0f};

@@ -16,6 +16,8 @@ namespace engine {
 void MeshRenderer::Reflect(Fields& f) {
   f("mesh", _mesh);
   f("material", _material);
+  f("shadowRadius", shadowRadius);
+  f("receiveShadows", receiveShadows);
 }
 
 void MeshRenderer::Awake() {
@@ -23,11 +25,32 @@ void MeshRenderer::Awake() {
 }
 
 void MeshRenderer::OnEnable() {
-  RenderSystem::Of(GetWorld()).AddDrawable(*this);
+  RenderSystem& system = RenderSystem::Of(GetWorld());
+  system.AddDrawable(*this);
+  if (shadowRadius > 0.0f) system.AddShadowCaster(*this);
+  if (receiveShadows) system.AddShadowReceiver(*this);
 }
 
 void MeshRenderer::OnDisable() {
-  if (auto* system = GetWorld().FindSystem<RenderSystem>()) system->RemoveDrawable(*this);
+  if (auto* system = GetWorld().FindSystem<RenderSystem>()) {
+    system->RemoveDrawable(*this);
+    system->RemoveShadowCaster(*this);
+    system->RemoveShadowReceiver(*this);
+  }
+}
+
+void MeshRenderer::WorldBounds(Vec3& low, Vec3& high) {
+  if (!_meshData) _meshData = PrimitiveMesh(_mesh);
+  Mat4 model = GetNode().LocalToWorld();
+  Vec3 meshLow = _meshData->BoundsMin();
+  Vec3 meshHigh = _meshData->BoundsMax();
+  for (int i = 0; i < 8; ++i) {
+    Vec3 corner((i & 1) ? meshHigh.x : meshLow.x, (i & 2) ? meshHigh.y : meshLow.y,
+                (i & 4) ? meshHigh.z : meshLow.z);
+    Vec3 world(model * Vec4(corner, 1.0f));
+    low = i == 0 ? world : glm::min(low, world);
+    high = i == 0 ? world : glm::max(high, world);
+  }
 }
 
 void MeshRenderer::SetShape(MeshShape shape) {

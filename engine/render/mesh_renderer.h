@@ -14,8 +14,14 @@ namespace engine {
 // in content ("material": "Red" is assets/materials/Red.json) and shared by
 // every renderer that names it; material() gives this renderer a copy of its
 // own on first request, so changing it shows on this renderer only.
+//
+// A renderer with a shadow radius drops a soft blob shadow on the highest
+// shadow-receiving renderer under it (the ground), fading as it rises.
 class MeshRenderer final : public Component, public Drawable {
  public:
+  float shadowRadius = 0.0f;    // world units; 0 casts no shadow
+  bool receiveShadows = false;  // the top of its bounds takes the shadows of what is above
+
   void Reflect(Fields& f) override;
   void Awake() override;
   void OnEnable() override;
@@ -34,6 +40,8 @@ class MeshRenderer final : public Component, public Drawable {
   [[nodiscard]] bool HasOwnMaterial() const { return _ownMaterial != nullptr; }
 
   void CollectDraws(const DrawContext& context, std::vector<DrawInstance>& out) override;
+  // The world-space box holding the mesh as placed now.
+  void WorldBounds(Vec3& low, Vec3& high);
 
  private:
   MeshShape _mesh = MeshShape::Box;

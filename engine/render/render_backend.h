@@ -26,11 +26,22 @@ struct MeshBatch {
   uint32_t count = 0;
 };
 
-// The light of a frame: one directional light plus ambient light.
+// The light of a frame: a key light, a fill light from the other side (black
+// when the scene has none), ambient light, and where the eye is (for highlights).
 struct Lighting {
-  Vec3 direction{0.3f, -0.8f, 0.5f};     // where the light travels, normalised
+  Vec3 direction{0.3f, -0.8f, 0.5f};     // where the key light travels, normalised
   Color light{1.0f, 0.96f, 0.9f, 1.0f};  // colour times intensity
+  Vec3 fillDirection{-0.6f, -0.3f, 0.75f};
+  Color fill = Color::Black();
   Color ambient{0.45f, 0.47f, 0.52f, 1.0f};
+  Vec3 eye{0.0f};
+};
+
+// A soft dark disc lying flat on the ground (x-z) under something above it.
+struct BlobShadow {
+  Vec3 centre{0.0f};
+  float radius = 0.5f;
+  float strength = 0.5f;  // opacity at the centre
 };
 
 // A vertex of the 2D overlay: pixel position (origin top-left), atlas
@@ -52,21 +63,26 @@ struct FrameStats {
   int drawCalls = 0;
   int instances = 0;
   int uiVertices = 0;
+  int shadows = 0;
 };
 
 // What drawing needs from a graphics API. The GL backend draws; the null
 // backend only counts, so headless runs and tests need no GPU. Calls come
-// in this order each frame: BeginFrame, DrawMeshes, DrawUi (zero or more).
+// in this order each frame: BeginFrame, DrawMeshes, DrawShadows, DrawUi (zero or more).
 class RenderBackend {
  public:
   virtual ~RenderBackend() = default;
 
-  // Starts a frame of width x height pixels, cleared to clearColor.
-  virtual void BeginFrame(int width, int height, const Color& clearColor) = 0;
-  // Draws instances batch by batch (one draw call per batch), flat-shaded and lit.
+  // Starts a frame of width x height pixels behind which the background runs
+  // from top to bottom (one colour when they are equal).
+  virtual void BeginFrame(int width, int height, const Color& top, const Color& bottom) = 0;
+  // Draws instances batch by batch (one draw call per batch), lit; meshes with
+  // normals are shaded smooth, the others flat.
   virtual void DrawMeshes(const Mat4& viewProjection, const Lighting& lighting,
                           std::span<const DrawInstance> instances,
                           std::span<const MeshBatch> batches) = 0;
+  // Blends the shadows over what is drawn, hidden where something stands in front.
+  virtual void DrawShadows(const Mat4& viewProjection, std::span<const BlobShadow> shadows) = 0;
   // Draws the overlay with alpha blending, without depth, in vertex order.
   virtual void DrawUi(std::span<const UiVertex> vertices, std::span<const UiBatch> batches) = 0;
 

@@ -7,6 +7,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/null_backend.h"
 
 namespace engine {
@@ -37,15 +38,24 @@ Camera* RenderSystem::MainCamera() const {
 
 Lighting RenderSystem::CurrentLighting() const {
   Lighting lighting;
+  lighting.direction = glm::normalize(lighting.direction);
+  lighting.fillDirection = glm::normalize(lighting.fillDirection);
+  int found = 0;
   for (Light* light : _lights) {
     if (!light->IsActiveAndEnabled()) continue;
-    lighting.direction = glm::normalize(light->GetNode().Forward());
-    lighting.light = {light->color.r * light->intensity, light->color.g * light->intensity,
-                      light->color.b * light->intensity, 1.0f};
-    lighting.ambient = light->ambientColor;
-    return lighting;
+    Color colour{light->color.r * light->intensity, light->color.g * light->intensity,
+                 light->color.b * light->intensity, 1.0f};
+    if (found++ == 0) {
+      lighting.direction = glm::normalize(light->GetNode().Forward());
+      lighting.light = colour;
+      lighting.ambient = light->ambientColor;
+    } else {
+      lighting.fillDirection = glm::normalize(light->GetNode().Forward());
+      lighting.fill = colour;
+      break;
+    }
   }
-  lighting.direction = glm::normalize(lighting.direction);
+  if (Camera* camera = MainCamera()) lighting.eye = camera->GetNode().Position();
   return lighting;
 }
 
@@ -55,7 +65,10 @@ void RenderSystem::OnPhase(FramePhase phase) {
 
 void RenderSystem::Render() {
   Camera* camera = MainCamera();
-  _backend->BeginFrame(_width, _height, camera ? camera->backgroundColor : Color::Black());
+  Color top = camera ? camera->backgroundColor : Color::Black();
+  Color bottom =
+      camera && camera->backgroundBottomColor.a > 0.0f ? camera->backgroundBottomColor : top;
+  _backend->BeginFrame(_width, _height, top, bottom);
   if (!camera) return;
 
   DrawContext context{camera->GetNode().Position(), camera->GetNode().Rotation()};
@@ -81,7 +94,43 @@ void RenderSystem::Render() {
     _sorted.push_back(d);
   }
   if (_sorted.empty()) return;
-  _backend->DrawMeshes(camera->ViewProjection(), CurrentLighting(), _sorted, _batches);
+  Mat4 viewProjection = camera->ViewProjection();
+  _backend->DrawMeshes(viewProjection, CurrentLighting(), _sorted, _batches);
+  CollectShadows();
+  if (!_shadows.empty()) _backend->DrawShadows(viewProjection, _shadows);
+}
+
+void RenderSystem::CollectShadows() {
+  _shadows.clear();
+  if (_casters.empty() || _receivers.empty()) return;
+  _receiverBounds.clear();
+  for (MeshRenderer* receiver : _receivers) {
+    auto& bounds = _receiverBounds.emplace_back();
+    receiver->WorldBounds(bounds.first, bounds.second);
+  }
+  for (MeshRenderer* caster : _casters) {
+    Vec3 low;
+    Vec3 high;
+    caster->WorldBounds(low, high);
+    Vec3 centre = caster->GetNode().Position();
+    // The highest receiver top under the caster's centre that its lowest point is not below
+    // (with a little slack for something resting on it).
+    float ground = 0.0f;
+    bool found = false;
+    for (const auto& [groundLow, groundHigh] : _receiverBounds) {
+      if (centre.x < groundLow.x || centre.x > groundHigh.x || centre.z < groundLow.z ||
+          centre.z > groundHigh.z || groundHigh.y > low.y + 0.05f)
+        continue;
+      if (!found || groundHigh.y > ground) ground = groundHigh.y;
+      found = true;
+    }
+    if (!found) continue;
+    float rise = std::clamp((low.y - ground) / kShadowFadeHeight, 0.0f, 1.0f);
+    if (rise >= 1.0f) continue;
+    _shadows.push_back({{centre.x, ground + 0.01f, centre.z},
+                        caster->shadowRadius * (1.0f - 0.4f * rise),
+                        kShadowStrength * (1.0f - rise)});
+  }
 }
 
 void RenderSystem::AddDrawable(Drawable& drawable) {
@@ -109,6 +158,24 @@ void RenderSystem::AddCamera(Camera& camera) {
 
 void RenderSystem::RemoveCamera(Camera& camera) {
   std::erase(_cameras, &camera);
+}
+
+void RenderSystem::AddShadowCaster(MeshRenderer& renderer) {
+  if (std::find(_casters.begin(), _casters.end(), &renderer) == _casters.end())
+    _casters.push_back(&renderer);
+}
+
+void RenderSystem::RemoveShadowCaster(MeshRenderer& renderer) {
+  std::erase(_casters, &renderer);
+}
+
+void RenderSystem::AddShadowReceiver(MeshRenderer& renderer) {
+  if (std::find(_receivers.begin(), _receivers.end(), &renderer) == _receivers.end())
+    _receivers.push_back(&renderer);
+}
+
+void RenderSystem::RemoveShadowReceiver(MeshRenderer& renderer) {
+  std::erase(_receivers, &renderer);
 }
 
 void RenderSystem::AddLight(Light& light) {

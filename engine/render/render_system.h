@@ -12,11 +12,13 @@ namespace engine {
 
 class Camera;
 class Light;
+class MeshRenderer;
 
 // Draws the world once per frame (FramePhase::Draw) through a backend: the
 // main camera's view of every registered drawable, sorted by mesh and
-// material so that each mesh is one instanced draw call. Without a backend
-// set, a NullBackend counts what would be drawn.
+// material so that each mesh is one instanced draw call, then the blob
+// shadows of the renderers that cast one. Without a backend set, a
+// NullBackend counts what would be drawn.
 class RenderSystem final : public WorldSystem {
  public:
   explicit RenderSystem(World& world);
@@ -49,17 +51,31 @@ class RenderSystem final : public WorldSystem {
   void RemoveCamera(Camera& camera);
   void AddLight(Light& light);
   void RemoveLight(Light& light);
+  void AddShadowCaster(MeshRenderer& renderer);
+  void RemoveShadowCaster(MeshRenderer& renderer);
+  void AddShadowReceiver(MeshRenderer& renderer);
+  void RemoveShadowReceiver(MeshRenderer& renderer);
+
+  // A shadow fades out entirely this far above the ground (world units).
+  static constexpr float kShadowFadeHeight = 6.0f;
+  static constexpr float kShadowStrength = 0.45f;
 
  private:
   std::shared_ptr<RenderBackend> _backend;
   std::vector<Drawable*> _drawables;
   std::vector<Camera*> _cameras;
   std::vector<Light*> _lights;
+  std::vector<MeshRenderer*> _casters;
+  std::vector<MeshRenderer*> _receivers;
   // Reused every frame, so a steady frame allocates nothing.
   std::vector<DrawInstance> _collected;
   std::vector<DrawInstance> _sorted;
   std::vector<uint64_t> _keys;
   std::vector<MeshBatch> _batches;
+  std::vector<std::pair<Vec3, Vec3>> _receiverBounds;
+  std::vector<BlobShadow> _shadows;
+
+  void CollectShadows();
   int _width = 1080;
   int _height = 1920;
 };

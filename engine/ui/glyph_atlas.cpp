@@ -40,13 +40,20 @@ class GlyphAtlas::Face {
 };
 
 void Fonts::SetDefaultPath(std::filesystem::path path) {
-  DefaultOverride() = std::move(path);
+  if (path.empty()) {
+    DefaultOverride().reset();
+  } else {
+    DefaultOverride() = std::move(path);
+  }
 }
 
 std::filesystem::path Fonts::DefaultPath() {
   if (DefaultOverride()) return *DefaultOverride();
   if (const char* env = std::getenv("WASHER_FONT"); env && *env) return env;
-  return kDefaultPath;
+  // Looked up each time: cheap next to opening the face, which happens once per size.
+  std::error_code error;
+  if (std::filesystem::is_regular_file(kPreferredPath, error)) return kPreferredPath;
+  return kFallbackPath;
 }
 
 std::filesystem::path Fonts::Resolve(const std::string& font) {
@@ -58,9 +65,10 @@ Result<void> Fonts::CheckDefault() {
   std::filesystem::path path = Resolve("");
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) {
-    return Error{fmt::format(
-        "UI font not found: {} (install fonts-dejavu-core, or set WASHER_FONT to a .ttf file)",
-        path.string())};
+    return Error{
+        fmt::format("UI font not found: {} (install fonts-quicksand or fonts-dejavu-core, or set "
+                    "WASHER_FONT to a .ttf file)",
+                    path.string())};
   }
   if (!EnsureTtf())
     return Error{fmt::format("UI font {} cannot be read: {}", path.string(), TTF_GetError())};

@@ -18,12 +18,15 @@ namespace engine {
 
 class RenderBackend;
 
-// Where the UI finds its font: the path set here, else $WASHER_FONT, else
-// DejaVu Sans from the fonts-dejavu-core package. A relative path is taken
-// under the asset folder.
+// Where the UI finds its font: the path set here, else $WASHER_FONT, else the
+// bold rounded Quicksand from the fonts-quicksand package, else DejaVu Sans
+// from fonts-dejavu-core. A relative path is taken under the asset folder.
 class Fonts {
  public:
-  static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  static constexpr const char* kPreferredPath =
+      "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf";
+  static constexpr const char* kFallbackPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  // An empty path goes back to the environment and the installed fonts.
   static void SetDefaultPath(std::filesystem::path path);
   [[nodiscard]] static std::filesystem::path DefaultPath();
   // The file a label's "font" names ("" is the default font).

@@ -11,6 +11,7 @@ struct ShapeCase {
   MeshShape shape;
   Vec3 low;
   Vec3 high;
+  bool smooth;  // normals per vertex; the others are shaded flat
 };
 
 class PrimitiveMeshTest : public ::testing::TestWithParam<ShapeCase> {};
@@ -34,19 +35,34 @@ TEST_P(PrimitiveMeshTest, HasWholeTrianglesWithinItsDocumentedBounds) {
     if (glm::length(glm::cross(p[i[t + 1]] - p[i[t]], p[i[t + 2]] - p[i[t]])) > 1e-7f) ++withArea;
   }
   EXPECT_GT(withArea, mesh->TriangleCount() / 2);
+  if (!c.smooth) {
+    EXPECT_TRUE(mesh->Normals().empty()) << "crisp shapes are shaded flat";
+    return;
+  }
+  ASSERT_EQ(mesh->Normals().size(), p.size());
+  for (size_t v = 0; v < p.size(); ++v) {
+    ASSERT_NEAR(glm::length(mesh->Normals()[v]), 1.0f, 1e-4f) << "vertex " << v;
+    // Every smooth shape but the torus is convex about its centre: normals point outwards.
+    if (c.shape != MeshShape::Torus) {
+      ASSERT_GT(glm::dot(mesh->Normals()[v], p[v]), 0.0f);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, PrimitiveMeshTest,
-    ::testing::Values(ShapeCase{MeshShape::Box, Vec3(-0.5f), Vec3(0.5f)},
-                      ShapeCase{MeshShape::Sphere, Vec3(-0.5f), Vec3(0.5f)},
-                      ShapeCase{MeshShape::Cylinder, {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
-                      ShapeCase{MeshShape::Cone, Vec3(-0.5f), Vec3(0.5f)},
-                      ShapeCase{MeshShape::Capsule, {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
-                      ShapeCase{MeshShape::Torus, {-0.5f, -0.15f, -0.5f}, {0.5f, 0.15f, 0.5f}},
-                      ShapeCase{MeshShape::Plane, {-0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, 0.5f}},
-                      ShapeCase{MeshShape::RoundedBox, Vec3(-0.5f), Vec3(0.5f)},
-                      ShapeCase{MeshShape::Quad, {-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}}),
+    ::testing::Values(
+        ShapeCase{MeshShape::Box, Vec3(-0.5f), Vec3(0.5f), false},
+        ShapeCase{MeshShape::Sphere, Vec3(-0.5f), Vec3(0.5f), true},
+        ShapeCase{MeshShape::Cylinder, {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}, true},
+        ShapeCase{MeshShape::Cone, Vec3(-0.5f), Vec3(0.5f), true},
+        ShapeCase{MeshShape::Capsule, {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}, true},
+        ShapeCase{MeshShape::Torus, {-0.5f, -0.15f, -0.5f}, {0.5f, 0.15f, 0.5f}, true},
+        ShapeCase{MeshShape::Plane, {-0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, 0.5f}, false},
+        ShapeCase{MeshShape::RoundedBox, Vec3(-0.5f), Vec3(0.5f), true},
+        ShapeCase{MeshShape::Quad, {-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}, false},
+        ShapeCase{MeshShape::Gem, Vec3(-0.5f), Vec3(0.5f), false},
+        ShapeCase{MeshShape::SawBlade, {-0.5f, -0.5f, -0.05f}, {0.5f, 0.5f, 0.05f}, false}),
     [](const auto& info) { return std::string(EnumName(info.param.shape)); });
 
 TEST(MeshTest, RoundedBoxCornersAreCutOff) {
@@ -54,6 +70,19 @@ TEST(MeshTest, RoundedBoxCornersAreCutOff) {
   for (const Vec3& p : mesh->Positions()) {
     EXPECT_LT(glm::length(p), glm::length(Vec3(0.5f)) - 0.02f) << "a sharp corner is left";
   }
+}
+
+TEST(MeshTest, SawBladeTeethStandOutOfItsRim) {
+  std::shared_ptr<const Mesh> mesh = PrimitiveMesh(MeshShape::SawBlade);
+  int tips = 0;
+  int roots = 0;
+  for (const Vec3& p : mesh->Positions()) {
+    float r = glm::length(Vec2(p));
+    if (r > 0.49f) ++tips;
+    if (r > 0.3f && r < 0.45f) ++roots;
+  }
+  EXPECT_GE(tips, 2 * 12) << "at least a dozen teeth on both faces";
+  EXPECT_EQ(tips, roots);
 }
 
 TEST(MeshTest, SharedMeshIsBuiltOnceAndMovingVerticesBumpsTheVersion) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "render_test_support.h"
 
 namespace engine::test {
@@ -67,6 +69,73 @@ TEST_F(RenderSystemTest, LightComesFromTheFirstActiveLight) {
   light.SetEnabled(false);
   EXPECT_NE(RenderSystem::Of(world).CurrentLighting().direction.y, -1.0f)
       << "back to the default light";
+}
+
+TEST_F(RenderSystemTest, SecondLightFillsAndTheEyeIsTheCamera) {
+  world.CreateNode("Key").AddComponent<Light>();
+  Node& fillNode = world.CreateNode("Fill");
+  fillNode.SetLocalEulerAngles({0, 90, 0});  // along +x
+  Light& fill = fillNode.AddComponent<Light>();
+  fill.color = Color::White();
+  fill.intensity = 0.25f;
+  Light& third = world.CreateNode("Third").AddComponent<Light>();
+  third.intensity = 5.0f;
+  Lighting lighting = RenderSystem::Of(world).CurrentLighting();
+  EXPECT_NEAR(lighting.fillDirection.x, 1.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(lighting.fill.g, 0.25f) << "the third light does not count";
+  EXPECT_EQ(lighting.eye, Vec3(0, 0, -10));
+  fill.SetEnabled(false);
+  EXPECT_FLOAT_EQ(RenderSystem::Of(world).CurrentLighting().fill.g, 5.0f * 0.96f)
+      << "the next active light fills in";
+  third.GetNode().SetActive(false);
+  EXPECT_EQ(RenderSystem::Of(world).CurrentLighting().fill, Color::Black()) << "one light: no fill";
+}
+
+TEST_F(RenderSystemTest, BackgroundFadesToItsBottomColourOnlyWhenOneIsSet) {
+  AddRenderer("R", MeshShape::Box, "Red");
+  Camera& camera = *Camera::Main(world);
+  camera.backgroundColor = Color::Blue();
+  Frame();
+  EXPECT_EQ(backend->LastBottomColor(), Color::Blue()) << "no bottom colour: one colour";
+  camera.backgroundBottomColor = Color::White();
+  Frame();
+  EXPECT_EQ(backend->LastClearColor(), Color::Blue());
+  EXPECT_EQ(backend->LastBottomColor(), Color::White());
+}
+
+// Shadows fall on the highest receiver under a caster's centre, shrinking and fading with height.
+TEST_F(RenderSystemTest, BlobShadowsLieOnTheGroundUnderTheirCasters) {
+  MeshRenderer& low =
+      AddRenderer("Ground", MeshShape::Box, "Blue", {0, -0.5f, 0}, R"("receiveShadows": true)");
+  low.GetNode().SetLocalScale({10, 1, 3});
+  MeshRenderer& step =
+      AddRenderer("Step", MeshShape::Box, "Blue", {4, 0.5f, 0}, R"("receiveShadows": true)");
+  step.GetNode().SetLocalScale({2, 1, 3});  // top at y = 1 over x in [3, 5]
+  AddRenderer("Ceiling", MeshShape::Box, "Blue", {0, 8, 0}, R"("receiveShadows": true)")
+      .GetNode()
+      .SetLocalScale({10, 1, 3});
+  const std::string casts = R"("shadowRadius": 0.8)";
+  AddRenderer("Resting", MeshShape::Sphere, "Red", {-2, 0.5f, 0}, casts);
+  AddRenderer("High", MeshShape::Sphere, "Red", {0, 3.5f, 0}, casts);
+  AddRenderer("OnStep", MeshShape::Sphere, "Red", {4, 2, 0}, casts);
+  AddRenderer("OverTheGap", MeshShape::Sphere, "Red", {7, 2, 0}, casts);
+  AddRenderer("TooHigh", MeshShape::Sphere, "Red", {-3, 7, 0}, casts);
+  AddRenderer("NoShadow", MeshShape::Sphere, "Red", {1, 0.5f, 0});
+
+  EXPECT_EQ(Frame().shadows, 3);
+  std::map<float, BlobShadow> byX;
+  for (const BlobShadow& s : backend->LastShadows()) byX[s.centre.x] = s;
+  ASSERT_EQ(byX.size(), 3u);
+  const BlobShadow& resting = byX.at(-2.0f);
+  const BlobShadow& high = byX.at(0.0f);
+  const BlobShadow& onStep = byX.at(4.0f);
+  EXPECT_NEAR(resting.centre.y, 0.0f, 0.05f);
+  EXPECT_NEAR(onStep.centre.y, 1.0f, 0.05f) << "on the step, not the ground below it";
+  EXPECT_FLOAT_EQ(resting.radius, 0.8f);
+  EXPECT_FLOAT_EQ(resting.strength, RenderSystem::kShadowStrength);
+  EXPECT_LT(high.radius, resting.radius);
+  EXPECT_LT(high.strength, resting.strength);
+  EXPECT_GT(high.strength, 0.0f);
 }
 
 TEST_F(RenderSystemTest, InstancesCarryTheNodePose) {

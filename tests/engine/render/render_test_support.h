@@ -20,13 +20,15 @@ class RenderTest : public ::testing::Test {
   void TearDown() override { Materials::ClearCache(); }
 
   MeshRenderer& AddRenderer(const std::string& name, MeshShape shape, const std::string& material,
-                            const Vec3& position = Vec3(0.0f)) {
+                            const Vec3& position = Vec3(0.0f), const std::string& moreFields = "") {
     Node& node = world.CreateNode(name);
     node.SetLocalPosition(position);
     // Fields are set the way content sets them: through reflection, before Awake.
     auto renderer = std::make_unique<MeshRenderer>();
-    auto read = ReadFieldsFromJson(
-        fmt::format(R"({{"mesh": "{}", "material": "{}"}})", EnumName(shape), material), *renderer);
+    auto read =
+        ReadFieldsFromJson(fmt::format(R"({{"mesh": "{}", "material": "{}"{}}})", EnumName(shape),
+                                       material, moreFields.empty() ? "" : ", " + moreFields),
+                           *renderer);
     EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error());
     return static_cast<MeshRenderer&>(node.AttachComponent(std::move(renderer)));
   }

@@ -124,11 +124,11 @@ TEST_F(TextTest, MissingFontIsAnErrorNamingTheFileAndDrawsNothing) {
 TEST_F(TextTest, MissingDefaultFontIsReportedWithHowToSetIt) {
   Fonts::SetDefaultPath("/no/such/default.ttf");
   auto checked = Fonts::CheckDefault();
-  Fonts::SetDefaultPath(Fonts::kDefaultPath);
+  Fonts::SetDefaultPath({});
   ASSERT_FALSE(checked.ok());
   EXPECT_NE(checked.error().find("/no/such/default.ttf"), std::string::npos);
   EXPECT_NE(checked.error().find("WASHER_FONT"), std::string::npos);
-  EXPECT_TRUE(Fonts::CheckDefault().ok()) << "the default font comes with fonts-dejavu-core";
+  EXPECT_TRUE(Fonts::CheckDefault().ok()) << "the installed default font opens";
 }
 
 TEST_F(TextTest, LabelFieldsSurviveACopy) {
