@@ -27,7 +27,7 @@ void LayerCollisionMatrix::Awake() {
     auto valid = [](int layer) { return layer >= 0 && layer < Node::kLayerCount; };
     if (!valid(pair.a) || !valid(pair.b)) {
       Log::Error(fmt::format("{}: layers {} and {} are not both within 0-31; pair skipped",
-                             GetNode().Name(), pair.a, pair.b));
+                             GetNode().Name(), pair.a.value, pair.b.value));
       continue;
     }
     physics.SetLayersCollide(pair.a, pair.b, false);

@@ -3,15 +3,16 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/scene/layers.h"
 
 namespace engine {
 
 class Fields;
 
-// Two layers (0-31) of the 3D world.
+// Two layers (0-31) of the 3D world, by number or by name ("Clothes").
 struct LayerPair {
-  int a = 0;
-  int b = 0;
+  LayerIndex a;
+  LayerIndex b;
   void Reflect(Fields& f);
 };
 

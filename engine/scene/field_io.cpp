@@ -64,6 +64,28 @@ std::string EnumChoices(const FieldType& type) {
   return choices;
 }
 
+}  // namespace
+
+int ReadLayer(const Json& value, const JsonPointer& pointer, LoadContext& context) {
+  if (value.is_string()) {
+    const std::string& name = value.get_ref<const std::string&>();
+    int layer = Layers::NameToLayer(name);
+    if (layer < 0) {
+      context.Fail(pointer, fmt::format("no layer is named \"{}\" (named layers: {})", name,
+                                        Layers::Describe()));
+    }
+    return layer;
+  }
+  if (value.is_number_integer() && value.get<int64_t>() >= 0 && value.get<int64_t>() < 32) {
+    return value.get<int>();
+  }
+  context.Fail(pointer, fmt::format("expected a layer name or a layer from 0 to 31, got {}",
+                                    Describe(value)));
+  return -1;
+}
+
+namespace {
+
 // [{"target": "Path/To/Node", "action": "Type.Method"}, ...]: the actions are
 // found now, the targets once the whole file is read (they may come later in it).
 void ReadBindings(const Json& value, SceneEvent& event, const FieldType& type,
@@ -207,6 +229,38 @@ void ReadValue(const Json& value, void* field, const FieldType& type, const Json
     }
     case FieldKind::Event:
       return ReadBindings(value, *static_cast<SceneEvent*>(field), type, pointer, context);
+    case FieldKind::Layer: {
+      int layer = ReadLayer(value, pointer, context);
+      if (layer >= 0) static_cast<LayerIndex*>(field)->value = layer;
+      return;
+    }
+    case FieldKind::LayerMask: {
+      if (value.is_number_integer()) {
+        if (value.is_number_unsigned() ? value.get<uint64_t>() > uint64_t{UINT32_MAX}
+                                       : (value.get<int64_t>() < INT32_MIN ||
+                                          value.get<int64_t>() > int64_t{UINT32_MAX})) {
+          return context.Fail(pointer,
+                              fmt::format("{} does not fit 32 layer bits", Describe(value)));
+        }
+        static_cast<LayerMask*>(field)->value =
+            static_cast<int>(static_cast<uint32_t>(value.get<int64_t>()));
+        return;
+      }
+      if (value.is_string()) {
+        int layer = ReadLayer(value, pointer, context);
+        if (layer >= 0) static_cast<LayerMask*>(field)->value = static_cast<int>(1u << layer);
+        return;
+      }
+      if (!value.is_array()) return expected();
+      uint32_t bits = 0;
+      for (size_t i = 0; i < value.size(); ++i) {
+        int layer = ReadLayer(value[i], pointer.Index(i), context);
+        if (layer < 0) return;
+        bits |= 1u << layer;
+      }
+      static_cast<LayerMask*>(field)->value = static_cast<int>(bits);
+      return;
+    }
     case FieldKind::Asset: {
       if (!value.is_null() && !value.is_string()) return expected();
       std::string why;
@@ -316,6 +370,22 @@ Json WriteValue(void* field, const FieldType& type, const Node* root) {
     case FieldKind::TemplateRef: {
       const auto& ref = *static_cast<TemplateRef*>(field);
       return ref ? Json(ref.Name()) : Json(nullptr);
+    }
+    case FieldKind::Layer: {
+      int layer = static_cast<LayerIndex*>(field)->value;
+      std::string name = Layers::LayerToName(layer);
+      return name.empty() ? Json(layer) : Json(name);
+    }
+    case FieldKind::LayerMask: {
+      auto bits = static_cast<uint32_t>(static_cast<LayerMask*>(field)->value);
+      Json names = Json::array();
+      for (int layer = 0; layer < 32; ++layer) {
+        if (((bits >> layer) & 1u) == 0) continue;
+        std::string name = Layers::LayerToName(layer);
+        if (name.empty()) return static_cast<LayerMask*>(field)->value;  // unnamed: the bits
+        names.push_back(name);
+      }
+      return names;
     }
     case FieldKind::Asset: {
       const std::string& name = type.assetName(field);

@@ -87,6 +87,9 @@ inline uint64_t CopyKey(ObjectId id) {
 }
 void RemapRefs(Component& component, const CopyMap& map);
 
+// A layer given by name or as 0-31; -1 (and an error at pointer) for anything else.
+int ReadLayer(const Json& value, const JsonPointer& pointer, LoadContext& context);
+
 // A number that fits a float; false for anything else (a double beyond the float range too).
 bool ReadFloat(const Json& value, float& out);
 bool ReadVec(const Json& value, float* out, int count);

@@ -16,6 +16,7 @@
 #include "engine/core/scene_event.h"
 #include "engine/scene/asset_ref.h"
 #include "engine/scene/enum_names.h"
+#include "engine/scene/layers.h"
 
 namespace engine {
 
@@ -54,8 +55,10 @@ enum class FieldKind {
   NodeRef,
   ComponentRef,
   TemplateRef,
-  Event,  // a SceneEvent: its bindings to actions
-  Asset,  // an AssetRef: a shared asset by name
+  Event,      // a SceneEvent: its bindings to actions
+  Asset,      // an AssetRef: a shared asset by name
+  Layer,      // a LayerIndex: a layer by name or number
+  LayerMask,  // a LayerMask: layers by name or number, or the raw bits
   List,
   Array,
   Struct,
@@ -178,6 +181,11 @@ const FieldType& FieldTypeOf() {
       return detail::Plain<T>(FieldKind::Color, "a colour \"#RRGGBBAA\" or 4 numbers");
     } else if constexpr (std::is_same_v<T, TemplateRef>) {
       return detail::Plain<T>(FieldKind::TemplateRef, "a template name or null");
+    } else if constexpr (std::is_same_v<T, LayerIndex>) {
+      return detail::Plain<T>(FieldKind::Layer, "a layer name or a layer from 0 to 31");
+    } else if constexpr (std::is_same_v<T, LayerMask>) {
+      return detail::Plain<T>(FieldKind::LayerMask,
+                              "an array of layer names or numbers, a layer name, or an integer");
     } else if constexpr (detail::IsAssetRef<T>::value) {
       using Traits = AssetTraits<typename detail::IsAssetRef<T>::Asset>;
       FieldType type = detail::Plain<T>(FieldKind::Asset, Traits::kDescription);

@@ -229,11 +229,7 @@ bool ReadNodeKey(const std::string& key, const Json& value, Node& node, const Js
   } else if (key == "active") {
     if (expect(value.is_boolean(), "true or false")) node.SetActive(value.get<bool>());
   } else if (key == "layer") {
-    if (expect(value.is_number_integer() && value.get<int64_t>() >= 0 &&
-                   value.get<int64_t>() < Node::kLayerCount,
-               "a layer from 0 to 31")) {
-      node.SetLayer(value.get<int>());
-    }
+    if (int layer = detail::ReadLayer(value, pointer, context); layer >= 0) node.SetLayer(layer);
   } else if (key == "tag") {
     if (expect(value.is_string(), "a string")) node.SetTag(value.get<std::string>());
   } else {

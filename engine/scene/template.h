@@ -19,7 +19,7 @@ class World;
 // once from JSON and copied on every instantiation. Its components never run.
 //
 // File format (all keys optional):
-//   { "name": "Saw", "active": true, "layer": 8, "tag": "Obstacle",
+//   { "name": "Saw", "active": true, "layer": 11 or "Obstacle", "tag": "Obstacle",
 //     "position": [0, 1, 0], "rotation": [0, 0, 90], "scale": [1, 1, 1] or 2,
 //     "components": [ { "type": "Spinner", "enabled": true, "fields": { "speed": 180 } } ],
 //     "children": [ { ...node... },

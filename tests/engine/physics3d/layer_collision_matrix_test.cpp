@@ -28,6 +28,21 @@ TEST(LayerCollisionMatrixTest, TheIgnoredPairsStopMeetingBothWaysAndTheRestMeet)
   EXPECT_TRUE(physics.LayersCollide(0, 0));
 }
 
+TEST(LayerCollisionMatrixTest, PairsNameLayersAsThePhysicsSettingsDo) {
+  World world;
+  Node& node = world.CreateNode("Layers");
+  node.SetActive(false);
+  auto& matrix = node.AddComponent<LayerCollisionMatrix>();
+  auto read = ReadFieldsFromJson(
+      R"({"ignored": [{"a": "Player", "b": "Clothes"}, {"a": "Obstacle", "b": 11}]})", matrix);
+  ASSERT_TRUE(read.ok()) << (read.ok() ? "" : read.error());
+  node.SetActive(true);
+  Physics& physics = Physics::Of(world);
+  EXPECT_FALSE(physics.LayersCollide(8, 10));
+  EXPECT_FALSE(physics.LayersCollide(11, 11));
+  EXPECT_TRUE(physics.LayersCollide(8, 11));
+}
+
 TEST(LayerCollisionMatrixTest, ALayerOutsideTheRangeIsSkippedWithAnError) {
   LogCapture log;
   World world;

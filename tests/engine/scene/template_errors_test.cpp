@@ -143,7 +143,7 @@ const ErrorCase kErrorCases[] = {
      E "unknown_node_key.json: /children/1/colour: unknown key \"colour\""},
     {"levels/errors/name_not_string", E "name_not_string.json: /name: expected a string, got 3"},
     {"levels/errors/layer_out_of_range",
-     E "layer_out_of_range.json: /layer: expected a layer from 0 to 31, got 40"},
+     E "layer_out_of_range.json: /layer: expected a layer name or a layer from 0 to 31, got 40"},
     {"levels/errors/position_short",
      E "position_short.json: /position: expected an array of 3 numbers, got [1,2]"},
     {"levels/errors/scale_not_number",
