@@ -1,5 +1,7 @@
 #include "framework/network_manager.h"
 
+#include <fmt/format.h>
+
 #include <memory>
 
 #include "engine/core/log.h"
@@ -22,6 +24,24 @@ void NetworkManager::Awake() {
   StartRoutine(ProbeCycle());
 }
 
+void NetworkManager::OnDestroy() {
+  ReportLookup(nullptr);
+}
+
+void NetworkManager::ReportLookup(const std::string* error) {
+  if (error && !_lookupError.empty() && *error == _lookupError) {
+    ++_lookupErrorRepeats;
+    return;
+  }
+  if (_lookupErrorRepeats > 0) {
+    engine::Log::Info(fmt::format("{} ... repeated {} time{}", _lookupError, _lookupErrorRepeats,
+                                  _lookupErrorRepeats == 1 ? "" : "s"));
+  }
+  _lookupErrorRepeats = 0;
+  _lookupError = error ? *error : std::string();
+  if (error) engine::Log::Error(*error);
+}
+
 void NetworkManager::SetHasConnection(bool value) {
   if (value == _hasConnection) return;
   _hasConnection = value;
@@ -31,10 +51,8 @@ void NetworkManager::SetHasConnection(bool value) {
 engine::Routine NetworkManager::ProbeCycle() {
   while (true) {
     engine::Result<std::vector<std::string>> addresses = engine::ResolveHost(_probe.probeHost);
-    if (!addresses) {
-      engine::Log::Error(addresses.error());
-      SetHasConnection(false);
-    } else if (addresses.value().empty()) {
+    ReportLookup(addresses ? nullptr : &addresses.error());
+    if (!addresses || addresses.value().empty()) {
       SetHasConnection(false);
     } else {
       // Released when this scope ends, also when the routine is stopped while it waits.

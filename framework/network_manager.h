@@ -28,14 +28,23 @@ class NetworkManager final : public engine::Component, public SingleInstance<Net
   // The probe this service uses (taken from the settings when it is created).
   [[nodiscard]] const engine::ReachabilitySettings& Probe() const { return _probe; }
 
+  // A lookup error is logged when it starts; while the very same error comes back probe after
+  // probe it is only counted here, and the count is logged when it ends (another result, another
+  // error, or the service going away).
+  [[nodiscard]] int LookupErrorRepeats() const { return _lookupErrorRepeats; }
+
   void Awake() override;
+  void OnDestroy() override;
 
  private:
   void SetHasConnection(bool value);
+  void ReportLookup(const std::string* error);  // nullptr: the lookup worked
   engine::Routine ProbeCycle();
 
   bool _hasConnection = false;
   engine::ReachabilitySettings _probe;
+  std::string _lookupError;  // the error logged last, while it lasts
+  int _lookupErrorRepeats = 0;
 };
 
 }  // namespace Plinth

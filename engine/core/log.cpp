@@ -63,7 +63,37 @@ void Log::SetConsoleEnabled(bool enabled) {
   State().consoleEnabled = enabled;
 }
 
+void RepeatedLineFilter::Write(LogLevel level, std::string_view message, Writer write,
+                               void* target) {
+  if (_any && level == _level && message == _last) {
+    if (++_repeats == kSummaryEvery) Flush(write, target);
+    return;
+  }
+  Flush(write, target);
+  _any = true;
+  _level = level;
+  _last.assign(message);
+  write(target, level, message);
+}
+
+void RepeatedLineFilter::Flush(Writer write, void* target) {
+  if (_repeats == 0) return;
+  write(target, _level,
+        "... repeated " + std::to_string(_repeats) + (_repeats == 1 ? " time" : " times"));
+  _repeats = 0;
+}
+
+ConsoleLogSink::~ConsoleLogSink() {
+  std::lock_guard lock(_mutex);
+  _repeats.Flush(&WriteLine, this);
+}
+
 void ConsoleLogSink::Write(LogLevel level, std::string_view message) {
+  std::lock_guard lock(_mutex);
+  _repeats.Write(level, message, &WriteLine, this);
+}
+
+void ConsoleLogSink::WriteLine(void*, LogLevel level, std::string_view message) {
   std::FILE* out = level == LogLevel::Info ? stdout : stderr;
   if (level == LogLevel::Info) {
     std::fprintf(out, "%.*s\n", static_cast<int>(message.size()), message.data());
@@ -75,27 +105,62 @@ void ConsoleLogSink::Write(LogLevel level, std::string_view message) {
   std::fflush(out);
 }
 
-FileLogSink::FileLogSink(const std::filesystem::path& path) {
+FileLogSink::FileLogSink(const std::filesystem::path& path, size_t maxBytes)
+    : _path(path), _maxBytes(maxBytes) {
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
   _file = std::fopen(path.c_str(), "a");
+  if (_file && std::fseek(_file, 0, SEEK_END) == 0) {
+    long at = std::ftell(_file);
+    if (at > 0) _size = static_cast<size_t>(at);
+  }
 }
 
 FileLogSink::~FileLogSink() {
+  std::lock_guard lock(_mutex);
+  _repeats.Flush(&WriteLine, this);
   if (_file) std::fclose(_file);
 }
 
+bool FileLogSink::ok() const {
+  std::lock_guard lock(_mutex);
+  return _file != nullptr;
+}
+
 void FileLogSink::Write(LogLevel level, std::string_view message) {
+  std::lock_guard lock(_mutex);
   if (!_file) return;
+  _repeats.Write(level, message, &WriteLine, this);
+}
+
+void FileLogSink::WriteLine(void* self, LogLevel level, std::string_view message) {
+  auto& sink = *static_cast<FileLogSink*>(self);
   std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm utc{};
   gmtime_r(&now, &utc);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  std::string_view name = LogLevelName(level);
-  std::fprintf(_file, "%s %.*s: %.*s\n", stamp, static_cast<int>(name.size()), name.data(),
-               static_cast<int>(message.size()), message.data());
-  std::fflush(_file);
+  std::string line = stamp;
+  line += ' ';
+  line += LogLevelName(level);
+  line += ": ";
+  line += message;
+  line += '\n';
+  if (sink._size > 0 && sink._size + line.size() > sink._maxBytes) sink.Rotate();
+  if (!sink._file) return;
+  sink._size += std::fwrite(line.data(), 1, line.size(), sink._file);
+  std::fflush(sink._file);
+}
+
+void FileLogSink::Rotate() {
+  std::fclose(_file);
+  std::filesystem::path older = _path;
+  older += ".1";
+  std::error_code ec;
+  std::filesystem::rename(_path, older, ec);  // replaces the older file
+  // If the file could not be moved it is started again, so it stays within its cap.
+  _file = std::fopen(_path.c_str(), ec ? "w" : "a");
+  _size = 0;
 }
 
 void MemoryLogSink::Write(LogLevel level, std::string_view message) {

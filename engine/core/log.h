@@ -36,26 +36,65 @@ class Log {
   static void SetConsoleEnabled(bool enabled);
 };
 
-// Writes "warning: text" style lines to standard error (information to standard output).
-class ConsoleLogSink final : public LogSink {
+// Collapses a run of identical lines (same level, same text): the first is written, the others
+// are only counted, and the count is written as "... repeated N times" (at the run's level) when
+// a different line comes, every kSummaryEvery repeats, and on Flush. Not thread-safe by itself.
+class RepeatedLineFilter {
  public:
-  void Write(LogLevel level, std::string_view message) override;
+  using Writer = void (*)(void* target, LogLevel level, std::string_view message);
+  static constexpr long kSummaryEvery = 10'000;
+
+  void Write(LogLevel level, std::string_view message, Writer write, void* target);
+  // Writes the count of a run still open.
+  void Flush(Writer write, void* target);
+
+ private:
+  bool _any = false;
+  LogLevel _level = LogLevel::Info;
+  std::string _last;
+  long _repeats = 0;
 };
 
-// Appends timestamped lines to a file, flushed line by line so a crash loses nothing.
+// Writes "warning: text" style lines to standard error (information to standard output), with
+// runs of identical lines collapsed.
+class ConsoleLogSink final : public LogSink {
+ public:
+  ~ConsoleLogSink() override;
+  void Write(LogLevel level, std::string_view message) override;
+
+ private:
+  static void WriteLine(void* self, LogLevel level, std::string_view message);
+  std::mutex _mutex;
+  RepeatedLineFilter _repeats;
+};
+
+// Appends timestamped lines to a file, flushed line by line so a crash loses nothing. Runs of
+// identical lines are collapsed. The file is capped: a line that would take it past maxBytes
+// first moves it to "<name>.1" (replacing the one before), so the log never holds more than
+// twice maxBytes on disk.
 class FileLogSink final : public LogSink {
  public:
+  static constexpr size_t kDefaultMaxBytes = 1024 * 1024;
+
   // Opens (creating folders as needed) or reports why not through ok().
-  explicit FileLogSink(const std::filesystem::path& path);
+  explicit FileLogSink(const std::filesystem::path& path, size_t maxBytes = kDefaultMaxBytes);
   ~FileLogSink() override;
   FileLogSink(const FileLogSink&) = delete;
   FileLogSink& operator=(const FileLogSink&) = delete;
 
-  [[nodiscard]] bool ok() const { return _file != nullptr; }
+  [[nodiscard]] bool ok() const;
   void Write(LogLevel level, std::string_view message) override;
 
  private:
+  static void WriteLine(void* self, LogLevel level, std::string_view message);
+  void Rotate();
+
+  std::filesystem::path _path;
+  size_t _maxBytes;
+  size_t _size = 0;  // bytes in the file now
   std::FILE* _file = nullptr;
+  mutable std::mutex _mutex;
+  RepeatedLineFilter _repeats;
 };
 
 struct LogLine {

@@ -154,18 +154,25 @@ TEST_F(NetworkManagerTest, ThePingGoingUnansweredDisconnectsAndFiresOnceWithFals
   EXPECT_EQ(_changes, (std::vector<bool>{true, false}));
 }
 
-TEST_F(NetworkManagerTest, AnUnknownHostLogsTheLookupErrorEveryCycleAndNeverConnects) {
+TEST_F(NetworkManagerTest, AnUnknownHostLogsTheLookupErrorOnceCountsItsRepeatsAndNeverConnects) {
   _settings.reachability.probeHost = kUnknownHost;
   NetworkManager& manager = Create();
   ASSERT_EQ(_log.Count(LogLevel::Error), 1u) << "the first probe runs while the service is created";
   EXPECT_TRUE(_log.ContainsSubstring(LogLevel::Error, std::string("\"") + kUnknownHost + "\""));
+  const std::string error = _log.Lines().back().message;
 
   Step(54);  // 0.9 s
-  EXPECT_EQ(_log.Count(LogLevel::Error), 1u);
+  EXPECT_EQ(manager.LookupErrorRepeats(), 0);
   Step(156);  // 3.5 s in all: probes at 0, 1, 2 and 3 s
-  EXPECT_EQ(_log.Count(LogLevel::Error), 4u);
+  EXPECT_EQ(manager.LookupErrorRepeats(), 3);
+  EXPECT_EQ(_log.Count(LogLevel::Error), 1u) << "the same error is not logged again";
   EXPECT_FALSE(manager.HasConnection());
   EXPECT_TRUE(_changes.empty());
+
+  // Its repeats are logged when it ends: here with the service.
+  _world->Destroy(manager.GetNode());
+  Step();
+  EXPECT_TRUE(_log.Contains(LogLevel::Info, error + " ... repeated 3 times"));
 }
 
 TEST_F(NetworkManagerTest, TheSecondBetweenProbesDoesNotRunOutWhilePaused) {
@@ -175,10 +182,11 @@ TEST_F(NetworkManagerTest, TheSecondBetweenProbesDoesNotRunOutWhilePaused) {
   TimeManager::Instance()->SetIsPaused(true);
   Step(300);
   EXPECT_EQ(_log.Count(LogLevel::Error), 1u);
+  EXPECT_EQ(NetworkManager::Instance()->LookupErrorRepeats(), 0);
 
   TimeManager::Instance()->SetIsPaused(false);
   Step(62);
-  EXPECT_EQ(_log.Count(LogLevel::Error), 2u);
+  EXPECT_EQ(NetworkManager::Instance()->LookupErrorRepeats(), 1);
 }
 
 TEST_F(NetworkManagerTest, ASecondServiceRemovesItselfAndTheFirstCycleGoesOn) {
@@ -194,7 +202,7 @@ TEST_F(NetworkManagerTest, ASecondServiceRemovesItselfAndTheFirstCycleGoesOn) {
   EXPECT_TRUE(secondRef.Expired());
   EXPECT_EQ(NetworkManager::Instance(), &first);
   Step(61);
-  EXPECT_EQ(_log.Count(LogLevel::Error), 2u);
+  EXPECT_EQ(first.LookupErrorRepeats(), 1);
 }
 
 }  // namespace

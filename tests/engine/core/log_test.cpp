@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -99,6 +100,108 @@ TEST(FileLogSinkTest, ReportsAFileItCannotOpenAndIgnoresWrites) {
   FileLogSink sink(folder.Path());  // a folder, not a file
   EXPECT_FALSE(sink.ok());
   sink.Write(LogLevel::Error, "nowhere to go");
+}
+
+// The text after the timestamp of each line of a log file.
+std::vector<std::string> Messages(const std::filesystem::path& path) {
+  std::vector<std::string> messages;
+  for (const std::string& line : SplitLines(test::ReadFile(path))) {
+    messages.push_back(line.substr(line.find(' ') + 1));
+  }
+  return messages;
+}
+
+TEST(RepeatedLineFilterTest, ARunOfIdenticalLinesIsWrittenOnceAndCounted) {
+  struct Case {
+    const char* name;
+    std::vector<LogLine> in;
+    std::vector<LogLine> out;  // after a final Flush
+  };
+  const LogLine a{LogLevel::Error, "Cannot resolve host"};
+  const LogLine b{LogLevel::Info, "spin done"};
+  const Case cases[] = {
+      {"no repeats", {a, b, a}, {a, b, a}},
+      {"a run then another line", {a, a, a, b}, {a, {LogLevel::Error, "... repeated 2 times"}, b}},
+      {"a run still open is counted on flush",
+       {b, a, a},
+       {b, a, {LogLevel::Error, "... repeated 1 time"}}},
+      {"the level is part of the line",
+       {a, {LogLevel::Warning, a.message}, a},
+       {a, {LogLevel::Warning, a.message}, a}},
+  };
+  for (const Case& c : cases) {
+    std::vector<LogLine> out;
+    auto write = [](void* target, LogLevel level, std::string_view message) {
+      static_cast<std::vector<LogLine>*>(target)->push_back({level, std::string(message)});
+    };
+    RepeatedLineFilter filter;
+    for (const LogLine& line : c.in) filter.Write(line.level, line.message, write, &out);
+    filter.Flush(write, &out);
+    EXPECT_EQ(out, c.out) << c.name;
+  }
+}
+
+TEST(RepeatedLineFilterTest, ALongRunIsCountedEveryFewThousandLines) {
+  std::vector<std::string> out;
+  auto write = [](void* target, LogLevel, std::string_view message) {
+    static_cast<std::vector<std::string>*>(target)->emplace_back(message);
+  };
+  RepeatedLineFilter filter;
+  for (long i = 0; i < 2 * RepeatedLineFilter::kSummaryEvery + 6; ++i) {
+    filter.Write(LogLevel::Error, "offline", write, &out);
+  }
+  filter.Flush(write, &out);
+  const std::string every =
+      "... repeated " + std::to_string(RepeatedLineFilter::kSummaryEvery) + " times";
+  EXPECT_EQ(out, (std::vector<std::string>{"offline", every, every, "... repeated 5 times"}));
+}
+
+TEST(FileLogSinkTest, CollapsesRepeatedLinesAndCountsThemWhenTheRunEnds) {
+  test::TempFolder folder;
+  const auto path = folder / "washer.log";
+  {
+    FileLogSink sink(path);
+    for (int i = 0; i < 1000; ++i) sink.Write(LogLevel::Error, "Cannot resolve host");
+    sink.Write(LogLevel::Info, "online");
+    for (int i = 0; i < 3; ++i) sink.Write(LogLevel::Warning, "slow frame");
+  }  // the open run is counted when the sink closes
+  EXPECT_EQ(Messages(path),
+            (std::vector<std::string>{"error: Cannot resolve host", "error: ... repeated 999 times",
+                                      "info: online", "warning: slow frame",
+                                      "warning: ... repeated 2 times"}));
+}
+
+TEST(FileLogSinkTest, IsCappedByMovingTheFullFileToASingleOlderOne) {
+  test::TempFolder folder;
+  const auto path = folder / "washer.log";
+  const auto older = folder / "washer.log.1";
+  constexpr size_t kCap = 400;
+  constexpr int kLines = 60;  // about 40 bytes each: several files' worth
+  {
+    FileLogSink sink(path, kCap);
+    for (int i = 0; i < kLines; ++i) sink.Write(LogLevel::Info, "line " + std::to_string(i));
+  }
+  EXPECT_LE(std::filesystem::file_size(path), kCap);
+  EXPECT_LE(std::filesystem::file_size(older), kCap);
+  EXPECT_FALSE(std::filesystem::exists(folder / "washer.log.2"));
+  // The newest lines are in the file, the ones just before in the older one, none lost between.
+  std::vector<std::string> kept = Messages(older);
+  std::vector<std::string> current = Messages(path);
+  kept.insert(kept.end(), current.begin(), current.end());
+  ASSERT_FALSE(kept.empty());
+  const int first = kLines - static_cast<int>(kept.size());
+  for (size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_EQ(kept[i], "info: line " + std::to_string(first + static_cast<int>(i)));
+  }
+  EXPECT_GT(current.size(), 0u);
+
+  // A file already past the cap when opened is moved aside at the first line.
+  {
+    FileLogSink sink(path, 20);
+    sink.Write(LogLevel::Info, "after a restart");
+  }
+  EXPECT_EQ(Messages(path), (std::vector<std::string>{"info: after a restart"}));
+  EXPECT_EQ(Messages(older), current);
 }
 
 }  // namespace
