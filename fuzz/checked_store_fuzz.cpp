@@ -33,7 +33,7 @@ struct Progress {
 template <class T>
 T Bits(std::string_view text) {
   T value{};
-  std::memcpy(&value, text.data(), std::min(sizeof value, text.size()));
+  if (!text.empty()) std::memcpy(&value, text.data(), std::min(sizeof value, text.size()));
   return value;
 }
 
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       int32_t read = store.GetInt(key, 7);
       if (read != 7 && read != raw.GetInt(name)) __builtin_trap();
       store.SetInt(key, bitsInt);
-      if (store.GetInt(key, bitsInt + 1) != bitsInt) __builtin_trap();
+      if (store.GetInt(key, bitsInt == 7 ? 8 : 7) != bitsInt) __builtin_trap();
       break;
     }
     case 1: {

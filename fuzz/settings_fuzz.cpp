@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Plinth::PlinthSettings fresh;
     if (settings.firstSceneToLoad != fresh.firstSceneToLoad ||
         settings.networkManagerEnabled != fresh.networkManagerEnabled ||
-        !settings.customPrefsKeys.empty() || settings.reachability.probeHost != fresh.reachability.probeHost) {
+        !settings.customPrefsKeys.empty() ||
+        settings.reachability.probeHost != fresh.reachability.probeHost) {
       __builtin_trap();
     }
   }
