@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/audio/audio_clip.h"
@@ -36,21 +39,44 @@ class AudioBackend {
   [[nodiscard]] virtual size_t VoiceCount() const = 0;
 };
 
-// Plays nothing: playback is pure bookkeeping, advanced by the frame time.
+// Plays nothing: playback is pure bookkeeping, advanced by the frame time. It
+// keeps a record of what was heard, so tests and tools can check which sounds a
+// piece of play made: how often each clip was started, and the gain, loop and
+// pause of every voice still going.
 class HeadlessAudioBackend final : public AudioBackend {
  public:
+  struct VoiceState {
+    std::string clip;
+    bool loop = false;
+    float gain = 0.0f;
+    bool paused = false;
+  };
+
   [[nodiscard]] AudioOutput Kind() const override { return AudioOutput::Headless; }
   int StartVoice(const std::shared_ptr<const AudioClip>& clip, bool loop, float gain) override;
   void StopVoice(int voice) override;
-  void PauseVoice(int /*voice*/) override {}
-  void ResumeVoice(int /*voice*/) override {}
-  void SetVoiceGain(int /*voice*/, float /*gain*/) override {}
-  void SetVoiceLoop(int /*voice*/, bool /*loop*/) override {}
-  [[nodiscard]] size_t VoiceCount() const override { return _voices; }
+  void PauseVoice(int voice) override;
+  void ResumeVoice(int voice) override;
+  void SetVoiceGain(int voice, float gain) override;
+  void SetVoiceLoop(int voice, bool loop) override;
+  [[nodiscard]] size_t VoiceCount() const override { return _voices.size(); }
+
+  // Times a clip of this name was started since the record was last cleared.
+  [[nodiscard]] int StartCount(std::string_view clip) const;
+  // Every start since the record was last cleared, by clip name.
+  [[nodiscard]] const std::map<std::string, int, std::less<>>& StartCounts() const {
+    return _starts;
+  }
+  void ClearRecord() { _starts.clear(); }
+  // The voices started and not yet stopped.
+  [[nodiscard]] const std::map<int, VoiceState>& Voices() const { return _voices; }
+  // The voice still going with this clip (the most recent one), or nullptr.
+  [[nodiscard]] const VoiceState* VoiceOf(std::string_view clip) const;
 
  private:
   int _nextVoice = 0;
-  size_t _voices = 0;
+  std::map<int, VoiceState> _voices;
+  std::map<std::string, int, std::less<>> _starts;
 };
 
 }  // namespace engine

@@ -10,10 +10,12 @@
 #include <numbers>
 #include <utility>
 
+#include "engine/audio/synth.h"
+
 namespace engine {
 namespace {
 
-constexpr int kSynthRate = 44100;
+constexpr int kSynthRate = synth::kRate;
 
 int SamplesFor(double seconds) {
   return static_cast<int>(std::lround(seconds * kSynthRate));
@@ -121,6 +123,7 @@ AudioClips::Table& AudioClips::TheTable() {
     add(kPop, SynthPop());
     add(kWhoosh, SynthWhoosh());
     add(kChime, SynthChime());
+    synth::AddSoundsOfPlay(add);
     return made;
   }();
   return table;

@@ -35,8 +35,8 @@ class AudioClip {
   double _length;
 };
 
-// Every clip, by name. The four sounds of the game are made in code the first
-// time the registry is used; more can be added (a later clip of the same name
+// Every clip, by name. The built-in sounds are made in code the first time the
+// registry is used; more can be added (a later clip of the same name
 // replaces the earlier one for new lookups; sources already holding it keep it).
 class AudioClips {
  public:
@@ -44,6 +44,18 @@ class AudioClips {
   static constexpr std::string_view kPop = "pop";
   static constexpr std::string_view kWhoosh = "whoosh";
   static constexpr std::string_view kChime = "chime";
+  // The sounds of play, and the music loop.
+  static constexpr std::string_view kJump = "jump";
+  static constexpr std::string_view kSwallow = "swallow";
+  static constexpr std::string_view kGem = "gem";
+  static constexpr std::string_view kHit = "hit";
+  static constexpr std::string_view kDrop = "drop";
+  static constexpr std::string_view kLand = "land";
+  static constexpr std::string_view kFlash = "flash";
+  static constexpr std::string_view kWin = "win";
+  static constexpr std::string_view kLose = "lose";
+  static constexpr std::string_view kButton = "button";
+  static constexpr std::string_view kMusic = "music";
 
   // The clip with this name, or nullptr.
   [[nodiscard]] static std::shared_ptr<const AudioClip> Find(std::string_view name);

@@ -40,12 +40,46 @@ TEST_P(BuiltInClipTest, IsRegisteredWithItsLengthAndAudibleSamplesInRange) {
   EXPECT_GT(peak, 0.1f) << "a built-in clip should be heard";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sounds, BuiltInClipTest,
-                         ::testing::Values(BuiltInCase{AudioClips::kClick, 0.02},
-                                           BuiltInCase{AudioClips::kPop, 0.08},
-                                           BuiltInCase{AudioClips::kWhoosh, 0.4},
-                                           BuiltInCase{AudioClips::kChime, 0.8}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sounds, BuiltInClipTest,
+    ::testing::Values(BuiltInCase{AudioClips::kClick, 0.02}, BuiltInCase{AudioClips::kPop, 0.08},
+                      BuiltInCase{AudioClips::kWhoosh, 0.4}, BuiltInCase{AudioClips::kChime, 0.8},
+                      BuiltInCase{AudioClips::kJump, 0.14}, BuiltInCase{AudioClips::kSwallow, 0.12},
+                      BuiltInCase{AudioClips::kGem, 0.36}, BuiltInCase{AudioClips::kHit, 0.3},
+                      BuiltInCase{AudioClips::kDrop, 0.24}, BuiltInCase{AudioClips::kLand, 0.12},
+                      BuiltInCase{AudioClips::kFlash, 0.45}, BuiltInCase{AudioClips::kWin, 1.2},
+                      BuiltInCase{AudioClips::kLose, 1.0}, BuiltInCase{AudioClips::kButton, 0.05},
+                      BuiltInCase{AudioClips::kMusic, 10.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Sounds heard on every tap must not bark: none comes near full scale, none rings on.
+TEST(AudioClipsTest, SoundsOfPlayAreShortAndWellBelowFullScale) {
+  for (std::string_view name :
+       {AudioClips::kJump, AudioClips::kSwallow, AudioClips::kGem, AudioClips::kHit,
+        AudioClips::kDrop, AudioClips::kLand, AudioClips::kFlash, AudioClips::kButton}) {
+    auto clip = AudioClips::Find(name);
+    ASSERT_NE(clip, nullptr) << name;
+    EXPECT_LE(clip->Length(), 0.5f) << name;
+    float peak = 0.0f;
+    for (float sample : clip->Samples()) peak = std::max(peak, std::fabs(sample));
+    EXPECT_LE(peak, 0.61f) << name;
+    // Each ends in silence, so a clip cut at its end never clicks.
+    EXPECT_LT(std::fabs(clip->Samples().back()), 0.01f) << name;
+  }
+}
+
+TEST(AudioClipsTest, TheMusicLoopsWithoutASeam) {
+  auto music = AudioClips::Find(AudioClips::kMusic);
+  ASSERT_NE(music, nullptr);
+  auto samples = music->Samples();
+  float largestStep = 0.0f;
+  for (size_t i = 1; i < samples.size(); ++i) {
+    largestStep = std::max(largestStep, std::fabs(samples[i] - samples[i - 1]));
+  }
+  EXPECT_LE(std::fabs(samples.front() - samples.back()), largestStep)
+      << "the step from the last sample back to the first is no larger than any inside";
+  EXPECT_GT(std::fabs(samples.back()), 0.0f) << "the last notes ring across the loop point";
+}
 
 TEST(AudioClipsTest, LookupsShareOneClipAndUnknownNamesFindNothing) {
   EXPECT_EQ(AudioClips::Find("chime"), AudioClips::Find("chime"));

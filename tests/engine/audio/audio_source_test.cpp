@@ -315,6 +315,41 @@ TEST_F(AudioSourceTest, ManySourcesEachHoldOneVoiceAndEndTogether) {
   EXPECT_EQ(Audio().Backend().VoiceCount(), 0u);
 }
 
+TEST_F(AudioSourceTest, TheHeadlessOutputRecordsWhatWasStartedAndHowEachVoiceSounds) {
+  auto& output = dynamic_cast<HeadlessAudioBackend&>(Audio().Backend());
+  Node& other = world.CreateNode("other");
+  AudioSource& music = other.AddComponent<AudioSource>();
+  music.SetClip(AudioClips::AddSilence("record-music", 2.0));
+  music.SetLoop(true);
+  music.SetVolume(0.5f);
+  music.Play();
+  source.SetClip(AudioClips::AddSilence("record-blip", 0.05));
+  source.Play();
+  source.Play();  // a restart is a second start, on a fresh voice
+  EXPECT_EQ(output.StartCount("record-blip"), 2);
+  EXPECT_EQ(output.StartCount("record-music"), 1);
+  EXPECT_EQ(output.StartCount("never played"), 0);
+  EXPECT_EQ(output.VoiceCount(), 2u);
+
+  const HeadlessAudioBackend::VoiceState* heard = output.VoiceOf("record-music");
+  ASSERT_NE(heard, nullptr);
+  EXPECT_TRUE(heard->loop);
+  EXPECT_FLOAT_EQ(heard->gain, 0.5f);
+  music.SetMute(true);
+  music.Pause();
+  EXPECT_FLOAT_EQ(output.VoiceOf("record-music")->gain, 0.0f);
+  EXPECT_TRUE(output.VoiceOf("record-music")->paused);
+  music.UnPause();
+  EXPECT_FALSE(output.VoiceOf("record-music")->paused);
+
+  Steps(4, 1.0f / 60.0f);  // the blip has ended and given its voice back; the record stays
+  EXPECT_EQ(output.VoiceOf("record-blip"), nullptr);
+  EXPECT_EQ(output.StartCount("record-blip"), 2);
+  output.ClearRecord();
+  EXPECT_TRUE(output.StartCounts().empty());
+  EXPECT_NE(output.VoiceOf("record-music"), nullptr) << "clearing the record stops nothing";
+}
+
 TEST(AudioSourceContentTest, TemplatesStoreEverySettingAndCopiesLeavePlaybackBehind) {
   auto parsed = Template::Parse(R"({
       "name": "Speaker",
