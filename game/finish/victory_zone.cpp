@@ -17,6 +17,7 @@
 #include "engine/scene/template.h"
 #include "engine/tween/tweens.h"
 #include "game/analytics/analytics_manager.h"
+#include "game/audio/game_sounds.h"
 #include "game/finish/multipliers_controller.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_settings.h"
@@ -215,7 +216,8 @@ engine::Routine VictoryZone::VictoryTowerRoutine() {
       points[i + 1] = curvePointsTransforms[i] ? curvePointsTransforms[i]->Position() : points[i];
     }
     engine::Tweens::Path(cloth, points, dropDuration * kFlightShare, engine::PathKind::CatmullRom,
-                         kPathResolution);
+                         kPathResolution)
+        .OnComplete([] { PlaySound(engine::AudioClips::kLand); });
     co_await engine::Seconds(dropDuration * kDropInterval);
     const engine::Vec3 up(0.0f, 1.0f, 0.0f);
     if (curvePointsTransforms[0]) curvePointsTransforms[0]->Translate(up * kSpawnPointRise);
@@ -251,6 +253,7 @@ bool VictoryZone::FlashBand() {
                                 material->EnableKeyword(engine::Material::kEmissionKeyword);
                                 material->SetColor(engine::Material::kEmissionColor,
                                                    engine::Color::White());
+                                PlaySound(engine::AudioClips::kFlash);
                                 if (!self) return;
                                 engine::Tweens::DelayedCall(*self, kFlashLit, [material, resting] {
                                   material->SetColor(engine::Material::kEmissionColor, resting);

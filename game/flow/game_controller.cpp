@@ -8,6 +8,7 @@
 #include "engine/scene/component_registry.h"
 #include "engine/scene/fields.h"
 #include "game/analytics/analytics_manager.h"
+#include "game/audio/game_sounds.h"
 #include "game/flow/game_state.h"
 #include "game/flow/level_controller.h"
 #include "game/flow/level_settings.h"
@@ -108,6 +109,7 @@ void GameController::StartLevel() {
 void GameController::Win() {
   CanPlay = false;
   _phase = Phase::Won;
+  PlaySound(engine::AudioClips::kWin);
   if (_uiController) _uiController->EnableWinScreen(true);
 }
 
@@ -115,6 +117,7 @@ void GameController::Lose() {
   if (AttemptOver()) return;
   CanPlay = false;
   _phase = Phase::Lost;
+  PlaySound(engine::AudioClips::kLose);
   if (_clothDetector) _clothDetector->SetEnabled(false);
   if (_uiController) {
     _uiController->EnableLoseScreen(true);

@@ -11,6 +11,7 @@
 #include "engine/scene/fields.h"
 #include "engine/tween/tweens.h"
 #include "framework/haptics/taptic_manager.h"
+#include "game/audio/game_sounds.h"
 #include "game/flow/game_controller.h"
 #include "game/machine/obstacles.h"
 #include "game/machine/washing_machine_controller.h"
@@ -87,6 +88,7 @@ void ClothDetector::VacuumCloth(engine::Node& hit) {
     }
   }
   if (_uiController) _uiController->IncreaseClothCounter();
+  PlaySound(engine::AudioClips::kSwallow);
   engine::Ref<engine::Node> swallowed = hit;
   MoveToVacuum(hit, vacuumDuration * 0.75f, endClothScale, [swallowed] {
     if (swallowed) swallowed->SetActive(false);
@@ -97,6 +99,7 @@ void ClothDetector::VacuumObstacle(engine::Node& obstacle) {
   const engine::Vec3 initialScale = obstacle.LocalScale();
   const engine::Vec3 initialRotation = obstacle.LocalEulerAngles();
   VacuumedObstacle* script = obstacle.GetComponent<VacuumedObstacle>();
+  PlaySound(engine::AudioClips::kSwallow);
   const float tilt = static_cast<float>(engine::Random::Range(-90, 45));
   engine::Tweens::Rotate(obstacle, initialRotation + engine::Vec3(tilt, 0.0f, 0.0f),
                          vacuumDuration * 0.5f);
@@ -160,6 +163,7 @@ engine::Routine ClothDetector::DropClothesRoutine(int32_t count) {
       co_return;
     }
     engine::Node& cloth = *clothes.back();
+    PlaySound(engine::AudioClips::kDrop);
     engine::Cloth* fabric = ClothOf(cloth);
     if (fabric) fabric->SetEnabled(false);
     cloth.SetLocalScale(engine::Vec3(0.85f));

@@ -9,6 +9,7 @@
 #include "engine/scene/fields.h"
 #include "engine/tween/tweens.h"
 #include "framework/util/tween_extensions.h"
+#include "game/audio/game_sounds.h"
 #include "game/flow/game_controller.h"
 #include "game/machine/cloth_detector.h"
 #include "game/ui/ui_controller.h"
@@ -48,6 +49,7 @@ void Gem::React() {
   }
   Plinth::TweenExtensions::KillIfPlaying(rotating, false);
   if (_particleSystem) _particleSystem->Play();
+  PlaySound(engine::AudioClips::kGem);
   GameController* game = GameController::Instance();
   if (game && game->UIController()) game->UIController()->ChangeGemBalance(1, false);
   engine::Ref<engine::Node> gem = GetNode();

@@ -7,6 +7,7 @@
 #include "engine/scene/component_registry.h"
 #include "engine/scene/fields.h"
 #include "engine/tween/tweens.h"
+#include "game/audio/game_sounds.h"
 #include "game/flow/game_controller.h"
 #include "game/machine/cloth_detector.h"
 #include "game/machine/washing_machine_controller.h"
@@ -31,6 +32,7 @@ void HitMachine(const engine::Collision& collision, const engine::Vec3& jumpForc
   if (!other || !other->CompareTag("Player")) return;
   auto* machine = other->GetComponentInParent<WashingMachineController>();  // up from the body
   if (!machine) return;
+  PlaySound(engine::AudioClips::kHit);
   if (engine::Rigidbody2D* body = machine->machineRigidbody.Get()) {
     body->SetVelocity({jumpForce.x, jumpForce.y});
   }

@@ -14,6 +14,7 @@
 #include "engine/tween/tweens.h"
 #include "framework/haptics/taptic_manager.h"
 #include "framework/util/tween_extensions.h"
+#include "game/audio/game_sounds.h"
 #include "game/flow/game_controller.h"
 
 ENGINE_REGISTER_COMPONENT(game::WashingMachineController)
@@ -81,6 +82,7 @@ void WashingMachineController::Update() {
 void WashingMachineController::Move() {
   Plinth::TweenExtensions::KillIfPlaying(_currentTween, false);
   Pulse(Plinth::TapticType::ImpactLight);
+  PlaySound(engine::AudioClips::kJump);
   engine::Rigidbody2D* body = machineRigidbody.Get();
   if (!body || !machine) return;
   body->SetVelocity({jumpForce.x, jumpForce.y});

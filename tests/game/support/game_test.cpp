@@ -45,12 +45,12 @@ GameTest::GameTest() {
   NewWorld();
 }
 
-void GameTest::NewWorld() {
+void GameTest::NewWorld(bool keepStore) {
   _world.reset();
   engine::Templates::ClearCache();
   engine::Resources::ClearCache();
   engine::Materials::ClearCache();
-  engine::SetPrefsStore(std::make_unique<engine::MemoryPrefsStore>());
+  if (!keepStore) engine::SetPrefsStore(std::make_unique<engine::MemoryPrefsStore>());
   engine::Random::Seed(1);
   GameController::CanPlay = false;
   _world = std::make_unique<engine::World>();

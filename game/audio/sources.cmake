@@ -1,0 +1,2 @@
+list(APPEND GAME_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/game_sounds.cpp)
