@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/session_record.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/template.h"
 
@@ -58,7 +59,10 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   cli.add_option("--screenshot", options.screenshot,
                  "Write a PNG of the window after --frames frames")
       ->check(FolderExists());
-  cli.add_option("--replay", options.replay, "Play a recorded tap list (with --headless)");
+  cli.add_option("--replay", options.replay, "Play a recorded session (with --headless)");
+  cli.add_option("--record", options.record,
+                 "Write the session played (the window, or --autoplay) to this file for --replay")
+      ->check(FolderExists());
   cli.add_option("--level", options.level, "Play this level file instead of the level list");
   cli.add_option("--autoplay", options.autoplay, "A bot plays N attempts (with --headless)")
       ->check(WholeNumber("attempts", kMaxAutoplayAttempts));
@@ -83,10 +87,21 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   auto refuse = [](std::string message) {
     return CommandLine{std::nullopt, kUsageExitStatus, std::move(message)};
   };
-  if (!options.replay.empty()) {
-    return refuse("--replay: playing a recorded tap list is not implemented yet");
+  if (!options.replay.empty() && !options.headless) {
+    return refuse("--replay: a session is played back --headless");
   }
-  if (options.autoplay) return refuse("--autoplay: the bot player is not implemented yet");
+  if (options.autoplay && !options.headless) {
+    return refuse("--autoplay: the bot plays --headless");
+  }
+  if (!options.replay.empty() && (options.autoplay || !options.record.empty())) {
+    return refuse("--replay: plays a recorded session alone (no --autoplay, no --record)");
+  }
+  if (!options.record.empty() && options.headless && !options.autoplay) {
+    return refuse("--record: records the window's play, or --headless --autoplay");
+  }
+  if (!options.replay.empty() && !options.level.empty()) {
+    return refuse("--replay: the session names its own level; --level is not taken with it");
+  }
   if (!options.taps.empty() && options.headless) {
     return refuse("--tap: scripted taps go to the window; headless play takes --replay");
   }
@@ -124,6 +139,13 @@ engine::Result<std::shared_ptr<const engine::Template>> LoadLevelFile(const std:
 
 engine::Result<void> CheckContentOptions(const Options& options) {
   if (!options.level.empty()) return CheckLevelFile(options.level);
+  if (!options.replay.empty()) {
+    auto session = ReadSession(options.replay);
+    if (!session) return engine::Error{fmt::format("--replay: {}", session.error())};
+    if (!session.value().level.empty()) {
+      if (auto level = CheckLevelFile(session.value().level); !level) return level;
+    }
+  }
   return {};
 }
 

@@ -27,9 +27,9 @@ void Report(const std::string& line) {
   engine::Log::Info(line);
 }
 
-// Boots the game the way the window does: InitScene brings up the framework and asks for Game.
-// `reached` is set once a scene after InitScene has opened.
-bool Boot(engine::World& world, bool& reached) {
+}  // namespace
+
+bool BootGame(engine::World& world, bool& reached) {
   MakeGameTheFirstScene();
   engine::SceneLoader& scenes = engine::SceneLoader::Of(world);
   scenes.OnSceneOpened.Add([&world, &reached](const std::string& name) {
@@ -56,6 +56,8 @@ bool Boot(engine::World& world, bool& reached) {
   }
   return true;
 }
+
+namespace {
 
 // A level file is played, not only shown: once the game is up the attempt starts and Space
 // taps a steady rhythm, so the run ends won, lost or still under way.
@@ -105,7 +107,7 @@ int RunHeadless(const Options& options) {
       return 1;
     }
     fmt::print("washer: opened scene {}\n", options.scene);
-  } else if (!Boot(world, reached)) {
+  } else if (!BootGame(world, reached)) {
     return 1;
   }
   const bool playLevel = options.scene.empty() && !options.level.empty();

@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/headless.h"
 #include "app/options.h"
+#include "app/play.h"
 #include "app/startup.h"
 #include "app/windowed.h"
 #include "engine/core/core.h"
@@ -48,7 +49,10 @@ int main(int argc, char** argv) {
   fmt::print("washer: assets {}\n", engine::AssetDirectory().string());
 
   // Booting the game runs on the stored progress; a scene opened by name runs on a fresh store.
+  // A replay runs on the progress it was recorded with and changes nothing stored.
+  if (!options.replay.empty()) return washer::RunReplay(options);
   if (options.scene.empty()) washer::InstallStoredPreferences(options);
+  if (options.autoplay) return washer::RunAutoplay(options);
   if (options.headless) return washer::RunHeadless(options);
   return washer::RunWindowed(options);
 }

@@ -14,7 +14,8 @@ struct Options {
   std::string assetDir;         // empty: the build's asset folder
   std::string scene;            // open this scene instead of booting
   std::string screenshot;       // write a PNG after `frames` frames
-  std::string replay;           // recorded tap list to play
+  std::string replay;           // recorded session to play
+  std::string record;           // write the session played to this file
   std::string level;            // a level file instead of the level list
   std::optional<int> autoplay;  // bot attempts
   unsigned seed = 1;

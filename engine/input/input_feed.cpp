@@ -30,6 +30,7 @@ void InputFeed::SetMultiTouchEnabled(bool enabled) {
 }
 
 void InputFeed::StartFrame() {
+  ++_framesBegun;
   for (ButtonState& state : _buttons) state.down = state.up = false;
   for (ButtonState& state : _keys) state.down = state.up = false;
   std::erase_if(_touches, [](const Touch& touch) { return touch.phase == TouchPhase::Ended; });
@@ -38,6 +39,7 @@ void InputFeed::StartFrame() {
 
 void InputFeed::Apply(const InputAction& action) {
   using Kind = InputAction::Kind;
+  if (_listener) _listener(_framesBegun, action);
   switch (action.kind) {
     case Kind::Press:
     case Kind::Release:

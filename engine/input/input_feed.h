@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -79,6 +80,14 @@ class InputFeed {
   // Switching multi-touch off keeps only the first of the fingers that are down.
   void SetMultiTouchEnabled(bool enabled);
 
+  // Frames begun so far: the first frame the feed is stepped is frame 1.
+  [[nodiscard]] int64_t FramesBegun() const { return _framesBegun; }
+  // Hears every change as it becomes this frame's state, in order (a session recorder);
+  // an empty function stops listening.
+  void SetActionListener(std::function<void(int64_t frame, const InputAction&)> listener) {
+    _listener = std::move(listener);
+  }
+
  protected:
   // Clears the edges of the last frame: down/up flags, ended touches, touch phases.
   void StartFrame();
@@ -91,6 +100,8 @@ class InputFeed {
   std::vector<Touch> _touches;
   Vec2 _position{0.0f};
   bool _multiTouch = true;
+  int64_t _framesBegun = 0;
+  std::function<void(int64_t, const InputAction&)> _listener;
 };
 
 }  // namespace engine

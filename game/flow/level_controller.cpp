@@ -40,6 +40,7 @@ void LevelController::Awake() {
 void LevelController::CreateLevel() {
   currentLevelNode = nullptr;
   _currentSettings = nullptr;
+  _currentLevelName.clear();
   if (levelPrefabs.empty()) {
     engine::Log::Error(
         fmt::format("{}: the level list is empty, no level to play", GetNode().Name()));
@@ -63,6 +64,7 @@ void LevelController::CreateLevel() {
   engine::Node& root =
       engine::Instantiate(GetWorld(), *level, engine::Vec3(0.0f), engine::kIdentity);
   currentLevelNode = root;
+  _currentLevelName = level->Name();
   _currentSettings = root.GetComponent<LevelSettings>();
   if (!_currentSettings) {
     engine::Log::Error(

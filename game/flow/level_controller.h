@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -33,6 +34,8 @@ class LevelController final : public engine::Component {
   [[nodiscard]] LevelSettings* CurrentSettings() const { return _currentSettings.Get(); }
   [[nodiscard]] engine::Node* CurrentLevelNode() const { return currentLevelNode.Get(); }
   [[nodiscard]] size_t LevelCount() const { return levelPrefabs.size(); }
+  // The name of the template the level now shown was made from (empty when there is none).
+  [[nodiscard]] const std::string& CurrentLevelName() const { return _currentLevelName; }
 
   // After Win the next template in the list (wrapping), after Lose a fresh copy of the same
   // one; the old level goes with everything under it.
@@ -49,6 +52,7 @@ class LevelController final : public engine::Component {
   engine::Ref<engine::Node> currentLevelNode;
   engine::Ref<LevelSettings> _currentSettings;
   std::vector<engine::TemplateRef> levelPrefabs;
+  std::string _currentLevelName;
 };
 
 }  // namespace game

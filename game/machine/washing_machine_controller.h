@@ -37,6 +37,9 @@ class WashingMachineController final : public engine::Component {
   // The body touches nothing (it is in the air); updated by the steering frame only.
   [[nodiscard]] bool GoingUp() const { return _goingUp; }
   [[nodiscard]] bool CanMove() const { return canMove; }
+  // The velocity a tap gives the machine, and the fastest it falls.
+  [[nodiscard]] const engine::Vec3& JumpForce() const { return jumpForce; }
+  [[nodiscard]] float MaxGravityVelocity() const { return maxGravityVelocity; }
   [[nodiscard]] const engine::TweenHandle& CurrentTween() const { return _currentTween; }
 
   // One jump and flip.

@@ -14,6 +14,7 @@ namespace washer {
 namespace {
 
 #define LEVELS WASHER_TEST_DIR "/fixtures/levels/"
+#define SESSIONS WASHER_TEST_DIR "/fixtures/sessions/"
 
 struct Case {
   std::vector<std::string> arguments;  // after the program's name
@@ -41,10 +42,30 @@ const Case kCases[] = {
     {{"--frames"}, 2, "--frames: 1 required"},
     {{"--autoplay", "-1"}, 2, "--autoplay: expected a whole number of attempts from 1 to 1000000"},
     {{"--autoplay", "0"}, 2, "--autoplay: expected a whole number of attempts from 1 to 1000000"},
-    {{"--autoplay", "10"}, 2, "--autoplay: the bot player is not implemented yet"},
-    {{"--headless", "--replay", "taps.json"},
+    {{"--autoplay", "10"}, 2, "--autoplay: the bot plays --headless"},
+    {{"--headless", "--autoplay", "10"}, 0, ""},
+    {{"--headless", "--autoplay", "3", "--record", "/no/such/folder/s.json"},
      2,
-     "--replay: playing a recorded tap list is not implemented yet"},
+     "--record: the folder /no/such/folder does not exist"},
+    {{"--headless", "--record", "s.json"},
+     2,
+     "--record: records the window's play, or --headless --autoplay"},
+    {{"--replay", SESSIONS "malformed.json"}, 2, "--replay: a session is played back --headless"},
+    {{"--headless", "--replay", SESSIONS "absent.json"},
+     2,
+     "--replay: no such session file: " SESSIONS "absent.json"},
+    {{"--headless", "--replay", SESSIONS "malformed.json"},
+     2,
+     "--replay: " SESSIONS "malformed.json: : not valid JSON"},
+    {{"--headless", "--replay", SESSIONS "not_a_session.json"},
+     2,
+     "--replay: " SESSIONS "not_a_session.json: /format: not a session file"},
+    {{"--headless", "--replay", SESSIONS "bad_input.json"},
+     2,
+     "--replay: " SESSIONS "bad_input.json: /input/1/1: unknown input kind \"jump\""},
+    {{"--headless", "--replay", SESSIONS "bad_input.json", "--autoplay", "2"},
+     2,
+     "--replay: plays a recorded session alone"},
     {{"--screenshot", "/no/such/folder/shot.png"},
      2,
      "--screenshot: the folder /no/such/folder does not exist"},
