@@ -86,8 +86,7 @@ bool AutoplayBot::ShouldTap(engine::World& world) {
 
   const engine::Vec3 jump = machine->JumpForce();
   float jumpWhen = 0.0f;
-  const Arc jumpArc =
-      Follow(world, position, engine::Vec2(jump.x, jump.y), kJumpHorizon, jumpWhen);
+  const Arc jumpArc = Follow(world, position, engine::Vec2(jump.x, jump.y), kJumpHorizon, jumpWhen);
   const bool jumpSafe = jumpArc == Arc::Lands || jumpArc == Arc::Flies;
 
   if (onGround) {

@@ -99,6 +99,9 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   if (!options.record.empty() && options.headless && !options.autoplay) {
     return refuse("--record: records the window's play, or --headless --autoplay");
   }
+  if (!options.record.empty() && !options.scene.empty()) {
+    return refuse("--record: records the game as it boots; not with --scene");
+  }
   if (!options.replay.empty() && !options.level.empty()) {
     return refuse("--replay: the session names its own level; --level is not taken with it");
   }

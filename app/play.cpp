@@ -90,32 +90,29 @@ struct Summary {
 };
 
 nlohmann::json ResultJson(const AttemptResult& result) {
-  return nlohmann::json{{"attempt", result.attempt},       {"level", result.levelNumber},
-                        {"file", result.levelFile},        {"outcome", result.outcome},
-                        {"clothes", result.clothes},       {"multiplier", result.multiplier},
-                        {"gems", result.gems},             {"frames", result.frames}};
+  return nlohmann::json{{"attempt", result.attempt}, {"level", result.levelNumber},
+                        {"file", result.levelFile},  {"outcome", result.outcome},
+                        {"clothes", result.clothes}, {"multiplier", result.multiplier},
+                        {"gems", result.gems},       {"frames", result.frames}};
 }
 
 bool SameAttempt(const AttemptResult& a, const AttemptResult& b) {
-  return a.attempt == b.attempt && a.levelNumber == b.levelNumber &&
-         a.levelFile == b.levelFile && a.outcome == b.outcome && a.clothes == b.clothes &&
-         a.multiplier == b.multiplier && a.gems == b.gems && a.frames == b.frames;
+  return a.attempt == b.attempt && a.levelNumber == b.levelNumber && a.levelFile == b.levelFile &&
+         a.outcome == b.outcome && a.clothes == b.clothes && a.multiplier == b.multiplier &&
+         a.gems == b.gems && a.frames == b.frames;
 }
 
 bool SameBits(float a, float b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// The bot's and the replay's runs look for the network on this machine only: a lookup of an
-// outside host waits on the resolver inside the frame, which would make runs slow and their
-// speed depend on the network.
+}  // namespace
+
 void ProbeThisMachineOnly() {
   if (auto settings = Plinth::PlinthSettings::Instance()) {
     settings->reachability.probeHost = "localhost";
   }
 }
-
-}  // namespace
 
 int RunAutoplay(const Options& options) {
   SessionRecord record;

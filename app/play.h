@@ -15,4 +15,8 @@ int RunAutoplay(const Options& options);
 // it came to what the file says, 1 when it did not.
 int RunReplay(const Options& options);
 
+// Played and replayed sessions look for the network on this machine only, so a recording runs
+// as its replay will and neither waits on an outside resolver inside a frame.
+void ProbeThisMachineOnly();
+
 }  // namespace washer

@@ -29,11 +29,14 @@ struct KindName {
   Kind kind;
   const char* name;
 };
-constexpr KindName kKinds[] = {
-    {Kind::Press, "press"},           {Kind::Release, "release"},
-    {Kind::Move, "move"},             {Kind::KeyPress, "key-press"},
-    {Kind::KeyRelease, "key-release"}, {Kind::TouchDown, "touch-down"},
-    {Kind::TouchMove, "touch-move"},  {Kind::TouchUp, "touch-up"}};
+constexpr KindName kKinds[] = {{Kind::Press, "press"},
+                               {Kind::Release, "release"},
+                               {Kind::Move, "move"},
+                               {Kind::KeyPress, "key-press"},
+                               {Kind::KeyRelease, "key-release"},
+                               {Kind::TouchDown, "touch-down"},
+                               {Kind::TouchMove, "touch-move"},
+                               {Kind::TouchUp, "touch-up"}};
 
 constexpr const char* kKeys[] = {"UpArrow", "DownArrow", "LeftArrow", "RightArrow", "Space"};
 
@@ -59,10 +62,10 @@ bool ReadExact(const Json& json, float& value) {
 }
 
 Json ToJson(const AttemptResult& result) {
-  return Json{{"attempt", result.attempt},   {"level", result.levelNumber},
-              {"file", result.levelFile},    {"outcome", result.outcome},
-              {"clothes", result.clothes},   {"multiplier", result.multiplier},
-              {"gems", result.gems},         {"frames", result.frames}};
+  return Json{{"attempt", result.attempt}, {"level", result.levelNumber},
+              {"file", result.levelFile},  {"outcome", result.outcome},
+              {"clothes", result.clothes}, {"multiplier", result.multiplier},
+              {"gems", result.gems},       {"frames", result.frames}};
 }
 
 Json ToJson(const engine::ScriptedInputFeed::Entry& entry) {
@@ -317,8 +320,7 @@ SessionRecorder::~SessionRecorder() {
   _feed.SetActionListener({});
 }
 
-void SessionRecorder::AfterStep(engine::World& world,
-                                const std::optional<AttemptResult>& ended) {
+void SessionRecorder::AfterStep(engine::World& world, const std::optional<AttemptResult>& ended) {
   _record.frames = world.GetTime().FrameCount();
   const engine::RenderSystem& render = engine::RenderSystem::Of(world);
   const int width = render.ViewportWidth();

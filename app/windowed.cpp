@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "app/attempt_watcher.h"
+#include "app/play.h"
+#include "app/session_record.h"
 #include "app/startup.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/core.h"
@@ -31,10 +34,12 @@ int RunWindowed(const Options& options) {
   engine::RenderSystem::Of(world).SetViewportSize(window.value()->DrawableWidth(),
                                                   window.value()->DrawableHeight());
   const engine::Window& screen = *window.value();
+  engine::InputFeed* input = nullptr;
   if (options.taps.empty()) {
     // The game and the UI read the pointer and keys through the input library's SDL feed. It
     // starts with the window's size in points and pixels, and follows resizes from the events.
     auto& feed = engine::InputSystem::Of(world).SetFeed(std::make_unique<engine::SdlInputFeed>());
+    input = &feed;
     feed.SetWindowSize(screen.PointsWidth(), screen.PointsHeight(), screen.DrawableWidth(),
                        screen.DrawableHeight());
     window.value()->SetEventListener([&feed](const SDL_Event& event) { feed.Handle(event); });
@@ -45,7 +50,26 @@ int RunWindowed(const Options& options) {
     const engine::Vec2 centre(static_cast<float>(screen.DrawableWidth()) * 0.5f,
                               static_cast<float>(screen.DrawableHeight()) * 0.5f);
     for (int frame : options.taps) scripted.Tap(frame, centre, 1);
+    input = &scripted;
   }
+
+  // --record: the session is played at the fixed step (held to real time) so that a replay
+  // comes out the same; the file is rewritten after every attempt, so a crash keeps them.
+  SessionRecord record;
+  std::optional<SessionRecorder> recorder;
+  AttemptWatcher watcher;
+  if (!options.record.empty()) {
+    record.seed = options.seed;
+    if (!options.level.empty()) record.level = std::filesystem::absolute(options.level).string();
+    TakeProgress(record);
+    ProbeThisMachineOnly();
+    recorder.emplace(record, *input);
+  }
+  auto writeRecord = [&record, &options] {
+    if (auto written = WriteSession(record, options.record); !written) {
+      engine::Log::Error(written.error());
+    }
+  };
   world.GetSystem<engine::AudioSystem>().SetOutput(options.mute ? engine::AudioOutput::Headless
                                                                 : engine::AudioOutput::Device);
   std::string scene = options.scene.empty() ? "InitScene" : options.scene;
@@ -58,12 +82,27 @@ int RunWindowed(const Options& options) {
              window.value()->DrawableHeight());
 
   engine::LoopOptions loop;
+  if (recorder) {
+    loop.fixedStep = true;
+    loop.paced = true;
+    loop.afterStep = [&] {
+      std::optional<AttemptResult> ended = watcher.AfterStep(world);
+      recorder->AfterStep(world, ended);
+      if (ended) writeRecord();
+    };
+  }
   if (!options.screenshot.empty()) {
     loop.frames = options.frames;
     loop.fixedStep = true;  // the same picture on every machine
     loop.screenshot = options.screenshot;
   }
-  if (auto ran = engine::RunLoop(world, *window.value(), loop); !ran) {
+  auto ran = engine::RunLoop(world, *window.value(), loop);
+  if (recorder) {
+    recorder->Finish(world);
+    writeRecord();
+    fmt::print("washer: session of {} frames written to {}\n", record.frames, options.record);
+  }
+  if (!ran) {
     engine::Log::Error(ran.error());
     return 1;
   }

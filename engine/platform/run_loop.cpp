@@ -28,6 +28,7 @@ Result<void> RunLoop(World& world, Window& window, const LoopOptions& options) {
     double measured = static_cast<double>(now - last) / ticksPerSecond;
     last = now;
     world.Step(options.fixedStep ? 1.0f / 60.0f : static_cast<float>(measured));
+    if (options.afterStep) options.afterStep();
 
     if (frame == options.frames && !options.screenshot.empty()) {
       int width = 0;
@@ -46,7 +47,7 @@ Result<void> RunLoop(World& world, Window& window, const LoopOptions& options) {
 
     // Without vsync, hold the world's target frame rate.
     int target = world.GetTime().TargetFrameRate();
-    if (target > 0 && !options.fixedStep) {
+    if (target > 0 && (!options.fixedStep || options.paced)) {
       double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
       double left = 1.0 / target - spent;
       if (left > 0.002) SDL_Delay(static_cast<Uint32>(left * 1000.0));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 #include "engine/core/result.h"
 
@@ -13,6 +14,8 @@ struct LoopOptions {
   int frames = 0;                    // stop after this many frames; 0 runs until the window closes
   bool fixedStep = false;            // steps of exactly 1/60 s instead of the measured frame time
   std::filesystem::path screenshot;  // written after the last frame when set
+  bool paced = false;                // with fixedStep: still held to real time (a recorded session)
+  std::function<void()> afterStep;   // called after every World::Step
 };
 
 // Runs the real-time loop: events, World::Step with the frame's time (the

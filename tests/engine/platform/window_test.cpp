@@ -219,7 +219,11 @@ TEST_F(WindowTest, LoopDrawsTheCameraViewAndTheOverlayIntoTheScreenshot) {
 
   std::filesystem::path path = std::filesystem::temp_directory_path() / "washer_window_test.png";
   const auto before = world.GetTime().FrameCount();
-  auto ran = RunLoop(world, *window, {3, true, path});
+  LoopOptions loop;
+  loop.frames = 3;
+  loop.fixedStep = true;
+  loop.screenshot = path;
+  auto ran = RunLoop(world, *window, loop);
   ASSERT_TRUE(ran.ok()) << ran.error();
   EXPECT_EQ(world.GetTime().FrameCount(), before + 3);
   int width = 0, height = 0, channels = 0;
