@@ -58,7 +58,7 @@ class RenderSystem final : public WorldSystem {
 
   // A shadow fades out entirely this far above the ground (world units).
   static constexpr float kShadowFadeHeight = 6.0f;
-  static constexpr float kShadowStrength = 0.45f;
+  static constexpr float kShadowStrength = 0.55f;
 
  private:
   std::shared_ptr<RenderBackend> _backend;

@@ -35,6 +35,10 @@ bool EnsureTtf() {
 class GlyphAtlas::Face {
  public:
   TTF_Font* font = nullptr;
+  // DejaVu at the same size, for characters the face lacks (symbols); opened on first need.
+  TTF_Font* fallback = nullptr;
+  bool fallbackTried = false;
+  int pixelSize = 0;
   FontMetrics metrics;
   std::unordered_map<char32_t, Glyph> glyphs;
 };
@@ -86,6 +90,7 @@ GlyphAtlas::GlyphAtlas() : _texels(static_cast<size_t>(kSize) * kSize, 0) {
 GlyphAtlas::~GlyphAtlas() {
   for (auto& [key, face] : _faces) {
     if (face->font) TTF_CloseFont(face->font);
+    if (face->fallback) TTF_CloseFont(face->fallback);
   }
   if (auto backend = _backend.lock(); backend && _texture) backend->DestroyTexture(_texture);
 }
@@ -118,6 +123,8 @@ GlyphAtlas::Face* GlyphAtlas::GetFace(const std::filesystem::path& path, int pix
   }
   auto face = std::make_unique<Face>();
   face->font = font;
+  face->pixelSize = pixelSize;
+  face->fallbackTried = key.first == Fonts::kFallbackPath;
   face->metrics = {TTF_FontHeight(font), TTF_FontLineSkip(font)};
   Face* made = face.get();
   _faces.emplace(std::move(key), std::move(face));
@@ -150,14 +157,21 @@ bool GlyphAtlas::Place(int width, int height, int& x, int& y) {
 const Glyph& GlyphAtlas::GetGlyph(Face& face, char32_t character) {
   if (auto found = face.glyphs.find(character); found != face.glyphs.end()) return found->second;
   Glyph glyph;
+  bool blank = character == U' ' || character == U'\t' || character == U'\n';
+  TTF_Font* source = face.font;
+  if (!blank && !TTF_GlyphIsProvided32(face.font, character)) {
+    if (!face.fallbackTried) {
+      face.fallbackTried = true;
+      face.fallback = TTF_OpenFont(Fonts::kFallbackPath, face.pixelSize);
+    }
+    if (face.fallback && TTF_GlyphIsProvided32(face.fallback, character)) source = face.fallback;
+  }
   int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
-  if (TTF_GlyphMetrics32(face.font, character, &minX, &maxX, &minY, &maxY, &advance) == 0) {
+  if (TTF_GlyphMetrics32(source, character, &minX, &maxX, &minY, &maxY, &advance) == 0) {
     glyph.advance = advance;
   }
-  bool blank = character == U' ' || character == U'\t' || character == U'\n';
   SDL_Surface* surface =
-      blank ? nullptr
-            : TTF_RenderGlyph32_Blended(face.font, character, SDL_Color{255, 255, 255, 255});
+      blank ? nullptr : TTF_RenderGlyph32_Blended(source, character, SDL_Color{255, 255, 255, 255});
   SDL_Surface* pixels =
       surface ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
   int x = 0;
