@@ -3,7 +3,8 @@
 // out and building the HUD) and the draw calls it makes. With the null
 // backend it is the engine's own cost; with a display (DISPLAY set) the GL
 // variants add the driver's cost on the calling thread, with and without the
-// buffer swap. Run: xvfb-run -a build/bin/bench_render
+// buffer swap; the game variant splits a frame of the busiest level into the
+// engine's share and the driver's. Run: xvfb-run -a build/bin/bench_render
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -18,6 +19,20 @@
 #ifdef WASHER_BENCH_WINDOW
 #include "engine/platform/window.h"
 #include "engine/render/gl_backend.h"
+#endif
+#ifdef WASHER_BENCH_GAME
+#include <chrono>
+#include <filesystem>
+
+#include "engine/input/input_system.h"
+#include "engine/input/scripted_input_feed.h"
+#include "engine/prefs/memory_prefs_store.h"
+#include "engine/prefs/prefs.h"
+#include "engine/scene/scene.h"
+#include "framework/data/data_manager.h"
+#include "framework/plinth_settings.h"
+#include "game/flow/game_controller.h"
+#include "game/flow/level_controller.h"
 #endif
 
 namespace {
@@ -174,6 +189,140 @@ void BM_DrawFrameGlSubmit(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawFrameGl)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawFrameGlSubmit)->Unit(benchmark::kMicrosecond);
+#endif
+
+#ifdef WASHER_BENCH_GAME
+// Forwards every call to the GL backend and adds up the time spent inside it: the driver's
+// share of a frame on the calling thread (with the swap, timed beside it).
+class TimedBackend final : public RenderBackend {
+ public:
+  explicit TimedBackend(std::shared_ptr<RenderBackend> inner) : _inner(std::move(inner)) {}
+  double seconds = 0.0;
+
+  void BeginFrame(int width, int height, const Color& top, const Color& bottom) override {
+    Timed([&] { _inner->BeginFrame(width, height, top, bottom); });
+  }
+  void DrawMeshes(const Mat4& viewProjection, const Lighting& lighting,
+                  std::span<const DrawInstance> instances,
+                  std::span<const MeshBatch> batches) override {
+    Timed([&] { _inner->DrawMeshes(viewProjection, lighting, instances, batches); });
+  }
+  void DrawShadows(const Mat4& viewProjection, std::span<const BlobShadow> shadows) override {
+    Timed([&] { _inner->DrawShadows(viewProjection, shadows); });
+  }
+  void DrawUi(std::span<const UiVertex> vertices, std::span<const UiBatch> batches) override {
+    Timed([&] { _inner->DrawUi(vertices, batches); });
+  }
+  uint32_t CreateTexture(int width, int height) override {
+    uint32_t made = 0;
+    Timed([&] { made = _inner->CreateTexture(width, height); });
+    return made;
+  }
+  void UpdateTexture(uint32_t texture, int x, int y, int width, int height,
+                     const uint8_t* texels) override {
+    Timed([&] { _inner->UpdateTexture(texture, x, y, width, height, texels); });
+  }
+  void DestroyTexture(uint32_t texture) override {
+    Timed([&] { _inner->DestroyTexture(texture); });
+  }
+  bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) override {
+    return _inner->ReadPixels(width, height, rgba);
+  }
+
+ private:
+  template <class F>
+  void Timed(F call) {
+    auto start = std::chrono::steady_clock::now();
+    call();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    _stats = _inner->Stats();
+  }
+  std::shared_ptr<RenderBackend> _inner;
+};
+
+// The level file with the most content (by size): the busiest frame to draw.
+std::string BusiestLevel() {
+  std::string best;
+  std::uintmax_t largest = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(WASHER_ASSET_DIR) / "levels")) {
+    if (entry.path().extension() != ".json" || entry.file_size() <= largest) continue;
+    largest = entry.file_size();
+    best = "levels/" + entry.path().stem().string();
+  }
+  return best;
+}
+
+// The Game scene on the busiest level in a real window, played with a steady tap rhythm:
+// engine_ms is the frame's CPU time outside the GL calls (collecting, sorting, shadows, the
+// HUD, and the game's own update), driver_ms the time inside them plus the buffer swap.
+void BM_DrawGameFrameGl(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    state.SkipWithError("no DISPLAY (run under xvfb-run for the GL figure)");
+    return;
+  }
+  Log::SetConsoleEnabled(false);
+  SetAssetDirectory(WASHER_ASSET_DIR);
+  auto window = Window::Open({"bench", 540, 960, false});
+  if (!window) {
+    state.SkipWithError(window.error().c_str());
+    return;
+  }
+  SetPrefsStore(std::make_unique<MemoryPrefsStore>());
+  Plinth::PlinthSettings::SetInstance(std::make_shared<Plinth::PlinthSettings>());
+  const std::string levelName = BusiestLevel();
+  auto level = Templates::Load(levelName);
+  if (!level) {
+    state.SkipWithError(level.error().c_str());
+    return;
+  }
+  game::LevelController::UseLevelList({TemplateRef(levelName, level.value())});
+  {
+    World world;
+    auto timed = std::make_shared<TimedBackend>(window.value()->Backend());
+    RenderSystem::Of(world).SetBackend(timed);
+    RenderSystem::Of(world).SetViewportSize(window.value()->DrawableWidth(),
+                                            window.value()->DrawableHeight());
+    auto& input = InputSystem::Of(world).SetFeed(std::make_unique<ScriptedInputFeed>());
+    world.CreateNode("DataManager").AddComponent<Plinth::DataManager>();
+    if (!SceneLoader::Of(world).OpenNow("Game")) {
+      state.SkipWithError("the Game scene does not open");
+      return;
+    }
+    for (int i = 0; i < 10; ++i) world.Step(kFrame);
+    game::GameController::Instance()->StartLevel();
+    double engine = 0.0;
+    double driver = 0.0;
+    int frame = 0;
+    for (auto _ : state) {
+      if (++frame % 50 == 0) {
+        input.KeyPress(input.Frame() + 1, Key::Space);
+        input.KeyRelease(input.Frame() + 1, Key::Space);
+      }
+      timed->seconds = 0.0;
+      auto start = std::chrono::steady_clock::now();
+      world.Step(kFrame);
+      auto stepped = std::chrono::steady_clock::now();
+      window.value()->Swap();
+      auto swapped = std::chrono::steady_clock::now();
+      double step = std::chrono::duration<double>(stepped - start).count();
+      engine += step - timed->seconds;
+      driver += timed->seconds + std::chrono::duration<double>(swapped - stepped).count();
+    }
+    state.counters["engine_ms"] =
+        benchmark::Counter(engine * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["driver_ms"] =
+        benchmark::Counter(driver * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["samples"] = window.value()->Samples();
+    state.SetLabel(levelName);
+    Report(state, RenderSystem::Of(world).LastFrameStats());
+  }
+  game::LevelController::UseLevelList({});
+  Plinth::PlinthSettings::SetInstance(nullptr);
+  SetPrefsStore(nullptr);
+}
+BENCHMARK(BM_DrawGameFrameGl)->Unit(benchmark::kMillisecond)->Iterations(600);
 #endif
 
 }  // namespace
