@@ -66,6 +66,9 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   cli.add_option("--level", options.level, "Play this level file instead of the level list");
   cli.add_option("--autoplay", options.autoplay, "A bot plays N attempts (with --headless)")
       ->check(WholeNumber("attempts", kMaxAutoplayAttempts));
+  cli.add_flag("--census", options.census,
+               "With --autoplay: at every start screen, nodes, tweens, routines and pooled copies "
+               "must be back to that level's first count (exit 1 when not)");
   cli.add_option("--seed", options.seed, "Seed of the random generator");
   cli.add_flag("--mute", options.mute, "No sound");
   cli.add_flag("--reset-progress", options.resetProgress, "Forget stored progress before starting");
@@ -87,6 +90,9 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   auto refuse = [](std::string message) {
     return CommandLine{std::nullopt, kUsageExitStatus, std::move(message)};
   };
+  if (options.census && !options.autoplay) {
+    return refuse("--census: counts what the bot's attempts leave behind; give --autoplay");
+  }
   if (!options.replay.empty() && !options.headless) {
     return refuse("--replay: a session is played back --headless");
   }

@@ -18,6 +18,7 @@ struct Options {
   std::string record;           // write the session played to this file
   std::string level;            // a level file instead of the level list
   std::optional<int> autoplay;  // bot attempts
+  bool census = false;          // autoplay: counts back to each level's first visit at every start
   unsigned seed = 1;
   bool mute = false;
   bool resetProgress = false;

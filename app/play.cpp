@@ -1,9 +1,11 @@
 #include "app/play.h"
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -16,12 +18,15 @@
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input_feed.h"
 #include "engine/render/render_system.h"
+#include "engine/tween/tween_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "framework/plinth_settings.h"
+#include "framework/pools/pool.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_controller.h"
+#include "game/ui/ui_controller.h"
 
 namespace washer {
 namespace {
@@ -36,6 +41,8 @@ constexpr int64_t kMostAttemptFrames = 120 * 60;
 constexpr int64_t kButtonPause = 20;
 // Without an attempt starting for this long, the game is stuck.
 constexpr int64_t kMostIdleFrames = 60 * 60;
+// Frames the start screen is left alone before a census.
+constexpr int64_t kCensusSettle = 180;
 
 void CollectButtons(engine::Node& node, std::vector<engine::Button*>& found) {
   if (!node.ActiveInHierarchy()) return;
@@ -89,6 +96,53 @@ struct Summary {
   }
 };
 
+// What a finished attempt may not leave behind: at every start screen the world holds as
+// many of each as it did on that level's first visit.
+struct Census {
+  size_t nodes = 0;
+  size_t tweens = 0;
+  size_t routines = 0;
+  size_t pooled = 0;
+  size_t residentKiB = 0;  // the process's memory, reported, not compared
+
+  bool operator==(const Census& other) const {
+    return nodes == other.nodes && tweens == other.tweens && routines == other.routines &&
+           pooled == other.pooled;
+  }
+  [[nodiscard]] std::string Text() const {
+    return fmt::format("{} nodes, {} tweens, {} routines, {} pooled copies, {} KiB resident", nodes,
+                       tweens, routines, pooled, residentKiB);
+  }
+};
+
+size_t CountNodes(const engine::Node& node) {
+  size_t count = 1;
+  for (size_t i = 0; i < node.ChildCount(); ++i) count += CountNodes(*node.Child(i));
+  return count;
+}
+
+size_t ResidentKiB() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  size_t resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) / 1024;
+}
+
+Census TakeCensus(engine::World& world) {
+  Census census;
+  for (engine::Node* root : world.Roots()) {
+    census.nodes += CountNodes(*root);
+    for (Plinth::Pool* pool : root->GetComponentsInChildren<Plinth::Pool>(true)) {
+      census.pooled += pool->Count();
+    }
+  }
+  if (auto* tweens = world.FindSystem<engine::TweenSystem>()) census.tweens = tweens->ActiveCount();
+  census.routines = world.RunningRoutineCount();
+  census.residentKiB = ResidentKiB();
+  return census;
+}
+
 nlohmann::json ResultJson(const AttemptResult& result) {
   return nlohmann::json{{"attempt", result.attempt}, {"level", result.levelNumber},
                         {"file", result.levelFile},  {"outcome", result.outcome},
@@ -136,6 +190,10 @@ int RunAutoplay(const Options& options) {
   Summary summary;
   int64_t lastButtonTap = -kButtonPause;
   int64_t lastActivity = 0;
+  // With --census the start screen is left to settle (its appearance played out) before the
+  // count and the tap.
+  std::map<std::string, Census> firstVisit;
+  int64_t startScreenSince = -1;
   const auto wallStart = std::chrono::steady_clock::now();
 
   while (summary.attempts < wanted) {
@@ -154,7 +212,30 @@ int RunAutoplay(const Options& options) {
     } else if (game && !watcher.Playing() && next - lastButtonTap >= kButtonPause) {
       // A screen is up: the start screen, or the win or lose screen once its button can be
       // pressed (the reward panel's continue waits for its count).
+      const bool startScreen = game->UIController() && game->UIController()->StartScreenEnabled();
+      if (options.census && startScreen) {
+        if (startScreenSince < 0) startScreenSince = next;
+        if (next - startScreenSince < kCensusSettle) {
+          world.Step(kFrameStep);
+          if (recorder) recorder->AfterStep(world, std::nullopt);
+          continue;
+        }
+        const std::string level =
+            game->LevelController() ? game->LevelController()->CurrentLevelName() : "";
+        const Census census = TakeCensus(world);
+        auto [first, isNew] = firstVisit.emplace(level, census);
+        if (!isNew && !(census == first->second)) {
+          engine::Log::Error(
+              fmt::format("autoplay: after {} attempts, {} holds {}; its first visit held {}",
+                          summary.attempts, level, census.Text(), first->second.Text()));
+          return 1;
+        }
+        if (summary.attempts % 100 == 0 || isNew) {
+          fmt::print("census: after {} attempts, {}: {}\n", summary.attempts, level, census.Text());
+        }
+      }
       if (auto at = ButtonToPress(world)) {
+        startScreenSince = -1;
         feed.Tap(next, *at, 1);
         lastButtonTap = next;
       }

@@ -15,4 +15,5 @@ jobs=$(nproc)
 
 cmake -S . -B "$build" -G Ninja "${flags[@]}"
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+# The long soak (label "soak") is scripts/soak.sh's, not part of the test run.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 -LE soak

@@ -24,7 +24,8 @@ Tone Pluck(double at, int note, double length, double gain, double decay) {
 // The jump: a short rising blip with a breath of air under it.
 std::vector<float> Jump() {
   return Mix(0.14)
-      .Add(Tone{.length = 0.14, .from = 330.0, .to = 660.0, .decay = 0.05, .overtones = {0.2, 0.05}})
+      .Add(
+          Tone{.length = 0.14, .from = 330.0, .to = 660.0, .decay = 0.05, .overtones = {0.2, 0.05}})
       .Add(Burst{.length = 0.05, .gain = 0.25, .decay = 0.015, .smoothing = 0.15})
       .Take(0.45);
 }
@@ -47,7 +48,11 @@ std::vector<float> Gem() {
 // A saw or the spikes: a dull low knock with a crunch.
 std::vector<float> Hit() {
   return Mix(0.3)
-      .Add(Tone{.length = 0.3, .from = 150.0, .to = 45.0, .attack = 0.002, .decay = 0.08,
+      .Add(Tone{.length = 0.3,
+                .from = 150.0,
+                .to = 45.0,
+                .attack = 0.002,
+                .decay = 0.08,
                 .overtones = {0.5, 0.3}})
       .Add(Burst{.length = 0.12, .gain = 0.7, .decay = 0.035, .smoothing = 0.35, .seed = 77u})
       .Take(0.6);
@@ -56,7 +61,11 @@ std::vector<float> Hit() {
 // A cloth thrown out: a falling whistle.
 std::vector<float> Drop() {
   return Mix(0.24)
-      .Add(Tone{.length = 0.24, .from = 560.0, .to = 170.0, .attack = 0.01, .decay = 0.09,
+      .Add(Tone{.length = 0.24,
+                .from = 560.0,
+                .to = 170.0,
+                .attack = 0.01,
+                .decay = 0.09,
                 .overtones = {0.15, 0.0}})
       .Add(Burst{.length = 0.08, .gain = 0.15, .decay = 0.03, .smoothing = 0.1, .seed = 5u})
       .Take(0.4);
@@ -65,7 +74,11 @@ std::vector<float> Drop() {
 // A clean cloth landing on the pile: a soft padded thump.
 std::vector<float> Land() {
   return Mix(0.12)
-      .Add(Tone{.length = 0.12, .from = 280.0, .to = 170.0, .attack = 0.002, .decay = 0.03,
+      .Add(Tone{.length = 0.12,
+                .from = 280.0,
+                .to = 170.0,
+                .attack = 0.002,
+                .decay = 0.03,
                 .overtones = {0.3, 0.0}})
       .Add(Burst{.length = 0.05, .gain = 0.35, .decay = 0.012, .smoothing = 0.08, .seed = 19u})
       .Take(0.35);

@@ -23,7 +23,8 @@ std::shared_ptr<const engine::AudioClip> FindClip(std::string_view name) {
 
 // A stream of the group started in this very frame still stands at the start of its clip.
 bool StartedThisFrame(const Plinth::IAudioGroup& group, std::string_view clip) {
-  for (Plinth::IAudioStream* stream : group.GetStreamsByClip(clip).value_or(Plinth::IAudioGroup::Streams{})) {
+  for (Plinth::IAudioStream* stream :
+       group.GetStreamsByClip(clip).value_or(Plinth::IAudioGroup::Streams{})) {
     auto* concrete = dynamic_cast<Plinth::AudioStream*>(stream);
     const engine::AudioSource* source = concrete ? concrete->Source() : nullptr;
     if (source && source->IsPlaying() && source->PlaybackPosition() == 0.0) return true;
@@ -59,10 +60,9 @@ void GameMusic::Start() {
   if (music->GetStream(kStreamID)) return;
   auto found = FindClip(clip);
   if (!found) return;
-  Plinth::AudioStream::Play(std::move(found), {.volume = volume,
-                                               .group = music,
-                                               .id = std::string(kStreamID),
-                                               .loop = true});
+  Plinth::AudioStream::Play(
+      std::move(found),
+      {.volume = volume, .group = music, .id = std::string(kStreamID), .loop = true});
 }
 
 }  // namespace game

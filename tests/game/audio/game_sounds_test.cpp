@@ -116,65 +116,74 @@ TEST_P(GameSoundHookTest, StartsItsClipsAsOftenAsThePlayCalls) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, GameSoundHookTest,
-    ::testing::Values(
-        HookCase{"tap",
-                 [](auto& t) {
-                   t.Open({"flat"});
-                   t.Start();
-                   t.Frames(2);
-                 },
-                 [](auto& t) {
-                   t.Tap();
-                   t.Frames(1);
-                 },
-                 {{AudioClips::kJump, 1}}},
-        HookCase{"start_jumps_at_once", [](auto& t) { t.Open({"flat"}); },
-                 [](auto& t) { t.Start(); }, {{AudioClips::kJump, 1}}},
-        HookCase{"swallowed_cloth", [](auto& t) { t.Open({"rummage"}); },
-                 [](auto& t) { t.Frames(1); },  // the second cloth comes into reach
-                 {{AudioClips::kSwallow, 1}}},
-        HookCase{"gem",
-                 [](auto& t) {
-                   t.Open({"gems"});
-                   t.Start();
-                 },
-                 [](auto& t) {
-                   const int32_t before = t.Gems();
-                   for (int frame = 0; frame < 90 && t.Gems() == before; ++frame) t.Frames(1);
-                 },
-                 {{AudioClips::kGem, 1}}},
-        HookCase{"saw_hit_drop_and_loss",
-                 [](auto& t) {
-                   t.Open({"saw_ahead"});
-                   t.Start();
-                 },
-                 [](auto& t) {
-                   for (int frame = 0; frame < 60 && t.MachineCanMove(); ++frame) t.Frames(1);
-                   t.Seconds(0.3f);
-                 },
-                 // one cloth held, two taken: one thrown out, then nothing left to give
-                 {{AudioClips::kHit, 1}, {AudioClips::kDrop, 1}, {AudioClips::kLose, 1}}},
-        HookCase{"loss_once_per_attempt",
-                 [](auto& t) {
-                   t.Open({"flat"});
-                   t.Start();
-                 },
-                 [](auto& t) {
-                   t.Controller().Lose();
-                   t.Controller().Lose();
-                 },
-                 {{AudioClips::kLose, 1}, {AudioClips::kWin, 0}}},
-        HookCase{"finish_pile_flash_and_win", [](auto& t) { t.ToFinish(6); },
-                 [](auto& t) { t.Finish(); },  // six clothes of 24 reach the x2 band
-                 {{AudioClips::kLand, 6},
-                  {AudioClips::kFlash, 2},
-                  {AudioClips::kWin, 1},
-                  {AudioClips::kLose, 0}}},
-        HookCase{"restart_button", [](auto& t) { t.Open({"flat"}); },
-                 [](auto& t) { t.Button("Restart").Click(); }, {{AudioClips::kButton, 1}}},
-        HookCase{"sound_button", [](auto& t) { t.Open({"flat"}); },
-                 [](auto& t) { t.Button("StartScreen/Sound").Click(); },
-                 {{AudioClips::kButton, 1}}}),
+    ::testing::Values(HookCase{"tap",
+                               [](auto& t) {
+                                 t.Open({"flat"});
+                                 t.Start();
+                                 t.Frames(2);
+                               },
+                               [](auto& t) {
+                                 t.Tap();
+                                 t.Frames(1);
+                               },
+                               {{AudioClips::kJump, 1}}},
+                      HookCase{"start_jumps_at_once",
+                               [](auto& t) { t.Open({"flat"}); },
+                               [](auto& t) { t.Start(); },
+                               {{AudioClips::kJump, 1}}},
+                      HookCase{"swallowed_cloth",
+                               [](auto& t) { t.Open({"rummage"}); },
+                               [](auto& t) { t.Frames(1); },  // the second cloth comes into reach
+                               {{AudioClips::kSwallow, 1}}},
+                      HookCase{"gem",
+                               [](auto& t) {
+                                 t.Open({"gems"});
+                                 t.Start();
+                               },
+                               [](auto& t) {
+                                 const int32_t before = t.Gems();
+                                 for (int frame = 0; frame < 90 && t.Gems() == before; ++frame)
+                                   t.Frames(1);
+                               },
+                               {{AudioClips::kGem, 1}}},
+                      HookCase{
+                          "saw_hit_drop_and_loss",
+                          [](auto& t) {
+                            t.Open({"saw_ahead"});
+                            t.Start();
+                          },
+                          [](auto& t) {
+                            for (int frame = 0; frame < 60 && t.MachineCanMove(); ++frame)
+                              t.Frames(1);
+                            t.Seconds(0.3f);
+                          },
+                          // one cloth held, two taken: one thrown out, then nothing left to give
+                          {{AudioClips::kHit, 1}, {AudioClips::kDrop, 1}, {AudioClips::kLose, 1}}},
+                      HookCase{"loss_once_per_attempt",
+                               [](auto& t) {
+                                 t.Open({"flat"});
+                                 t.Start();
+                               },
+                               [](auto& t) {
+                                 t.Controller().Lose();
+                                 t.Controller().Lose();
+                               },
+                               {{AudioClips::kLose, 1}, {AudioClips::kWin, 0}}},
+                      HookCase{"finish_pile_flash_and_win",
+                               [](auto& t) { t.ToFinish(6); },
+                               [](auto& t) { t.Finish(); },  // six clothes of 24 reach the x2 band
+                               {{AudioClips::kLand, 6},
+                                {AudioClips::kFlash, 2},
+                                {AudioClips::kWin, 1},
+                                {AudioClips::kLose, 0}}},
+                      HookCase{"restart_button",
+                               [](auto& t) { t.Open({"flat"}); },
+                               [](auto& t) { t.Button("Restart").Click(); },
+                               {{AudioClips::kButton, 1}}},
+                      HookCase{"sound_button",
+                               [](auto& t) { t.Open({"flat"}); },
+                               [](auto& t) { t.Button("StartScreen/Sound").Click(); },
+                               {{AudioClips::kButton, 1}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameSoundsTest, ClothesSwallowedInOneFrameAreOneGulp) {
@@ -199,8 +208,8 @@ TEST_F(GameSoundsTest, EffectsPlayInTheDefaultGroupAndGoBackToThePoolWhenDone) {
 
 TEST_F(GameSoundsTest, TheMusicLoopsInTheMusicGroupThroughRestartsAndSceneLoads) {
   OpenGame({"flat"});
-  Plinth::IAudioStream* music = Group(Plinth::AudioGroupManager::Constants::MusicGroupID)
-                                    .GetStream(GameMusic::kStreamID);
+  Plinth::IAudioStream* music =
+      Group(Plinth::AudioGroupManager::Constants::MusicGroupID).GetStream(GameMusic::kStreamID);
   ASSERT_NE(music, nullptr);
   EXPECT_TRUE(music->Loop());
   EXPECT_EQ(music->Clip()->Name(), AudioClips::kMusic);
