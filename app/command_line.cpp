@@ -64,6 +64,8 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
                  "Write the session played (the window, or --autoplay) to this file for --replay")
       ->check(FolderExists());
   cli.add_option("--level", options.level, "Play this level file instead of the level list");
+  cli.add_option("--check-level", options.checkLevel,
+                 "Check a level file, print its problems and exit (1 when it has any)");
   cli.add_option("--autoplay", options.autoplay, "A bot plays N attempts (with --headless)")
       ->check(WholeNumber("attempts", kMaxAutoplayAttempts));
   cli.add_flag("--census", options.census,

@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/headless.h"
+#include "app/level_check.h"
 #include "app/options.h"
 #include "app/play.h"
 #include "app/startup.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
 
   if (!options.dataDir.empty()) engine::SetDataDirectory(options.dataDir);
   if (!options.assetDir.empty()) engine::SetAssetDirectory(options.assetDir);
+  if (!options.checkLevel.empty()) return washer::RunLevelCheck(options.checkLevel);
   if (auto checked = washer::CheckContentOptions(options); !checked) {
     fmt::print(stderr, "washer: {}\n", checked.error());
     return washer::kUsageExitStatus;
