@@ -18,8 +18,8 @@ namespace engine {
 inline constexpr int kPointerButtonCount = 3;
 
 // The keys the game reads.
-enum class Key { UpArrow, DownArrow, LeftArrow, RightArrow, Space };
-inline constexpr size_t kKeyCount = 5;
+enum class Key { UpArrow, DownArrow, LeftArrow, RightArrow, Space, R, Escape };
+inline constexpr size_t kKeyCount = 7;
 
 // One finger on a touch screen.
 enum class TouchPhase { Began, Moved, Stationary, Ended };

@@ -36,6 +36,10 @@ int KeyIndex(SDL_Keycode key) {
       return static_cast<int>(Key::RightArrow);
     case SDLK_SPACE:
       return static_cast<int>(Key::Space);
+    case SDLK_r:
+      return static_cast<int>(Key::R);
+    case SDLK_ESCAPE:
+      return static_cast<int>(Key::Escape);
     default:
       return -1;
   }
