@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 
 build=build
-flags=(-DWASHER_WERROR=ON)
+flags=(-DWASHER_WERROR=ON -DWASHER_CHECKS=ON)
 if [ "${WASHER_SANITIZE:-0}" = 1 ]; then
   build=build-asan
   flags+=(-DWASHER_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)

@@ -1,9 +1,8 @@
 #include "engine/audio/audio_system.h"
 
-#include <cassert>
-
 #include "engine/audio/audio_source.h"
 #include "engine/audio/sdl_mixer_backend.h"
+#include "engine/core/check.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -52,14 +51,16 @@ void AudioSystem::StopAll() {
 }
 
 void AudioSystem::Attach(AudioSource& source) {
-  assert(source._slot < 0 && "audio source attached twice");
+  if (!ENGINE_CHECK(source._slot < 0, "audio source attached twice")) return;
   source._slot = static_cast<int>(_active.size());
   _active.push_back(&source);
 }
 
 void AudioSystem::Detach(AudioSource& source) {
-  assert(source._slot >= 0 && source._slot < static_cast<int>(_active.size()) &&
-         _active[static_cast<size_t>(source._slot)] == &source && "audio source not attached");
+  if (!ENGINE_CHECK(source._slot >= 0 && source._slot < static_cast<int>(_active.size()) &&
+                        _active[static_cast<size_t>(source._slot)] == &source,
+                    "audio source not attached"))
+    return;
   auto slot = static_cast<size_t>(source._slot);
   _active[slot] = _active.back();
   _active[slot]->_slot = static_cast<int>(slot);

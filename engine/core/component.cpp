@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/callback.h"
+#include "engine/core/check.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/world.h"
@@ -23,7 +24,7 @@ void ReportCallbackFailure(const Component& component, std::string_view callback
 Component::~Component() = default;
 
 World& Component::GetWorld() const {
-  assert(_node && _node->GetWorld() && "component is not in a world");
+  ENGINE_CHECK(_node && _node->GetWorld(), "component is not in a world");  // no stand-in world
   return *_node->GetWorld();
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/check.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -25,7 +26,7 @@ void Node::SetActive(bool active) {
 }
 
 void Node::SetLayer(int layer) {
-  assert(layer >= 0 && layer < kLayerCount && "layers are 0..31");
+  ENGINE_CHECK(layer >= 0 && layer < kLayerCount, "layers are 0..31");  // clamped without checks
   _layer = std::clamp(layer, 0, kLayerCount - 1);
 }
 
@@ -97,8 +98,9 @@ Node* Node::Find(std::string_view path) const {
 
 void Node::SetParent(Node* parent, bool keepWorldPose) {
   if (parent == _parent) return;
-  assert(_inWorld && "SetParent moves nodes of a world; build stand-alone trees with AddChild");
-  if (!_inWorld) return;
+  if (!ENGINE_CHECK(_inWorld,
+                    "SetParent moves nodes of a world; build stand-alone trees with AddChild"))
+    return;
   if (parent && (parent == this || parent->IsDescendantOf(*this))) {
     Log::Error(fmt::format("SetParent: \"{}\" cannot go under its own descendant \"{}\"", _name,
                            parent->_name));
@@ -112,7 +114,7 @@ void Node::SetParent(Node* parent, bool keepWorldPose) {
                     _name));
     return;
   }
-  assert((!parent || parent->_world == _world) && "parent belongs to another world");
+  if (!ENGINE_CHECK(!parent || parent->_world == _world, "parent belongs to another world")) return;
   Vec3 position = Position();
   Quat rotation = Rotation();
   Vec3 scale = LossyScale();
@@ -137,7 +139,8 @@ void Node::SetParent(Node* parent, bool keepWorldPose) {
 }
 
 Node& Node::AddChild(std::unique_ptr<Node> child) {
-  assert(child && !child->_parent && "AddChild takes a stand-alone root node");
+  // No stand-in for a missing or already placed child.
+  ENGINE_CHECK(child && !child->_parent, "AddChild takes a stand-alone root node");
   if (_world && _inWorld) return _world->Adopt(std::move(child), this);
   Node& added = *child;
   added._parent = this;
@@ -147,8 +150,10 @@ Node& Node::AddChild(std::unique_ptr<Node> child) {
 }
 
 std::unique_ptr<Node> Node::TakeChild(size_t index) {
-  assert(!_inWorld && "TakeChild is for stand-alone trees; nodes of a world move with SetParent");
-  assert(index < _children.size() && "TakeChild index out of range");
+  if (!ENGINE_CHECK(!_inWorld,
+                    "TakeChild is for stand-alone trees; nodes of a world move with SetParent") ||
+      !ENGINE_CHECK(index < _children.size(), "TakeChild index out of range"))
+    return nullptr;
   std::unique_ptr<Node> child = std::move(_children[index]);
   _children.erase(_children.begin() + static_cast<std::ptrdiff_t>(index));
   child->_parent = nullptr;
@@ -224,7 +229,8 @@ void Node::PropagateActivation() {
 }
 
 Component& Node::AttachComponent(std::unique_ptr<Component> component) {
-  assert(component && !component->_node && "component already belongs to a node");
+  // No stand-in for a missing or already attached component.
+  ENGINE_CHECK(component && !component->_node, "component already belongs to a node");
   Component& added = *component;
   added._node = this;
   _components.push_back(std::move(component));

@@ -1,7 +1,8 @@
 #include "engine/core/object.h"
 
-#include <cassert>
 #include <vector>
+
+#include "engine/core/check.h"
 
 namespace engine {
 namespace {
@@ -31,7 +32,7 @@ struct Registry {
 
   void Remove(ObjectId id) {
     Slot& slot = slots[id.index];
-    assert(slot.generation == id.generation && "object released twice");
+    if (!ENGINE_CHECK(slot.generation == id.generation, "object released twice")) return;
     slot.object = nullptr;
     ++slot.generation;
     free.push_back(id.index);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cassert>
 #include <concepts>
 #include <cstddef>
 #include <functional>
 
+#include "engine/core/check.h"
 #include "engine/core/object.h"
 
 namespace engine {
@@ -28,7 +28,8 @@ class Ref {
   }
   [[nodiscard]] T* operator->() const {
     T* object = Get();
-    assert(object && "Ref used after its object was destroyed (check it first)");
+    // No stand-in object: without checks this is a null dereference at the caller.
+    ENGINE_CHECK(object, "Ref used after its object was destroyed (check it first)");
     return object;
   }
   [[nodiscard]] T& operator*() const { return *operator->(); }

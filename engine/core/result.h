@@ -1,9 +1,12 @@
 #pragma once
 
-#include <cassert>
+#include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
+
+#include "engine/core/check.h"
 
 namespace engine {
 
@@ -23,27 +26,41 @@ class [[nodiscard]] Result {
   [[nodiscard]] bool ok() const { return std::holds_alternative<T>(_state); }
   explicit operator bool() const { return ok(); }
 
+  // The value. On a failure this is a programmer error: the check fires, and without checks
+  // the error is logged and a default T stands in (never an exception).
   [[nodiscard]] T& value() & {
-    assert(ok() && "Result::value() on a failure; check ok() first");
-    return std::get<T>(_state);
+    if (T* held = std::get_if<T>(&_state)) return *held;
+    return Fallback();
   }
   [[nodiscard]] const T& value() const& {
-    assert(ok() && "Result::value() on a failure; check ok() first");
-    return std::get<T>(_state);
+    if (const T* held = std::get_if<T>(&_state)) return *held;
+    return Fallback();
   }
-  [[nodiscard]] T&& value() && {
-    assert(ok() && "Result::value() on a failure; check ok() first");
-    return std::get<T>(std::move(_state));
-  }
+  [[nodiscard]] T&& value() && { return std::move(value()); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
 
+  // The failure's message; on a success the check fires and the text is empty.
   [[nodiscard]] const std::string& error() const {
-    assert(!ok() && "Result::error() on a success");
-    return std::get<Error>(_state).message;
+    if (ENGINE_CHECK(!ok(), "Result::error() on a success"))
+      return std::get_if<Error>(&_state)->message;
+    static const std::string kNone;
+    return kNone;
   }
 
  private:
+  T& Fallback() const {
+    ENGINE_CHECK(false, "Result::value() on a failure; check ok() first");
+    if constexpr (std::is_default_constructible_v<T> && std::is_move_assignable_v<T>) {
+      // Fresh for every such read, so one caller's writes never reach another.
+      static T fallback;
+      fallback = T{};
+      return fallback;
+    } else {
+      std::abort();  // nothing can stand in for this type
+    }
+  }
+
   std::variant<T, Error> _state;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/callback.h"
+#include "engine/core/check.h"
 #include "engine/core/log.h"
 #include "engine/core/routine_state.h"
 
@@ -40,7 +41,7 @@ World::~World() {
 // ---------------------------------------------------------------- frame loop
 
 void World::Step(float dt) {
-  assert(!_stepping && "World::Step called from inside a frame");
+  if (!ENGINE_CHECK(!_stepping, "World::Step called from inside a frame")) return;
   _stepping = true;
   CompactUpdateList();
   CompactRoutines();
@@ -177,9 +178,11 @@ Node& World::CreateNode(std::string name, Node* parent) {
 }
 
 Node& World::Adopt(std::unique_ptr<Node> node, Node* parent) {
-  assert(node && !node->_parent && !node->_inWorld && "Adopt takes a stand-alone root node");
-  assert((!parent || (parent->_world == this && parent->_inWorld)) &&
-         "parent is not in this world");
+  // No stand-in for a node that is missing or already placed.
+  ENGINE_CHECK(node && !node->_parent && !node->_inWorld, "Adopt takes a stand-alone root node");
+  if (!ENGINE_CHECK(!parent || (parent->_world == this && parent->_inWorld),
+                    "parent is not in this world"))
+    parent = nullptr;  // adopted as a root of this world
   Node& adopted = *node;
   adopted.SetWorldRecursive(this, true);
   if (parent) {
@@ -200,7 +203,9 @@ Node& World::Adopt(std::unique_ptr<Node> node, Node* parent) {
 void World::AdoptRoots(std::vector<std::unique_ptr<Node>> nodes) {
   std::vector<Ref<Node>> adopted;
   for (auto& node : nodes) {
-    assert(node && !node->_parent && !node->_inWorld && "AdoptRoots takes stand-alone root nodes");
+    if (!ENGINE_CHECK(node && !node->_parent && !node->_inWorld,
+                      "AdoptRoots takes stand-alone root nodes"))
+      continue;
     node->SetWorldRecursive(this, true);
     adopted.emplace_back(node.get());
     _roots.push_back(std::move(node));
@@ -295,7 +300,7 @@ void World::ProcessDestruction() {
 
 void World::TearDown(Node& node) {
   if (node._destroying) return;
-  assert(node._world == this && "node belongs to another world");
+  if (!ENGINE_CHECK(node._world == this, "node belongs to another world")) return;
   std::vector<Ref<Node>> subtree;
   node.CollectSubtree(subtree);
   for (const Ref<Node>& ref : subtree) ref->_destroying = true;

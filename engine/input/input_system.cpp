@@ -1,7 +1,6 @@
 #include "engine/input/input_system.h"
 
-#include <cassert>
-
+#include "engine/core/check.h"
 #include "engine/input/scripted_input_feed.h"
 
 namespace engine {
@@ -32,7 +31,7 @@ void InputSystem::OnPhase(FramePhase phase) {
 }
 
 void InputSystem::Replace(std::unique_ptr<InputFeed> feed) {
-  assert(feed && "InputSystem::SetFeed needs a feed");
+  if (!ENGINE_CHECK(feed, "InputSystem::SetFeed needs a feed")) return;
   feed->SetMultiTouchEnabled(_feed->MultiTouchEnabled());
   _feed = std::move(feed);
 }

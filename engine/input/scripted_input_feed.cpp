@@ -1,7 +1,8 @@
 #include "engine/input/scripted_input_feed.h"
 
 #include <algorithm>
-#include <cassert>
+
+#include "engine/core/check.h"
 
 namespace engine {
 
@@ -21,7 +22,9 @@ void ScriptedInputFeed::BeginFrame() {
 }
 
 ScriptedInputFeed& ScriptedInputFeed::Add(int64_t frame, const InputAction& action) {
-  assert(frame > _frame && "scripted input added for a frame that has already begun");
+  // Without checks it is not lost: it happens in the next frame instead.
+  if (!ENGINE_CHECK(frame > _frame, "scripted input added for a frame that has already begun"))
+    frame = _frame + 1;
   auto at = std::upper_bound(_entries.begin() + static_cast<std::ptrdiff_t>(_next), _entries.end(),
                              frame, [](int64_t f, const Entry& entry) { return f < entry.frame; });
   _entries.insert(at, Entry{frame, action});

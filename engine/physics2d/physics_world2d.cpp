@@ -1,11 +1,11 @@
 #include "engine/physics2d/physics_world2d.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <utility>
 
 #include "engine/core/callback.h"
+#include "engine/core/check.h"
 #include "engine/core/node.h"
 #include "engine/physics2d/collision2d.h"
 #include "engine/physics2d/physics2d_internal.h"
@@ -192,12 +192,14 @@ void Physics2D::SetGravity(const Vec2& gravity) {
 }
 
 bool Physics2D::LayersCollide(int layerA, int layerB) const {
-  assert(layerA >= 0 && layerA < 32 && layerB >= 0 && layerB < 32 && "layers are 0..31");
+  if (!ENGINE_CHECK(layerA >= 0 && layerA < 32 && layerB >= 0 && layerB < 32, "layers are 0..31"))
+    return false;
   return (_impl->layerRows[static_cast<size_t>(layerA & 31)] >> (layerB & 31)) & 1u;
 }
 
 void Physics2D::SetLayersCollide(int layerA, int layerB, bool collide) {
-  assert(layerA >= 0 && layerA < 32 && layerB >= 0 && layerB < 32 && "layers are 0..31");
+  if (!ENGINE_CHECK(layerA >= 0 && layerA < 32 && layerB >= 0 && layerB < 32, "layers are 0..31"))
+    return;
   auto set = [&](int row, int column) {
     uint32_t bit = 1u << (column & 31);
     uint32_t& bits = _impl->layerRows[static_cast<size_t>(row & 31)];
@@ -223,7 +225,7 @@ Physics2D::Impl::Impl(World& owner) : world(owner), physics(b2Vec2(0.0f, -9.81f)
 
 Physics2D::Impl::~Impl() {
   // Components unregister in OnDisable, which the world runs before its systems go.
-  assert(bodies.empty() && colliders.empty() && "2D physics destroyed before its components");
+  ENGINE_CHECK(bodies.empty() && colliders.empty(), "2D physics destroyed before its components");
   physics.SetContactListener(nullptr);
   physics.SetContactFilter(nullptr);
 }

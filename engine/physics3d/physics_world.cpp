@@ -4,9 +4,9 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
+#include "engine/core/check.h"
 #include "engine/core/node.h"
 #include "engine/physics3d/physics3d_internal.h"
 
@@ -160,12 +160,14 @@ void Physics::SetGravity(const Vec3& gravity) {
 }
 
 bool Physics::LayersCollide(int layerA, int layerB) const {
-  assert(layerA >= 0 && layerA < 32 && layerB >= 0 && layerB < 32 && "layers are 0..31");
+  if (!ENGINE_CHECK(layerA >= 0 && layerA < 32 && layerB >= 0 && layerB < 32, "layers are 0..31"))
+    return false;
   return _impl->LayersMeet(layerA, layerB);
 }
 
 void Physics::SetLayersCollide(int layerA, int layerB, bool collide) {
-  assert(layerA >= 0 && layerA < 32 && layerB >= 0 && layerB < 32 && "layers are 0..31");
+  if (!ENGINE_CHECK(layerA >= 0 && layerA < 32 && layerB >= 0 && layerB < 32, "layers are 0..31"))
+    return;
   auto set = [&](int row, int column) {
     uint32_t bit = 1u << (column & 31);
     uint32_t& bits = _impl->layerRows[static_cast<size_t>(row & 31)];
@@ -212,8 +214,8 @@ Physics::Impl::Impl(World& owner)
 
 Physics::Impl::~Impl() {
   // Components unregister in OnDisable, which the world runs before its systems go.
-  assert(bodies.empty() && colliders.empty() && joints.empty() &&
-         "3D physics destroyed before its components");
+  ENGINE_CHECK(bodies.empty() && colliders.empty() && joints.empty(),
+               "3D physics destroyed before its components");
   physics.getPairCache()->setOverlapFilterCallback(nullptr);
 }
 

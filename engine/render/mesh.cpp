@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cassert>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 #include <mutex>
+
+#include "engine/core/check.h"
 
 namespace engine {
 namespace {
@@ -257,8 +258,10 @@ Mesh::Mesh() : _id(gNextMeshId.fetch_add(1)) {}
 
 void Mesh::Set(std::vector<Vec3> positions, std::vector<uint32_t> indices,
                std::vector<Vec3> normals) {
-  assert(indices.size() % 3 == 0 && "a mesh is made of whole triangles");
-  assert((normals.empty() || normals.size() == positions.size()) && "one normal per vertex");
+  if (!ENGINE_CHECK(indices.size() % 3 == 0, "a mesh is made of whole triangles"))
+    indices.resize(indices.size() - indices.size() % 3);  // the broken last triangle goes
+  if (!ENGINE_CHECK(normals.empty() || normals.size() == positions.size(), "one normal per vertex"))
+    normals.clear();  // drawn flat
   _positions = std::move(positions);
   _indices = std::move(indices);
   _normals = std::move(normals);
@@ -266,7 +269,8 @@ void Mesh::Set(std::vector<Vec3> positions, std::vector<uint32_t> indices,
 }
 
 void Mesh::SetPositions(const Vec3* positions, size_t count) {
-  assert((_normals.empty() || count == _normals.size()) && "one normal per vertex");
+  if (!ENGINE_CHECK(_normals.empty() || count == _normals.size(), "one normal per vertex"))
+    _normals.clear();  // drawn flat
   _positions.assign(positions, positions + count);
   ++_version;
 }

@@ -1,8 +1,8 @@
 #include "engine/render/render_system.h"
 
 #include <algorithm>
-#include <cassert>
 
+#include "engine/core/check.h"
 #include "engine/core/node.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -142,8 +142,9 @@ void RenderSystem::AddDrawable(Drawable& drawable) {
 void RenderSystem::RemoveDrawable(Drawable& drawable) {
   if (drawable._drawIndex < 0) return;
   auto index = static_cast<size_t>(drawable._drawIndex);
-  assert(index < _drawables.size() && _drawables[index] == &drawable &&
-         "drawable list out of step");
+  if (!ENGINE_CHECK(index < _drawables.size() && _drawables[index] == &drawable,
+                    "drawable list out of step"))
+    return;
   // Order matters only for the sort's last tie-break, so swap-and-pop keeps removal O(1).
   _drawables[index] = _drawables.back();
   _drawables[index]->_drawIndex = static_cast<int>(index);

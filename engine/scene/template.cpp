@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "engine/core/check.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/core/world.h"
@@ -40,8 +41,9 @@ class FieldAssigner final : public Fields {
  public:
   explicit FieldAssigner(const std::vector<void*>& from) : _from(from) {}
   void Visit(std::string_view, void* value, const FieldType& type) override {
-    assert(_next < _from.size() && "Reflect listed different fields for two objects of one type");
-    if (_next < _from.size()) type.copy(value, _from[_next++]);
+    if (ENGINE_CHECK(_next < _from.size(),
+                     "Reflect listed different fields for two objects of one type"))
+      type.copy(value, _from[_next++]);
   }
 
  private:
@@ -101,7 +103,8 @@ std::unique_ptr<Node> CloneNode(const Node& source, CloneState& state) {
 }  // namespace
 
 void CopyFields(Component& from, Component& to) {
-  assert(typeid(from) == typeid(to) && "CopyFields needs two components of one type");
+  if (!ENGINE_CHECK(typeid(from) == typeid(to), "CopyFields needs two components of one type"))
+    return;
   std::vector<void*> addresses;
   FieldGatherer gatherer(addresses);
   from.Reflect(gatherer);
@@ -140,7 +143,9 @@ Node& AdoptCopy(World& world, std::unique_ptr<Node> copy, const Placement* place
 Node& InstantiateTemplate(World& world, const Template& source, const Placement* placement,
                           Node* parent) {
   auto copy = CloneTree(source.Prototype());
-  assert(copy && "a parsed template always copies");  // its types were all found when parsed
+  // Its types were all found when it was parsed; without checks an empty node stands in.
+  if (!ENGINE_CHECK(copy.ok(), "a parsed template always copies"))
+    return world.CreateNode(source.Name(), parent);
   return AdoptCopy(world, std::move(copy).value(), placement, parent);
 }
 
@@ -151,7 +156,8 @@ Node* InstantiateLive(const Node& original, const Placement* placement, Node* pa
     return nullptr;
   }
   World* world = parent ? parent->GetWorld() : original.GetWorld();
-  assert(world && "Instantiate of a live node needs the node (or the parent) in a world");
+  if (!ENGINE_CHECK(world, "Instantiate of a live node needs the node (or the parent) in a world"))
+    return nullptr;
   return &AdoptCopy(*world, std::move(copy).value(), placement, parent);
 }
 

@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cassert>
 #include <exception>
 
+#include "engine/core/check.h"
 #include "engine/core/log.h"
 #include "engine/tween/tween_slot.h"
 
@@ -236,7 +236,7 @@ void TweenSystem::Kill(uint32_t index) {
 }
 
 void TweenSystem::Leave() {
-  assert(_depth > 0 && "TweenSystem::Leave without Enter");
+  if (!ENGINE_CHECK(_depth > 0, "TweenSystem::Leave without Enter")) return;
   if (--_depth == 0) Reclaim();
 }
 

@@ -1,7 +1,6 @@
 #include "framework/audio/audio_container_extensions.h"
 
-#include <cassert>
-
+#include "engine/core/check.h"
 #include "engine/core/log.h"
 
 namespace Plinth {
@@ -12,7 +11,8 @@ void AudioContainerExtensions::NotFound() {
 
 AudioSettingsLayer& AudioContainerExtensions::Layer(IAudioSettingsContainer& settingsContainer) {
   auto* layer = dynamic_cast<AudioSettingsLayer*>(&settingsContainer.Settings());
-  assert(layer && "a settings holder whose layer is not an AudioSettingsLayer");
+  // No stand-in layer: without checks this is a null dereference.
+  ENGINE_CHECK(layer, "a settings holder whose layer is not an AudioSettingsLayer");
   return *layer;
 }
 

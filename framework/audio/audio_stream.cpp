@@ -1,7 +1,6 @@
 #include "framework/audio/audio_stream.h"
 
-#include <cassert>
-
+#include "engine/core/check.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/scene/component_registry.h"
@@ -188,7 +187,8 @@ void AudioStream::SetGroup(IAudioGroup* group) {
     _group->Remove(this);
   }
   auto* concrete = dynamic_cast<AudioGroup*>(group);
-  assert((group == nullptr || concrete) && "a stream joins only groups made as AudioGroup");
+  // Without checks the stream joins no group.
+  ENGINE_CHECK(group == nullptr || concrete, "a stream joins only groups made as AudioGroup");
   _group = concrete;
   _groupHold = concrete ? concrete->weak_from_this().lock() : nullptr;
   if (concrete) {
@@ -270,8 +270,7 @@ AudioStream::~AudioStream() {
 
 AudioStream::Builder::Builder(IAudioStream* stream) {
   auto* concrete = dynamic_cast<AudioStream*>(stream);
-  assert(concrete && "a stream builder works on an AudioStream");
-  if (!concrete) return;
+  if (!ENGINE_CHECK(concrete, "a stream builder works on an AudioStream")) return;
   _stream = concrete;
   concrete->Reset();
 }
