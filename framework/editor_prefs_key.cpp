@@ -84,7 +84,7 @@ EditorPrefsKey EditorPrefsKey::GetFloat(std::string name, std::optional<float> d
   return key;
 }
 
-EditorPrefsKey EditorPrefsKey::GetString(std::string name, std::optional<std::string> defaultValue,
+EditorPrefsKey EditorPrefsKey::GetString(std::string name, OptionalString defaultValue,
                                          bool encrypted) {
   EditorPrefsKey key = Make(std::move(name), PrefsDataType::String, encrypted);
   if (defaultValue) {
@@ -95,7 +95,7 @@ EditorPrefsKey EditorPrefsKey::GetString(std::string name, std::optional<std::st
 }
 
 EditorPrefsKey EditorPrefsKey::GetJson(std::string name, std::string type,
-                                       std::optional<std::string> defaultValue, bool encrypted) {
+                                       OptionalString defaultValue, bool encrypted) {
   EditorPrefsKey key = Make(std::move(name), PrefsDataType::Json, encrypted);
   key.jsonType = std::move(type);
   if (defaultValue) {

@@ -7,6 +7,7 @@
 
 #include "engine/scene/enum_names.h"
 #include "engine/scene/fields.h"
+#include "framework/util/nullable_text.h"
 
 namespace Plinth {
 
@@ -40,12 +41,10 @@ struct EditorPrefsKey {
                                bool encrypted = false);
   static EditorPrefsKey GetFloat(std::string name, std::optional<float> defaultValue = std::nullopt,
                                  bool encrypted = false);
-  static EditorPrefsKey GetString(std::string name,
-                                  std::optional<std::string> defaultValue = std::nullopt,
+  static EditorPrefsKey GetString(std::string name, OptionalString defaultValue = std::nullopt,
                                   bool encrypted = false);
   static EditorPrefsKey GetJson(std::string name, std::string type,
-                                std::optional<std::string> defaultValue = std::nullopt,
-                                bool encrypted = false);
+                                OptionalString defaultValue = std::nullopt, bool encrypted = false);
 };
 
 }  // namespace Plinth

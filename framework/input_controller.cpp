@@ -76,6 +76,11 @@ void InputController::Awake() {
 
 void InputController::Update() {
   const engine::InputSystem& input = engine::InputSystem::Of(GetWorld());
+  // Up and down in one frame with the pointer still held: the old press ended before the new
+  // one began, so it is released first, with its own record.
+  const bool releasedBeforePress =
+      _mouseData.IsTouching() && input.PointerDown() && input.PointerUp() && input.PointerHeld();
+  if (releasedBeforePress) Release();
   if (input.PointerDown()) {
     _mouseData = Plinth::MouseData::GetDefaultFromUpdate();
     _onMouseTouched.Fire(_mouseData);
@@ -84,10 +89,12 @@ void InputController::Update() {
     _onMouseHold.Fire(_mouseData);
     _mouseData = Plinth::MouseData(_mouseData, input.PointerPosition());
   }
-  if (input.PointerUp()) {
-    _onMouseReleased.Fire(_mouseData);
-    _mouseData = Plinth::MouseData::GetDefaultFromUpdate();
-  }
+  if (input.PointerUp() && !releasedBeforePress) Release();
+}
+
+void InputController::Release() {
+  _onMouseReleased.Fire(_mouseData);
+  _mouseData = Plinth::MouseData::GetDefaultFromUpdate();
 }
 
 }  // namespace Plinth

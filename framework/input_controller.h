@@ -93,6 +93,9 @@ class InputController final : public engine::Component,
   void Update() override;
 
  private:
+  // Ends the press in progress: announces its record and starts a fresh one.
+  void Release();
+
   Plinth::MouseData _mouseData;
   engine::Event<Plinth::MouseData> _onMouseTouched;
   engine::Event<Plinth::MouseData> _onMouseHold;

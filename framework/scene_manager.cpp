@@ -36,13 +36,18 @@ engine::Result<void> SceneManager::ChangeScene(std::string_view sceneName, bool 
 }
 
 void SceneManager::ChangeScene(SceneName sceneName, bool async) {
+  const unsigned change = ++_changeCount;
   if (IsRoutineRunning(_loadRoutine)) {
     StopRoutine(std::exchange(_loadRoutine, {}));
     _onSceneLoadEnded.Fire(LoadSceneResult::Interrupted, sceneName);
   }
   _onSceneLoadStarted.Fire(sceneName);
+  // A handler of the events above asked for another change: that one is the change now.
+  if (change != _changeCount) return;
   if (async) {
     engine::RoutineHandle started = StartRoutine(LoadRoutine(sceneName));
+    // A handler run inside the first step (a fallback change from Failed) owns the load now.
+    if (change != _changeCount) return;
     // The routine may already have ended within its first step; only a running one is kept.
     _loadRoutine = IsRoutineRunning(started) ? started : engine::RoutineHandle{};
     if (started.IsNone()) {

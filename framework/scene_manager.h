@@ -74,6 +74,8 @@ class SceneManager final : public engine::Component,
   engine::Routine LoadRoutine(SceneName sceneName);
 
   engine::RoutineHandle _loadRoutine;
+  // Counts ChangeScene calls: a change made from a handler inside another one is newer.
+  unsigned _changeCount = 0;
   engine::Event<SceneName> _onSceneLoadStarted;
   engine::Event<float> _onSceneLoadPercentChanged;
   engine::Event<LoadSceneResult, SceneName> _onSceneLoadEnded;

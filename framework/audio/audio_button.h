@@ -26,8 +26,8 @@ class AudioButton final : public ButtonClickListener {
   void Reflect(engine::Fields& f) override;
 
  private:
-  engine::AudioClipRef _audioClip;  // checked when content names it
-  engine::Ref<AudioStream> _buttonStream;
+  engine::AudioClipRef _audioClip;        // checked when content names it
+  PoolHandle<AudioStream> _buttonStream;  // empty once its copy went back
 };
 
 }  // namespace Plinth

@@ -46,7 +46,7 @@ bool AudioGroup::Remove(IAudioStream* stream) {
   return true;
 }
 
-IAudioStream* AudioGroup::GetStream(std::optional<std::string_view> id) const {
+IAudioStream* AudioGroup::GetStream(OptionalStringView id) const {
   if (!id) return nullptr;
   return First(_streams, [&](const IAudioStream& s) { return HasId(s, *id); });
 }
@@ -57,13 +57,12 @@ IAudioStream* AudioGroup::GetStreamByClip(
   return First(_streams, [&](const IAudioStream& s) { return HasClip(s, clip.get()); });
 }
 
-IAudioStream* AudioGroup::GetStreamByClip(std::optional<std::string_view> clipName) const {
+IAudioStream* AudioGroup::GetStreamByClip(OptionalStringView clipName) const {
   if (!clipName) return nullptr;
   return First(_streams, [&](const IAudioStream& s) { return HasClipNamed(s, *clipName); });
 }
 
-std::optional<IAudioGroup::Streams> AudioGroup::GetStreams(
-    std::optional<std::string_view> id) const {
+std::optional<IAudioGroup::Streams> AudioGroup::GetStreams(OptionalStringView id) const {
   if (!id) return std::nullopt;
   return All(_streams, [&](const IAudioStream& s) { return HasId(s, *id); });
 }
@@ -75,7 +74,7 @@ std::optional<IAudioGroup::Streams> AudioGroup::GetStreamsByClip(
 }
 
 std::optional<IAudioGroup::Streams> AudioGroup::GetStreamsByClip(
-    std::optional<std::string_view> clipName) const {
+    OptionalStringView clipName) const {
   if (!clipName) return std::nullopt;
   return All(_streams, [&](const IAudioStream& s) { return HasClipNamed(s, *clipName); });
 }

@@ -8,6 +8,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "framework/audio/audio_settings_layer.h"
+#include "framework/util/nullable_text.h"
 
 namespace Plinth {
 
@@ -21,19 +22,17 @@ class IAudioGroup : public IAudioSettingsContainer {
 
   [[nodiscard]] virtual const std::optional<std::string>& ID() const = 0;
   // The first member, in joining order, with this identifier (compared case-sensitively).
-  [[nodiscard]] virtual IAudioStream* GetStream(std::optional<std::string_view> id) const = 0;
+  [[nodiscard]] virtual IAudioStream* GetStream(OptionalStringView id) const = 0;
   // The first member playing this very clip.
   [[nodiscard]] virtual IAudioStream* GetStreamByClip(
       const std::shared_ptr<const engine::AudioClip>& clip) const = 0;
   // The first member whose clip has this name.
-  [[nodiscard]] virtual IAudioStream* GetStreamByClip(
-      std::optional<std::string_view> clipName) const = 0;
-  [[nodiscard]] virtual std::optional<Streams> GetStreams(
-      std::optional<std::string_view> id) const = 0;
+  [[nodiscard]] virtual IAudioStream* GetStreamByClip(OptionalStringView clipName) const = 0;
+  [[nodiscard]] virtual std::optional<Streams> GetStreams(OptionalStringView id) const = 0;
   [[nodiscard]] virtual std::optional<Streams> GetStreamsByClip(
       const std::shared_ptr<const engine::AudioClip>& clip) const = 0;
   [[nodiscard]] virtual std::optional<Streams> GetStreamsByClip(
-      std::optional<std::string_view> clipName) const = 0;
+      OptionalStringView clipName) const = 0;
 };
 
 // The groups are owned by the group manager and shared with their member streams, so a stream
@@ -41,14 +40,13 @@ class IAudioGroup : public IAudioSettingsContainer {
 class AudioGroup final : public IAudioGroup, public std::enable_shared_from_this<AudioGroup> {
  public:
   // owner: the component whose world runs the group's volume tweens (the group manager).
-  explicit AudioGroup(std::optional<std::string> id = std::nullopt,
-                      const engine::Component* owner = nullptr)
+  explicit AudioGroup(OptionalString id = std::nullopt, const engine::Component* owner = nullptr)
       : _id(std::move(id)), _settings(owner) {}
   AudioGroup(const AudioGroup&) = delete;
   AudioGroup& operator=(const AudioGroup&) = delete;
 
   [[nodiscard]] const std::optional<std::string>& ID() const override { return _id; }
-  void SetID(std::optional<std::string> id) { _id = std::move(id); }
+  void SetID(OptionalString id) { _id = std::move(id); }
   [[nodiscard]] IAudioSettingsLayer& Settings() override { return _settings; }
   [[nodiscard]] AudioSettingsLayer& Layer() { return _settings; }
 
@@ -59,17 +57,14 @@ class AudioGroup final : public IAudioGroup, public std::enable_shared_from_this
   // The members in joining order.
   [[nodiscard]] const Streams& Members() const { return _streams; }
 
-  [[nodiscard]] IAudioStream* GetStream(std::optional<std::string_view> id) const override;
+  [[nodiscard]] IAudioStream* GetStream(OptionalStringView id) const override;
   [[nodiscard]] IAudioStream* GetStreamByClip(
       const std::shared_ptr<const engine::AudioClip>& clip) const override;
-  [[nodiscard]] IAudioStream* GetStreamByClip(
-      std::optional<std::string_view> clipName) const override;
-  [[nodiscard]] std::optional<Streams> GetStreams(
-      std::optional<std::string_view> id) const override;
+  [[nodiscard]] IAudioStream* GetStreamByClip(OptionalStringView clipName) const override;
+  [[nodiscard]] std::optional<Streams> GetStreams(OptionalStringView id) const override;
   [[nodiscard]] std::optional<Streams> GetStreamsByClip(
       const std::shared_ptr<const engine::AudioClip>& clip) const override;
-  [[nodiscard]] std::optional<Streams> GetStreamsByClip(
-      std::optional<std::string_view> clipName) const override;
+  [[nodiscard]] std::optional<Streams> GetStreamsByClip(OptionalStringView clipName) const override;
 
  private:
   std::optional<std::string> _id;

@@ -39,7 +39,7 @@ void AudioGroupManager::OnPause(bool pause) {
   AudioContainerExtensions::SetPause(_defaultGroup, pause);
 }
 
-IAudioGroup* AudioGroupManager::GetGroup(std::optional<std::string_view> id) {
+IAudioGroup* AudioGroupManager::GetGroup(OptionalStringView id) {
   if (!id) return nullptr;
   for (const std::shared_ptr<AudioGroup>& group : _groups) {
     if (group->ID() && *group->ID() == *id) return group.get();
@@ -55,7 +55,7 @@ std::vector<AudioGroup*> AudioGroupManager::Groups() const {
   return groups;
 }
 
-IAudioStream* AudioGroupManager::GetStream(std::optional<std::string_view> id) const {
+IAudioStream* AudioGroupManager::GetStream(OptionalStringView id) const {
   if (!id) return nullptr;
   for (const auto& group : _groups) {
     if (IAudioStream* found = group->GetStream(id)) return found;
@@ -72,7 +72,7 @@ IAudioStream* AudioGroupManager::GetStreamByClip(
   return nullptr;
 }
 
-IAudioStream* AudioGroupManager::GetStreamByClip(std::optional<std::string_view> clipName) const {
+IAudioStream* AudioGroupManager::GetStreamByClip(OptionalStringView clipName) const {
   if (!clipName) return nullptr;
   for (const auto& group : _groups) {
     if (IAudioStream* found = group->GetStreamByClip(clipName)) return found;
@@ -94,8 +94,7 @@ IAudioGroupManager::Streams Join(const Groups& groups, Ask ask) {
 
 }  // namespace
 
-IAudioGroupManager::Streams AudioGroupManager::GetStreams(
-    std::optional<std::string_view> id) const {
+IAudioGroupManager::Streams AudioGroupManager::GetStreams(OptionalStringView id) const {
   if (!id) return {};
   return Join(_groups, [&](const AudioGroup& g) { return g.GetStreams(id); });
 }
@@ -106,8 +105,7 @@ IAudioGroupManager::Streams AudioGroupManager::GetStreamsByClip(
   return Join(_groups, [&](const AudioGroup& g) { return g.GetStreamsByClip(clip); });
 }
 
-IAudioGroupManager::Streams AudioGroupManager::GetStreamsByClip(
-    std::optional<std::string_view> clipName) const {
+IAudioGroupManager::Streams AudioGroupManager::GetStreamsByClip(OptionalStringView clipName) const {
   if (!clipName) return {};
   return Join(_groups, [&](const AudioGroup& g) { return g.GetStreamsByClip(clipName); });
 }

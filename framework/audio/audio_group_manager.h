@@ -10,6 +10,7 @@
 #include "engine/core/ref.h"
 #include "framework/audio/audio_group.h"
 #include "framework/single_instance.h"
+#include "framework/util/nullable_text.h"
 
 namespace Plinth {
 
@@ -25,19 +26,17 @@ class IAudioGroupManager {
   [[nodiscard]] virtual IAudioGroup* DefaultGroup() const = 0;
   [[nodiscard]] virtual IAudioGroup* MusicGroup() const = 0;
   // The group of this identifier, made on first use; nullptr for no identifier.
-  virtual IAudioGroup* GetGroup(std::optional<std::string_view> id) = 0;
+  virtual IAudioGroup* GetGroup(OptionalStringView id) = 0;
   // The first answer of the groups asked in creation order.
-  [[nodiscard]] virtual IAudioStream* GetStream(std::optional<std::string_view> id) const = 0;
+  [[nodiscard]] virtual IAudioStream* GetStream(OptionalStringView id) const = 0;
   [[nodiscard]] virtual IAudioStream* GetStreamByClip(
       const std::shared_ptr<const engine::AudioClip>& clip) const = 0;
-  [[nodiscard]] virtual IAudioStream* GetStreamByClip(
-      std::optional<std::string_view> clipName) const = 0;
+  [[nodiscard]] virtual IAudioStream* GetStreamByClip(OptionalStringView clipName) const = 0;
   // The groups' answers joined in group creation order.
-  [[nodiscard]] virtual Streams GetStreams(std::optional<std::string_view> id) const = 0;
+  [[nodiscard]] virtual Streams GetStreams(OptionalStringView id) const = 0;
   [[nodiscard]] virtual Streams GetStreamsByClip(
       const std::shared_ptr<const engine::AudioClip>& clip) const = 0;
-  [[nodiscard]] virtual Streams GetStreamsByClip(
-      std::optional<std::string_view> clipName) const = 0;
+  [[nodiscard]] virtual Streams GetStreamsByClip(OptionalStringView clipName) const = 0;
 };
 
 // The audio group service: owns every group, starts with "Music" and "Default", and pauses
@@ -54,16 +53,15 @@ class AudioGroupManager final : public engine::Component,
 
   [[nodiscard]] IAudioGroup* DefaultGroup() const override { return _defaultGroup; }
   [[nodiscard]] IAudioGroup* MusicGroup() const override { return _musicGroup; }
-  IAudioGroup* GetGroup(std::optional<std::string_view> id) override;
-  [[nodiscard]] IAudioStream* GetStream(std::optional<std::string_view> id) const override;
+  IAudioGroup* GetGroup(OptionalStringView id) override;
+  [[nodiscard]] IAudioStream* GetStream(OptionalStringView id) const override;
   [[nodiscard]] IAudioStream* GetStreamByClip(
       const std::shared_ptr<const engine::AudioClip>& clip) const override;
-  [[nodiscard]] IAudioStream* GetStreamByClip(
-      std::optional<std::string_view> clipName) const override;
-  [[nodiscard]] Streams GetStreams(std::optional<std::string_view> id) const override;
+  [[nodiscard]] IAudioStream* GetStreamByClip(OptionalStringView clipName) const override;
+  [[nodiscard]] Streams GetStreams(OptionalStringView id) const override;
   [[nodiscard]] Streams GetStreamsByClip(
       const std::shared_ptr<const engine::AudioClip>& clip) const override;
-  [[nodiscard]] Streams GetStreamsByClip(std::optional<std::string_view> clipName) const override;
+  [[nodiscard]] Streams GetStreamsByClip(OptionalStringView clipName) const override;
 
   // Every group in order of creation.
   [[nodiscard]] std::vector<AudioGroup*> Groups() const;

@@ -200,6 +200,7 @@ void AudioStream::SetGroup(IAudioGroup* group) {
 // ---------------------------------------------------------------- playing and completing
 
 void AudioStream::Reset() {
+  _prepared = false;
   UnsubscribeSettings();
   SetGroup(nullptr);
   _pause = false;
@@ -229,7 +230,7 @@ void AudioStream::SetOnComplete(Callback onComplete) {
 }
 
 void AudioStream::Update() {
-  if (_pause) return;
+  if (_pause || _prepared) return;
   engine::AudioSource* source = Source();
   if (source && source->IsPlaying()) return;
   InvokeComplete();
@@ -273,9 +274,12 @@ AudioStream::Builder::Builder(IAudioStream* stream) {
   if (!ENGINE_CHECK(concrete, "a stream builder works on an AudioStream")) return;
   _stream = concrete;
   concrete->Reset();
+  concrete->_prepared = true;
 }
 
-AudioStream::Builder::Builder(engine::AudioSource& source) : _stream(&CreateFromSource(source)) {}
+AudioStream::Builder::Builder(engine::AudioSource& source) : _stream(&CreateFromSource(source)) {
+  if (AudioStream* stream = Stream()) stream->_prepared = true;
+}
 
 AudioStream::Builder& AudioStream::Builder::operator=(Builder&& other) noexcept {
   if (this != &other) {
@@ -295,7 +299,7 @@ AudioStream::Builder& AudioStream::Builder::SetGroup(IAudioGroup* group) {
   return *this;
 }
 
-AudioStream::Builder& AudioStream::Builder::SetID(std::optional<std::string> id) {
+AudioStream::Builder& AudioStream::Builder::SetID(OptionalString id) {
   if (AudioStream* stream = Stream()) stream->SetID(std::move(id));
   return *this;
 }
@@ -335,6 +339,7 @@ IAudioStream* AudioStream::Builder::Play() {
   AudioStream* stream = Stream();
   _stream.Reset();
   if (!stream) return nullptr;
+  stream->_prepared = false;
   if (!stream->_group) {
     if (IAudioGroupManager* groups = AudioGroupManager::Instance())
       stream->SetGroup(groups->DefaultGroup());
@@ -349,6 +354,7 @@ void AudioStream::Builder::Dispose() {
   AudioStream* stream = Stream();
   _stream.Reset();
   if (!stream) return;
+  stream->_prepared = false;
   if (auto* element = stream->GetComponent<PoolableElement>()) element->Return();
 }
 
@@ -364,7 +370,7 @@ AudioStream* Found(IAudioStream* stream) {
 
 }  // namespace
 
-IAudioStream* AudioStreamExtensions::SetID(IAudioStream* stream, std::optional<std::string> id) {
+IAudioStream* AudioStreamExtensions::SetID(IAudioStream* stream, OptionalString id) {
   if (AudioStream* concrete = Found(stream)) concrete->SetID(std::move(id));
   return stream;
 }

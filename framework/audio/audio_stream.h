@@ -15,6 +15,8 @@
 #include "framework/audio/audio_group.h"
 #include "framework/audio/audio_settings_layer.h"
 #include "framework/audio/override_audio_settings_flag.h"
+#include "framework/pools/pool_handle.h"
+#include "framework/util/nullable_text.h"
 
 namespace Plinth {
 
@@ -38,7 +40,7 @@ struct AudioPlayOptions {
   engine::Ref<engine::AudioSource> source{};  // none: a pooled stream
   std::optional<float> volume{};
   IAudioGroup* group = nullptr;  // none: the Default group
-  std::optional<std::string> id{};
+  OptionalString id{};
   std::optional<bool> loop{};
   std::optional<bool> mute{};
   std::optional<bool> pause{};
@@ -71,7 +73,7 @@ class AudioStream final : public engine::Component, public IAudioStream {
                             const PlayOptions& options = {});
 
   [[nodiscard]] const std::optional<std::string>& ID() const override { return _id; }
-  void SetID(std::optional<std::string> id) { _id = std::move(id); }
+  void SetID(OptionalString id) { _id = std::move(id); }
   [[nodiscard]] bool Loop() const override;
   void SetLoop(bool loop);
   [[nodiscard]] const std::shared_ptr<const engine::AudioClip>& Clip() const override;
@@ -113,7 +115,8 @@ class AudioStream final : public engine::Component, public IAudioStream {
   [[nodiscard]] size_t CallbackCount() const { return _onComplete.size(); }
 
   void Reflect(engine::Fields& f) override;
-  // The completion check: a sound that no longer plays, and is not held by a pause, completes.
+  // The completion check: a sound that no longer plays, and is not held by a pause, completes;
+  // a stream a builder still prepares does not.
   void Update() override;
   // Deactivation (also on the way to the pool) leaves the stream blank.
   void OnDisable() override;
@@ -136,6 +139,8 @@ class AudioStream final : public engine::Component, public IAudioStream {
   void InvokeComplete();
 
   bool _pause = false;
+  // Held by a builder and not played yet: such a stream has nothing to complete.
+  bool _prepared = false;
   std::optional<std::string> _id;
   engine::Ref<engine::AudioSource> _source;
   AudioSettingsLayer _settings{this};
@@ -170,7 +175,7 @@ class AudioStream::Builder {
 
   Builder& SetClip(std::shared_ptr<const engine::AudioClip> clip);
   Builder& SetGroup(IAudioGroup* group);
-  Builder& SetID(std::optional<std::string> id);
+  Builder& SetID(OptionalString id);
   Builder& SetLoop(bool loop);
   Builder& SetVolume(float volume);
   Builder& SetMute(bool mute);
@@ -188,14 +193,14 @@ class AudioStream::Builder {
   [[nodiscard]] AudioStream* Stream() const { return _stream.Get(); }
 
  private:
-  engine::Ref<AudioStream> _stream;
+  PoolHandle<AudioStream> _stream;  // empty also once a pooled stream went back
 };
 
 // Operations on a stream that may be absent: each then logs "Stream not found." and does
 // nothing else.
 class AudioStreamExtensions {
  public:
-  static IAudioStream* SetID(IAudioStream* stream, std::optional<std::string> id);
+  static IAudioStream* SetID(IAudioStream* stream, OptionalString id);
   static IAudioStream* SetOnComplete(IAudioStream* stream, AudioStream::Callback onComplete);
   static IAudioStream* SetOverrideGroupFlags(IAudioStream* stream,
                                              OverrideAudioSettingsFlag overrideSettingsFlag);

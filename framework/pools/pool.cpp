@@ -117,6 +117,8 @@ bool Pool::Return(engine::Node& node) {
   const engine::Ref<engine::Node> ref(node);
   if (!Erase(_activeItemsList, ref)) return false;
   _inactiveItemsList.push_back(ref);
+  // Handles taken during this life of the copy read as empty from now on.
+  if (auto* element = node.GetComponent<PoolableElement>()) element->NextGeneration();
   node.SetActive(false);
   Notify(node, false);
   return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
@@ -30,6 +32,10 @@ class PoolableElement final : public engine::Component, public IPoolable {
   engine::Event<> OnActivatedEvent;
   engine::Event<> OnDeactivatedEvent;
 
+  // Goes up each time the copy is given back to its pool; PoolHandle compares it.
+  [[nodiscard]] uint32_t Generation() const { return _generation; }
+  void NextGeneration() { ++_generation; }
+
   bool Return() override;
   bool Remove() override;
   void _OnActivated() override { OnActivatedEvent.Fire(); }
@@ -37,6 +43,7 @@ class PoolableElement final : public engine::Component, public IPoolable {
 
  private:
   IPool* _pool = nullptr;
+  uint32_t _generation = 0;
   engine::Ref<engine::Object> _poolObject;  // tells whether _pool still exists
 };
 

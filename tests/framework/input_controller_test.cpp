@@ -122,6 +122,21 @@ TEST_F(InputControllerTest, EachPressStartsFromAFreshRecordAtItsOwnTime) {
   EXPECT_GT(_heard[4].data.TouchTimeScaled(), _heard[0].data.TouchTimeScaled());
 }
 
+TEST_F(InputControllerTest, AReleaseAndANewPressInOneFrameEndTheOldPressBeforeTheNew) {
+  Listen(Create());
+  _feed.Press(1, {0, 0}).MoveTo(2, {30, 40}).Release(3).Press(3, {50, 50}).MoveTo(4, {50, 60});
+  _feed.Release(5);
+  Step(6);
+  ASSERT_EQ(Sequence(), (std::vector<std::string>{"1 touched", "1 hold", "2 hold", "3 released",
+                                                  "3 touched", "3 hold", "4 hold", "5 released"}));
+  EXPECT_FLOAT_EQ(_heard[3].data.SummaryDragDistance(), 50.0f) << "the first press's own path";
+  ExpectFresh(_heard[4].data);
+  ExpectFresh(_heard[5].data);
+  EXPECT_TRUE(_heard[6].data.IsTouching()) << "the finger is down";
+  EXPECT_EQ(_heard[6].data.PrevMousePos(), Vec2(50, 50));
+  EXPECT_FLOAT_EQ(_heard[7].data.SummaryDragDistance(), 10.0f);
+}
+
 TEST_F(InputControllerTest, ScaledDurationStopsWhileThePauseHoldsAndUnscaledGoesOn) {
   _world->CreateNode("TimeManager").AddComponent<TimeManager>();
   InputController& input = Create();

@@ -98,6 +98,11 @@ TEST(EditorPrefsKeyTest, FactoriesFillTheRecord) {
   EXPECT_EQ(text.PrefsType(), "String");
   EXPECT_EQ(text.TypeAsString(), "string");
 
+  EXPECT_FALSE(EditorPrefsKey::GetString("GemsCount", nullptr).defaultValuePresent)
+      << "a null default is no default";
+  EXPECT_FALSE(
+      EditorPrefsKey::GetJson("PrefabIndex", "LevelProgress", nullptr).defaultValuePresent);
+
   EditorPrefsKey json =
       EditorPrefsKey::GetJson("PrefabIndex", "LevelProgress", std::string("{}"), true);
   EXPECT_TRUE(json.IsJson());

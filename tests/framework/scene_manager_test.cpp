@@ -124,6 +124,27 @@ TEST_F(SceneManagerTest, AHandlerOfTheEndMayChangeSceneAgainWithoutAnInterruptio
   EXPECT_TRUE(_manager->IsLoading());
 }
 
+TEST_F(SceneManagerTest, AFallbackChangeFromTheFailedHandlerIsTheLoadThatCanBeInterrupted) {
+  engine::SetAssetDirectory(test::FixtureDir("init_only"));  // Game is missing
+  Listen();
+  _manager->OnSceneLoadEndedEvent().Add([this](LoadSceneResult result, SceneName name) {
+    if (result == LoadSceneResult::Failed && name == SceneName::Game)
+      _manager->ChangeScene(SceneName::InitScene);
+  });
+  _manager->ChangeScene(SceneName::Game);
+  EXPECT_EQ(_events,
+            (Names{"started Game", "ended Failed Game", "started InitScene", "progress 0.00"}));
+  EXPECT_TRUE(_manager->IsLoading());
+
+  _events.clear();
+  _manager->ChangeScene(SceneName::InitScene);
+  EXPECT_EQ(_events, (Names{"ended Interrupted InitScene", "started InitScene", "progress 0.00"}));
+  Step(engine::SceneLoader::kAsyncFrames + 2);
+  EXPECT_EQ(_events, (Names{"ended Interrupted InitScene", "started InitScene", "progress 0.00",
+                            "progress 0.33", "progress 0.67", "ended Success InitScene"}));
+  EXPECT_FALSE(_manager->IsLoading());
+}
+
 TEST_F(SceneManagerTest, AMissingSceneFailsWithTheEnginesErrorInTheLog) {
   engine::SetAssetDirectory(test::FixtureDir("no_scenes"));
   Listen();

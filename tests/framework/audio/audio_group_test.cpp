@@ -66,6 +66,24 @@ TEST_F(AudioGroupTest, AnAbsentKeyFindsNothingAGroupSaysNoneAndTheManagerAnEmpty
       << "a present key that matches nothing: an empty list";
 }
 
+TEST_F(AudioGroupTest, ANullNameIsNoName) {
+  Loop(Groups().DefaultGroup(), "a");
+  EXPECT_EQ(Groups().GetGroup(nullptr), nullptr);
+  EXPECT_EQ(Groups().GetStream(nullptr), nullptr);
+  EXPECT_EQ(Groups().GetStreams(nullptr), StreamList{});
+  EXPECT_EQ(Default().GetStream(nullptr), nullptr);
+  EXPECT_EQ(Default().GetStreams(nullptr), std::nullopt);
+
+  IAudioStream* stream = AudioStream::Play(test::Clip("b", 1.0), {.id = nullptr});
+  EXPECT_EQ(stream->ID(), std::nullopt);
+  AudioStreamExtensions::SetID(stream, "named");
+  AudioStreamExtensions::SetID(stream, nullptr);
+  EXPECT_EQ(stream->ID(), std::nullopt);
+  AudioGroup group("Sfx");
+  group.SetID(nullptr);
+  EXPECT_EQ(group.ID(), std::nullopt);
+}
+
 TEST_F(AudioGroupTest, TheFirstMemberToJoinAnswersASingleLookupAndAllAnswerInJoiningOrder) {
   IAudioStream* first = Loop(Groups().DefaultGroup(), "twin");
   Loop(Groups().DefaultGroup(), "other");

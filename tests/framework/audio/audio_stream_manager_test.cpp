@@ -12,6 +12,7 @@
 #include "engine/core/ref.h"
 #include "engine/scene/template.h"
 #include "engine/ui/button.h"
+#include "framework/pools/pool_handle.h"
 
 namespace Plinth {
 namespace {
@@ -94,6 +95,36 @@ TEST_F(AudioStreamManagerTest, ABuilderFromTheManagerReturnsItsStreamWhenThePlay
   builder.SetClip(_half).Play();
   Step(30);
   EXPECT_FALSE(stream->GetNode().ActiveSelf());
+}
+
+TEST_F(AudioStreamManagerTest, AStreamABuilderHoldsForFramesIsStillItsWhenPlayed) {
+  AudioStream::Builder builder = AudioStream::GetBuilder();
+  PoolHandle<AudioStream> prepared = builder.Stream();
+  ASSERT_TRUE(prepared);
+  Step(3);
+  ASSERT_EQ(builder.Stream(), prepared.Get()) << "not taken back while it waits to be played";
+  EXPECT_TRUE(prepared.Get()->GetNode().ActiveSelf());
+  AudioStream::Builder other = AudioStream::GetBuilder();
+  EXPECT_NE(other.Stream(), prepared.Get()) << "never handed to a second holder";
+
+  IAudioStream* played = builder.SetClip(_half).Play();
+  EXPECT_EQ(played, prepared.Get());
+  EXPECT_TRUE(prepared.Get()->Source()->IsPlaying());
+  Step(31);
+  EXPECT_FALSE(prepared) << "completed and back in the pool";
+}
+
+TEST_F(AudioStreamManagerTest, AHandleHeldAcrossItsStreamsReturnReadsEmptyWhenTheCopyIsReused) {
+  PoolHandle<IAudioStream> first = AudioStream::Play(_half, {.id = "first"});
+  ASSERT_TRUE(first);
+  AudioStream& copy = test::Concrete(first.Get());
+  AudioStreamExtensions::Stop(first.Get());
+  EXPECT_FALSE(first) << "empty once it went back";
+
+  PoolHandle<IAudioStream> second = AudioStream::Play(_half, {.id = "second"});
+  ASSERT_EQ(&test::Concrete(second.Get()), &copy) << "the same copy, handed out again";
+  EXPECT_FALSE(first) << "the old handle does not reach the new sound";
+  EXPECT_EQ(second.Get()->ID(), "second");
 }
 
 TEST_F(AudioStreamManagerTest, PooledStreamsPlayOnAcrossASceneChange) {
