@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "engine/core/log.h"
@@ -21,6 +22,8 @@ void NetworkManager::Awake() {
   GetNode().SetSurvivesSceneLoad(true);
   if (std::shared_ptr<PlinthSettings> settings = PlinthSettings::Instance())
     _probe = settings->reachability;
+  // Tests and headless runs point the probe at this machine, so nothing leaves it.
+  if (const char* host = std::getenv("WASHER_PROBE_HOST"); host && *host) _probe.probeHost = host;
   StartRoutine(ProbeCycle());
 }
 

@@ -12,6 +12,7 @@ packages=(
   libtweeny-dev
   clang-format clang-tidy time
   fonts-dejavu-core fonts-quicksand xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0
+  iproute2 util-linux  # the tests' own network namespace (unshare, ip)
 )
 
 # The fuzz targets (scripts/fuzz.sh) alone need clang and its libFuzzer runtime.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds everything and runs every test.
 # WASHER_SANITIZE=1 builds and tests with AddressSanitizer and UBSan instead.
+# The tests run in a network namespace of their own with only loopback, so none of them can
+# reach another machine; where no namespace can be made they run plainly, with a warning.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -15,5 +17,15 @@ jobs=$(nproc)
 
 cmake -S . -B "$build" -G Ninja "${flags[@]}"
 cmake --build "$build" -j "$jobs"
+
 # The long soak (label "soak") is scripts/soak.sh's, not part of the test run.
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 -LE soak
+ctest_command=(ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 -LE soak)
+# Inside the namespace: bring loopback up, say the network is isolated, run the tests.
+isolated='ip link set lo up && WASHER_NET_ISOLATED=1 exec "$@"'
+if unshare --net true 2>/dev/null; then
+  exec unshare --net sh -c "$isolated" sh "${ctest_command[@]}"
+elif unshare --user --map-root-user --net true 2>/dev/null; then
+  exec unshare --user --map-root-user --net sh -c "$isolated" sh "${ctest_command[@]}"
+fi
+echo "test: WARNING: cannot make a network namespace here; the tests run on this machine's network" >&2
+exec "${ctest_command[@]}"

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,7 +28,9 @@ namespace {
 
 using engine::LogLevel;
 
-constexpr const char* kUnknownHost = "no-such-host.invalid";
+// Refused before any lookup (a label over 63 characters), so no query leaves the machine.
+constexpr const char* kUnknownHost =
+    "no-such-host-with-a-label-longer-than-sixty-three-characters-xxxx.invalid";
 
 // A TCP socket listening on a free port of the first address "localhost" stands for, so the
 // probe's ping (TCP where the system allows no ICMP sockets) is answered.
@@ -81,7 +85,16 @@ class LoopbackListener {
 
 class NetworkManagerTest : public test::FrameworkTest {
  protected:
-  NetworkManagerTest() : _settings(UseSettings()) {}
+  // The test command points every probe at localhost through the environment; these tests
+  // choose their host through the settings.
+  NetworkManagerTest() : _settings(UseSettings()) {
+    if (const char* host = std::getenv("WASHER_PROBE_HOST")) _probeHostFromEnvironment = host;
+    unsetenv("WASHER_PROBE_HOST");
+  }
+  ~NetworkManagerTest() override {
+    if (_probeHostFromEnvironment)
+      setenv("WASHER_PROBE_HOST", _probeHostFromEnvironment->c_str(), 1);
+  }
 
   NetworkManager& Create(const char* name = "NetworkManager") {
     NetworkManager& manager = _world->CreateNode(name).AddComponent<NetworkManager>();
@@ -102,6 +115,7 @@ class NetworkManagerTest : public test::FrameworkTest {
 
   PlinthSettings& _settings;
   std::vector<bool> _changes;
+  std::optional<std::string> _probeHostFromEnvironment;
 };
 
 TEST_F(NetworkManagerTest, TheProbeHostComesFromTheSettings) {
@@ -112,6 +126,12 @@ TEST_F(NetworkManagerTest, TheProbeHostComesFromTheSettings) {
   EXPECT_EQ(manager.Probe().probePort, 8080);
   EXPECT_EQ(PlinthSettings().reachability.probeHost, engine::kDefaultProbeHost)
       << "a public host by default";
+}
+
+TEST_F(NetworkManagerTest, TheEnvironmentsProbeHostWinsOverTheSettings) {
+  _settings.reachability.probeHost = kUnknownHost;
+  setenv("WASHER_PROBE_HOST", "localhost", 1);
+  EXPECT_EQ(Create().Probe().probeHost, "localhost");
 }
 
 TEST_F(NetworkManagerTest, AnAnsweredPingOnLoopbackConnectsAndFiresOnceWithTrue) {

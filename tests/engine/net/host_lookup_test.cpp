@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -36,7 +40,28 @@ TEST(HostLookupTest, AddressTextResolvesToItselfInItsUsualForm) {
   }
 }
 
+// Names no resolver is asked about: they cannot be host names.
+TEST(HostLookupTest, ANameThatCannotBeAHostIsAnErrorNamingItWithoutALookup) {
+  const std::string longLabel(64, 'a');
+  const std::string longName = std::string(63, 'b') + "." + std::string(63, 'c') + "." +
+                               std::string(63, 'd') + "." + std::string(63, 'e');
+  const std::pair<std::string, const char*> cases[] = {
+      {longLabel + ".invalid", "a label is longer than 63 characters"},
+      {"no..such.host", "the name has an empty label"},
+      {".invalid", "the name has an empty label"},
+      {longName, "the name is longer than 253 characters"},
+  };
+  for (const auto& [name, why] : cases) {
+    auto addresses = ResolveHost(name);
+    ASSERT_FALSE(addresses.ok()) << name;
+    EXPECT_EQ(addresses.error(), "Cannot resolve host \"" + name + "\": " + why);
+  }
+}
+
+// A real lookup of a name that does not exist reaches the resolver, so it runs only where the
+// tests have a network of their own (the test command's namespace, loopback only).
 TEST(HostLookupTest, UnknownHostIsAnErrorNamingIt) {
+  if (!std::getenv("WASHER_NET_ISOLATED")) GTEST_SKIP() << "needs the isolated test network";
   auto addresses = ResolveHost("no-such-host.invalid");
   ASSERT_FALSE(addresses.ok());
   EXPECT_EQ(addresses.error().rfind("Cannot resolve host \"no-such-host.invalid\": ", 0), 0u)
