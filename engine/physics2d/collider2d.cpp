@@ -1,6 +1,6 @@
 #include "engine/physics2d/collider2d.h"
 
-#include "engine/physics2d/physics2d_internal.h"
+#include "engine/physics2d/detail/physics2d_internal.h"
 #include "engine/scene/component_registry.h"
 
 namespace engine {

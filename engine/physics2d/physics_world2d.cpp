@@ -8,7 +8,7 @@
 #include "engine/core/check.h"
 #include "engine/core/node.h"
 #include "engine/physics2d/collision2d.h"
-#include "engine/physics2d/physics2d_internal.h"
+#include "engine/physics2d/detail/physics2d_internal.h"
 
 namespace engine {
 

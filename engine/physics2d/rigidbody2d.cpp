@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/node.h"
-#include "engine/physics2d/physics2d_internal.h"
+#include "engine/physics2d/detail/physics2d_internal.h"
 #include "engine/scene/component_registry.h"
 
 namespace engine {

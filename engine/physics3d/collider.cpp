@@ -1,6 +1,6 @@
 #include "engine/physics3d/collider.h"
 
-#include "engine/physics3d/physics3d_internal.h"
+#include "engine/physics3d/detail/physics3d_internal.h"
 #include "engine/scene/component_registry.h"
 
 namespace engine {

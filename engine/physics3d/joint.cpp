@@ -1,7 +1,7 @@
 #include "engine/physics3d/joint.h"
 
 #include "engine/core/node.h"
-#include "engine/physics3d/physics3d_internal.h"
+#include "engine/physics3d/detail/physics3d_internal.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/fields.h"
 

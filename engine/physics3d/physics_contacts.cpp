@@ -7,7 +7,7 @@
 #include "engine/core/callback.h"
 #include "engine/core/node.h"
 #include "engine/physics3d/collision.h"
-#include "engine/physics3d/physics3d_internal.h"
+#include "engine/physics3d/detail/physics3d_internal.h"
 
 namespace engine {
 

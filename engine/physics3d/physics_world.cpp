@@ -8,7 +8,7 @@
 
 #include "engine/core/check.h"
 #include "engine/core/node.h"
-#include "engine/physics3d/physics3d_internal.h"
+#include "engine/physics3d/detail/physics3d_internal.h"
 
 namespace engine {
 

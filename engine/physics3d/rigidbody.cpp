@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/node.h"
-#include "engine/physics3d/physics3d_internal.h"
+#include "engine/physics3d/detail/physics3d_internal.h"
 #include "engine/scene/component_registry.h"
 
 namespace engine {
