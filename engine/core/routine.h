@@ -82,7 +82,7 @@ struct EndOfFrame {
 // Resumes in the first routine pass, in a later frame, at which this many
 // seconds of scaled time have passed (never while the time scale is 0).
 struct Seconds {
-  explicit Seconds(float seconds) : seconds(seconds) {}
+  explicit Seconds(float duration) : seconds(duration) {}
   float seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle awaiter) const;
@@ -91,7 +91,7 @@ struct Seconds {
 
 // Resumes in the first routine pass, from the next frame on, at which the condition holds.
 struct Until {
-  explicit Until(std::function<bool()> condition) : condition(std::move(condition)) {}
+  explicit Until(std::function<bool()> holds) : condition(std::move(holds)) {}
   std::function<bool()> condition;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle awaiter);

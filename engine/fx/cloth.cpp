@@ -169,11 +169,11 @@ void Cloth::SetCapsuleColliders(std::vector<Ref<CapsuleCollider>> capsules) {
   colliders = std::move(capsules);
 }
 
-void Cloth::AddSegment(const Node& space, const Vec3& center, float radius, float height,
+void Cloth::AddSegment(const Node& space, const Vec3& center, float radius, float length,
                        int direction) {
   Vec3 axis(0.0f);
   axis[std::clamp(direction, 0, 2)] = 1.0f;
-  float half = std::max(height * 0.5f - radius, 0.0f);
+  float half = std::max(length * 0.5f - radius, 0.0f);
   Vec3 scale = glm::abs(space.LossyScale());
   float worldRadius = radius * std::max({scale.x, scale.y, scale.z});
   _segments.push_back({space.TransformPoint(center - axis * half),

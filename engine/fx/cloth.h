@@ -85,7 +85,7 @@ class Cloth final : public Component, public Drawable {
   void Build();
   Vec3 RestLocal(size_t i) const;
   void Collide();
-  void AddSegment(const Node& space, const Vec3& center, float radius, float height, int direction);
+  void AddSegment(const Node& space, const Vec3& center, float radius, float length, int direction);
 
   MaterialRef _materialRef;     // as content named it
   std::vector<Vec3> _points;    // world space while simulating

@@ -42,6 +42,10 @@ class TemplateRef {
   std::shared_ptr<const Template> _template;
 };
 
+// GCC's -Wshadow flags scoped enumerators named like the math types, though they are
+// only ever reached qualified (FieldKind::Vec2); nothing is shadowed.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class FieldKind {
   Bool,
   Int,
@@ -63,6 +67,7 @@ enum class FieldKind {
   Array,
   Struct,
 };
+#pragma GCC diagnostic pop
 
 // How generic code reads, writes and copies one C++ field type without
 // knowing it. One static descriptor per type, made by FieldTypeOf<T>().
@@ -162,7 +167,7 @@ FieldType Plain(FieldKind kind, std::string_view description) {
 
 template <class T>
 const FieldType& FieldTypeOf() {
-  static const FieldType type = [] {
+  static const FieldType cached = [] {
     if constexpr (std::is_same_v<T, bool>) {
       return detail::Plain<T>(FieldKind::Bool, "true or false");
     } else if constexpr (std::is_same_v<T, int>) {
@@ -260,7 +265,7 @@ const FieldType& FieldTypeOf() {
       static_assert(sizeof(T) == 0, "this type cannot be a stored field");
     }
   }();
-  return type;
+  return cached;
 }
 
 }  // namespace engine

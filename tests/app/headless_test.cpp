@@ -73,7 +73,7 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Content, HeadlessBootTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.content); });
+                         [](const auto& instance) { return std::string(instance.param.content); });
 
 // --level: the attempt on that file starts by itself and the run says how it ended.
 TEST(HeadlessLevelTest, ALevelFileIsPlayedAndItsOutcomeReported) {

@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BuiltInCase{AudioClips::kFlash, 0.45}, BuiltInCase{AudioClips::kWin, 1.2},
                       BuiltInCase{AudioClips::kLose, 1.0}, BuiltInCase{AudioClips::kButton, 0.05},
                       BuiltInCase{AudioClips::kMusic, 10.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // Sounds heard on every tap must not bark: none comes near full scale, none rings on.
 TEST(AudioClipsTest, SoundsOfPlayAreShortAndWellBelowFullScale) {

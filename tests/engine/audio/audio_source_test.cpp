@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"one_second_at_30fps", 1.0, 1.0f / 30.0f, 30},
                       EndCase{"sum_of_float_steps_a_hair_short", 0.8, 0.02f, 40},
                       EndCase{"shorter_than_one_frame", 0.005, 0.1f, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(AudioSourceTest, BuiltInClickEndsAfterItsTwentyMilliseconds) {
   source.SetClip("click");

@@ -221,7 +221,7 @@ const LifecycleCase kLifecycleCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Component, LifecycleTest, ::testing::ValuesIn(kLifecycleCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(ComponentTest, IsActiveAndEnabledFollowsTheFlagAndTheNode) {
   CallLog log;

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EulerCase{"AlmostStraightUp", {89, 30, 40}, {89, 30, 40}},
                       EulerCase{"StraightUpPutsTheTurnInY", {90, 30, 0}, {90, 30, 0}},
                       EulerCase{"StraightDownPutsTheTurnInY", {-90, 0, 25}, {270, 25, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(EulerConventionTest, RotationTurnsAboutZThenXThenY) {
   // z first takes +x to +y, then x takes +y to +z, then y takes +z to +x.
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                         kWorldForward, 170.0f},
         SignedAngleCase{"ZeroVectorGivesZero", Vec3(0.0f), kWorldUp, kWorldForward, 0.0f},
         SignedAngleCase{"AlongTheAxisGivesZero", kWorldForward, kWorldUp, kWorldForward, 0.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(AngleTest, DeltaAndLerpGoTheShortWayRound) {
   EXPECT_FLOAT_EQ(DeltaAngle(10.0f, 350.0f), -20.0f);

@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 0, 1},
                   {90, 0, 0},
                   {1, 1, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 class SetParentPoseTest : public ::testing::Test {
  protected:
@@ -366,7 +366,7 @@ class Washable {
 
 class Labelled : public Component {
  public:
-  explicit Labelled(std::string label) : label(std::move(label)) {}
+  explicit Labelled(std::string name) : label(std::move(name)) {}
   std::string label;
 };
 class Body : public Labelled {

@@ -31,7 +31,7 @@ class Host : public Component {};
 struct Probe {
   CallLog* log;
   std::string name;
-  Probe(CallLog* log, std::string name) : log(log), name(std::move(name)) {}
+  Probe(CallLog* into, std::string label) : log(into), name(std::move(label)) {}
   Probe(const Probe&) = delete;
   Probe& operator=(const Probe&) = delete;
   ~Probe() { log->Add(name + " freed"); }
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Routine, SecondsTest,
                                            SecondsCase{"StopsWhileTimeIsPaused", 0.1f, 0.0f, 0},
                                            SecondsCase{"ZeroWaitsForTheNextFrame", 0.0f, 1.0f, 1},
                                            SecondsCase{"ShorterThanAFrame", 0.005f, 1.0f, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(RoutineTest, SecondsCarryOnWhenTimeIsUnpaused) {
   RoutineHandle handle = host.StartRoutine(LogAfter(Seconds(0.05f), &log, "r"));
@@ -350,7 +350,7 @@ const StopCase kStopCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Routine, RoutineStopTest, ::testing::ValuesIn(kStopCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(RoutineTest, DeferredDestroyStopsRoutinesAtTheEndOfTheFrame) {
   node.AddComponent<Recorder>(log, "c").Mute(Callback::FixedUpdate);

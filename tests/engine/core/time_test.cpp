@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         AccumulatorCase{"LongFrameIsClampedToAThirdOfASecond", 1.0f, 1.0f, {16, 17, 17}},
         AccumulatorCase{"HugeFrameIsClampedToo", 1000.0f, 1.0f, {16, 17, 17}},
         AccumulatorCase{"NegativeFrameCountsAsZero", -0.05f, 1.0f, {0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(FixedStepTest, DeltaInsideAFixedStepIsTheFixedStep) {
   world.Step(0.05f);

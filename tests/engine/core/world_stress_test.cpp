@@ -165,12 +165,12 @@ Chaos* Stress::AnyComponent() {
 }
 
 void Stress::RandomChange(int depth) {
-  World& world = *current;
+  World& live = *current;
   switch (Random::Range(0, 18)) {
     case 0:
     case 1: {
       Node* parent = Random::Range(0, 2) == 0 ? AnyNode() : nullptr;
-      nodes.emplace_back(world.CreateNode("n", parent));
+      nodes.emplace_back(live.CreateNode("n", parent));
       break;
     }
     case 2:
@@ -190,26 +190,26 @@ void Stress::RandomChange(int depth) {
       }
       break;
     case 7:
-      if (Node* node = AnyNode()) world.Destroy(*node);
+      if (Node* node = AnyNode()) live.Destroy(*node);
       break;
     case 8:
-      if (Node* node = AnyNode()) world.Destroy(*node, Random::Range(0.0f, 0.1f));
+      if (Node* node = AnyNode()) live.Destroy(*node, Random::Range(0.0f, 0.1f));
       break;
     case 9:
-      if (Node* node = AnyNode()) world.DestroyImmediate(*node);
+      if (Node* node = AnyNode()) live.DestroyImmediate(*node);
       break;
     case 10:
-      if (Chaos* component = AnyComponent()) world.Destroy(*component);
+      if (Chaos* component = AnyComponent()) live.Destroy(*component);
       break;
     case 11:
-      if (Chaos* component = AnyComponent()) world.DestroyImmediate(*component);
+      if (Chaos* component = AnyComponent()) live.DestroyImmediate(*component);
       break;
     case 12:
       if (Chaos* component = AnyComponent()) component->StopAllRoutines();
       break;
     case 13:
       if (!routines.empty()) {
-        world.StopRoutine(
+        live.StopRoutine(
             routines[static_cast<size_t>(Random::Range(0, static_cast<int>(routines.size())))]);
       }
       break;
@@ -219,7 +219,7 @@ void Stress::RandomChange(int depth) {
       tree->AddChild(std::make_unique<Node>("leaf")).AddComponent<Chaos>(this, depth);
       if (Random::Range(0, 2) == 0) tree->SetActive(false);
       Node* parent = Random::Range(0, 2) == 0 ? AnyNode() : nullptr;
-      Node& adopted = world.Adopt(std::move(tree), parent);
+      Node& adopted = live.Adopt(std::move(tree), parent);
       nodes.emplace_back(adopted);
       for (Chaos* component : adopted.GetComponentsInChildren<Chaos>(true)) {
         components.emplace_back(component);
@@ -227,10 +227,10 @@ void Stress::RandomChange(int depth) {
       break;
     }
     case 15:
-      if (Chaos* component = AnyComponent()) world.Destroy(*component, Random::Range(0.0f, 0.1f));
+      if (Chaos* component = AnyComponent()) live.Destroy(*component, Random::Range(0.0f, 0.1f));
       break;
     case 16:
-      if (Random::Range(0, 20) == 0) world.DestroySceneNodes();
+      if (Random::Range(0, 20) == 0) live.DestroySceneNodes();
       break;
     default:
       if (Node* node = AnyNode()) {

@@ -315,7 +315,7 @@ const RepeatCase kRepeatCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(World, DestroyRepeatTest, ::testing::ValuesIn(kRepeatCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 struct DelayCase {
   const char* name;
@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(World, DelayedDestroyTest,
                                            DelayCase{"HalfSpeed", 0.5f, 10},
                                            DelayCase{"DoubleSpeed", 2.0f, 3},
                                            DelayCase{"Paused", 0.0f, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // Asks for a delayed destroy of its node from its first FixedUpdate.
 class DestroysItselfLaterFromFixedUpdate : public Component {

@@ -124,7 +124,7 @@ TEST_P(TcpPingTest, ListeningLoopbackPortAnswers) {
 INSTANTIATE_TEST_SUITE_P(Families, TcpPingTest,
                          ::testing::Values(LoopbackCase{"ipv4", AF_INET},
                                            LoopbackCase{"ipv6", AF_INET6}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(PingTest, AutoTakesIcmpWhereTheSystemAllowsItElseTcp) {
   Listener listener(AF_INET);

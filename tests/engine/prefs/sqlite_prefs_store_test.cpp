@@ -368,7 +368,7 @@ TEST_P(RecoveryTest, UnusableFileIsKeptAsideAndReplacedByAnEmptyStore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, RecoveryTest, ::testing::ValuesIn(kDamageCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(SqlitePrefsStoreTest, FolderInPlaceOfTheFileIsMovedAside) {
   fs::create_directory(PrefsPath());

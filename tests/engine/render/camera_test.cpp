@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProjectionCase{"LeftBottom", {-kRightAtTen, 1 - kTopAtTen, 0}, {0, 0, 10}},
                       ProjectionCase{"Farther", {0, 1, 10}, {0.5f, 0.5f, 20.0f}},
                       ProjectionCase{"Behind", {0, 1, -20}, {0.5f, 0.5f, -10.0f}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(CameraTest, ScreenPointsArePixelsFromTheBottomLeft) {
   Vec3 screen = camera->WorldToScreenPoint({kRightAtTen, 1 + kTopAtTen, 0});

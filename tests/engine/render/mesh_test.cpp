@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{MeshShape::Quad, {-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}, false},
         ShapeCase{MeshShape::Gem, Vec3(-0.5f), Vec3(0.5f), false},
         ShapeCase{MeshShape::SawBlade, {-0.5f, -0.5f, -0.05f}, {0.5f, 0.5f, 0.05f}, false}),
-    [](const auto& info) { return std::string(EnumName(info.param.shape)); });
+    [](const auto& instance) { return std::string(EnumName(instance.param.shape)); });
 
 TEST(MeshTest, RoundedBoxCornersAreCutOff) {
   std::shared_ptr<const Mesh> mesh = PrimitiveMesh(MeshShape::RoundedBox);

@@ -43,7 +43,7 @@ class LayersTest : public SceneTest {
 };
 
 TEST_F(LayersTest, TheSettingsNameLayersAndBrokenEntriesAreLeftOutWithAnError) {
-  LogCapture logs;
+  LogCapture captured;
   EXPECT_EQ(Layers::NameToLayer("Clothes"), 10);
   EXPECT_EQ(Layers::NameToLayer("Obstacle"), 11);
   EXPECT_EQ(Layers::NameToLayer("Default"), 0);
@@ -51,12 +51,13 @@ TEST_F(LayersTest, TheSettingsNameLayersAndBrokenEntriesAreLeftOutWithAnError) {
   EXPECT_EQ(Layers::LayerToName(8), "Player");
   EXPECT_EQ(Layers::LayerToName(12), "") << "a name given twice keeps its first layer";
   EXPECT_EQ(Layers::LayerToName(32), "");
-  EXPECT_TRUE(logs.ContainsSubstring(LogLevel::Error, "/layers/3: layer 40 is not within 0-31"));
   EXPECT_TRUE(
-      logs.ContainsSubstring(LogLevel::Error, "/layers/4: \"Clothes\" already names layer 10"));
+      captured.ContainsSubstring(LogLevel::Error, "/layers/3: layer 40 is not within 0-31"));
+  EXPECT_TRUE(
+      captured.ContainsSubstring(LogLevel::Error, "/layers/4: \"Clothes\" already names layer 10"));
   EXPECT_EQ(Layers::GetMask({"Clothes", "Obstacle"}), LayerMask{(1 << 10) | (1 << 11)});
   EXPECT_EQ(Layers::GetMask({"Clothes", "Socks"}), LayerMask{1 << 10});
-  EXPECT_TRUE(logs.ContainsSubstring(LogLevel::Error, "No layer is named \"Socks\""));
+  EXPECT_TRUE(captured.ContainsSubstring(LogLevel::Error, "No layer is named \"Socks\""));
 }
 
 TEST_F(LayersTest, ContentNamesLayersAndMasksAndTheyAreWrittenBackByName) {
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
             "MaskBeyond32Bits",
             R"({"components": [{"type": "LayerUser", "fields": {"found": 4294967296}}]})",
             "level.json: /components/0/fields/found: 4294967296 does not fit 32 layer bits"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace engine::test

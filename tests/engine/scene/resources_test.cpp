@@ -95,7 +95,7 @@ const BrokenCase kBrokenCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, BrokenResourceTest, ::testing::ValuesIn(kBrokenCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ResourcesTest, LoadsATemplateByNameAndSharesIt) {
   std::shared_ptr<const Template> gem = Resources::LoadTemplate("Gem");

@@ -188,7 +188,7 @@ const SupersedeCase kSupersedeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Requests, SceneSupersedeTest, ::testing::ValuesIn(kSupersedeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(SceneLoaderTest, OfTwoLoadsRequestedInOneFrameOnlyTheLaterOpens) {
   OpenMenu();
@@ -269,12 +269,12 @@ TEST_P(BadSceneTest, IsAnErrorResultAndNothingOfItEntersTheWorld) {
 INSTANTIATE_TEST_SUITE_P(Requests, BadSceneTest,
                          ::testing::Combine(::testing::ValuesIn(kRequests),
                                             ::testing::ValuesIn(kBadScenes)),
-                         [](const auto& info) {
-                           std::string scene = std::get<1>(info.param).scene;
+                         [](const auto& instance) {
+                           std::string scene = std::get<1>(instance.param).scene;
                            for (char& c : scene) {
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            }
-                           return std::string(std::get<0>(info.param).name) + "_" +
+                           return std::string(std::get<0>(instance.param).name) + "_" +
                                   (scene.empty() ? "empty" : scene);
                          });
 

@@ -79,7 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnerCase{"SequenceComponentDestroyed", Made::Sequence, false},
                       OwnerCase{"CounterNodeDestroyed", Made::Counter, true},
                       OwnerCase{"CounterComponentDestroyed", Made::Counter, false}),
-    [](const ::testing::TestParamInfo<OwnerCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<OwnerCase>& instance) {
+      return std::string(instance.param.name);
+    });
 
 TEST_F(Owners, OwnedTweenRunsOnItsOwnersWorldWhicheverSteppedLast) {
   auto& owner = world.CreateNode("owner").AddComponent<Holder>();

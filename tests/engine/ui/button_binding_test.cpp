@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         BindingError{"NotAList", R"("GameFlow.StartLevel")",
                      ": expected an array of {\"target\": node path, \"action\": "
                      "\"Type.Method\"}, got \"GameFlow.StartLevel\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace engine::test

@@ -30,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaleCase{"WiderFitHeight", {1440, 1920}, 1.0f, 1.0f},
                       ScaleCase{"LandscapeBlend", {1920, 1080}, 0.5f, 1.0f},
                       ScaleCase{"EmptyScreen", {0, 0}, 0.5f, 1.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 struct RectCase {
   const char* name;
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
             "TopStrip", {0, 1}, {1, 1}, {.5f, 1}, {0, -20}, {-40, 90}, {{20, 390}, {980, 480}}},
         RectCase{
             "HalfWidthColumn", {.5f, 0}, {1, 1}, {0, 0}, {0, 0}, {0, 0}, {{500, 0}, {1000, 500}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 using CanvasLayoutTest = UiTest;
 
@@ -148,9 +148,9 @@ TEST_F(CanvasLayoutTest, WorldPointProjectsOntoTheCanvasWhereTheCameraSeesIt) {
   EXPECT_NEAR(centre.z, 10.0f, 1e-4f);
 
   Node& marker = AddRect("Marker", {0, 0}, {10, 10});
-  Vec3 world(1.5f, 2.0f, 3.0f);
-  PlaceOverWorldPoint(*marker.GetComponent<RectTransform>(), camera, world);
-  Vec2 expected(camera.WorldToScreenPoint(world));
+  Vec3 point(1.5f, 2.0f, 3.0f);
+  PlaceOverWorldPoint(*marker.GetComponent<RectTransform>(), camera, point);
+  Vec2 expected(camera.WorldToScreenPoint(point));
   Vec2 got = marker.GetComponent<RectTransform>()->ScreenPosition();
   EXPECT_NEAR(got.x, expected.x, 1e-3f);
   EXPECT_NEAR(got.y, expected.y, 1e-3f);

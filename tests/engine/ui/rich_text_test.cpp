@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"NamedColourIsNotATag", "<color=red>x</color>", "<color=red>x</color>",
                 "...................."},
         TagCase{"MultibyteInsideSpan", "<color=#FF0000>é€</color>!", "é€!", "rr."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(RichTextParsing, MarkupOffShowsTagsAsWritten) {
   RichText rich = ParseRichText("<color=#FF0000>x</color>", false);

@@ -87,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Anchors, TextAlignTest,
                                            AlignCase{TextAnchor::LowerRight, 2, 2},
                                            AlignCase{TextAnchor::UpperRight, 2, 0},
                                            AlignCase{TextAnchor::LowerLeft, 0, 2}),
-                         [](const auto& info) {
-                           return std::string(EnumName(info.param.alignment));
+                         [](const auto& instance) {
+                           return std::string(EnumName(instance.param.alignment));
                          });
 
 TEST_F(TextTest, WrapsAtSpacesToTheRectangleWidth) {

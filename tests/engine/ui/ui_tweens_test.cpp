@@ -102,7 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
                   [](Node& n) { return UiTweens::Counter(n.AddComponent<Text>(), 0, 99, 0.5f); }},
         DyingCase{"Typing",
                   [](Node& n) { return UiTweens::Typing(n.AddComponent<Text>(), "abc", 0.5f); }}),
-    [](const ::testing::TestParamInfo<DyingCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DyingCase>& instance) {
+      return std::string(instance.param.name);
+    });
 
 TEST_F(UiTweensTest, KillByTargetStopsEveryAnimationOfOneLabel) {
   auto& counter = AddRect("Count", {0, 0}, {200, 50}).AddComponent<Text>();
