@@ -226,49 +226,67 @@ void TweenSystem::RewindChildren(uint32_t index) {
   }
 }
 
+namespace {
+
+// A sequence's own callback: a throw is logged, never carried out of the step.
+void FireSequenceCallback(detail::SequenceItem& item, bool full) {
+  if (!full || !item.callback) return;
+  try {
+    item.callback();
+  } catch (const std::exception& error) {
+    Log::Error(fmt::format("A sequence callback failed: {}", error.what()));
+  } catch (...) {
+    Log::Error("A sequence callback failed with an unknown exception");
+  }
+}
+
+}  // namespace
+
 void TweenSystem::MoveTimeline(uint32_t index, double from, double to, bool full) {
+  if (to >= from) {
+    MoveTimelineForward(index, from, to, full);
+  } else {
+    MoveTimelineBackward(index, from, to, full);
+  }
+}
+
+void TweenSystem::MoveTimelineForward(uint32_t index, double from, double to, bool full) {
   TweenSlot& slot = At(index);
   auto& items = slot.extra->items;
-  auto fire = [&](detail::SequenceItem& item) {
-    if (!full || !item.callback) return;
-    try {
-      item.callback();
-    } catch (const std::exception& error) {
-      Log::Error(fmt::format("A sequence callback failed: {}", error.what()));
-    } catch (...) {
-      Log::Error("A sequence callback failed with an unknown exception");
-    }
-  };
-  if (to >= from) {
-    for (size_t i = 0; i < items.size(); ++i) {
-      detail::SequenceItem& item = items[i];
-      if (item.child == kNoSlot) {
-        if (item.time > from + kTimeEpsilon && item.time <= to + kTimeEpsilon) fire(item);
-        if (!slot.alive) return;
-        continue;
-      }
-      if (to + kTimeEpsilon < item.time) continue;  // not reached yet
-      TweenSlot& child = At(item.child);
-      if (!child.alive) continue;
-      double local = std::max(to - item.time, 0.0);
-      if (child.complete && local + kTimeEpsilon >= child.TotalDuration()) continue;
-      Seek(item.child, local, full);
+  for (size_t i = 0; i < items.size(); ++i) {
+    detail::SequenceItem& item = items[i];
+    if (item.child == kNoSlot) {
+      if (item.time > from + kTimeEpsilon && item.time <= to + kTimeEpsilon)
+        FireSequenceCallback(item, full);
       if (!slot.alive) return;
+      continue;
     }
-  } else {
-    for (size_t i = items.size(); i-- > 0;) {
-      detail::SequenceItem& item = items[i];
-      if (item.child == kNoSlot) {
-        if (item.time + kTimeEpsilon >= to && item.time + kTimeEpsilon < from) fire(item);
-        if (!slot.alive) return;
-        continue;
-      }
-      if (from + kTimeEpsilon < item.time) continue;  // never reached in this cycle
-      TweenSlot& child = At(item.child);
-      if (!child.alive || !child.started) continue;
-      Seek(item.child, std::max(to - item.time, 0.0), full);
+    if (to + kTimeEpsilon < item.time) continue;  // not reached yet
+    TweenSlot& child = At(item.child);
+    if (!child.alive) continue;
+    double local = std::max(to - item.time, 0.0);
+    if (child.complete && local + kTimeEpsilon >= child.TotalDuration()) continue;
+    Seek(item.child, local, full);
+    if (!slot.alive) return;
+  }
+}
+
+void TweenSystem::MoveTimelineBackward(uint32_t index, double from, double to, bool full) {
+  TweenSlot& slot = At(index);
+  auto& items = slot.extra->items;
+  for (size_t i = items.size(); i-- > 0;) {
+    detail::SequenceItem& item = items[i];
+    if (item.child == kNoSlot) {
+      if (item.time + kTimeEpsilon >= to && item.time + kTimeEpsilon < from)
+        FireSequenceCallback(item, full);
       if (!slot.alive) return;
+      continue;
     }
+    if (from + kTimeEpsilon < item.time) continue;  // never reached in this cycle
+    TweenSlot& child = At(item.child);
+    if (!child.alive || !child.started) continue;
+    Seek(item.child, std::max(to - item.time, 0.0), full);
+    if (!slot.alive) return;
   }
 }
 

@@ -85,6 +85,8 @@ class TweenSystem final : public WorldSystem {
   void StepSequence(uint32_t index, float delta, bool full);
   void Seek(uint32_t index, double time, bool full);
   void MoveTimeline(uint32_t index, double from, double to, bool full);
+  void MoveTimelineForward(uint32_t index, double from, double to, bool full);
+  void MoveTimelineBackward(uint32_t index, double from, double to, bool full);
   void RewindChildren(uint32_t index);
   void FinishStep(uint32_t index, int crossed, bool nowComplete, bool full);
   bool TargetLost(uint32_t index);

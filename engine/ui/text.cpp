@@ -43,35 +43,40 @@ const RichText& Text::Parsed() {
 void Text::Populate(UiDrawContext& context, const RectLayout& layout, float groupAlpha) {
   const RichText& rich = Parsed();
   if (rich.characters.empty() || _fontSize <= 0) return;
-  Color base = DrawnColor(groupAlpha);
   // The face the atlas will give (it caps the size), so k below scales from the real one.
   float wanted = std::min(static_cast<float>(_fontSize) * context.scaleFactor,
                           static_cast<float>(GlyphAtlas::kMaxPixelSize));
   int pixelSize = std::max(1, static_cast<int>(std::lround(wanted)));
-  if (_faceAtlas != &context.atlas || _facePixels != pixelSize || _faceFont != _font) {
-    _face = context.atlas.GetFace(Fonts::Resolve(_font), pixelSize);
-    _faceAtlas = &context.atlas;
+  GlyphAtlas::Face* face = FaceFor(context.atlas, pixelSize);
+  if (!face) return;
+  // Glyphs are rasterised at screen size; k turns their pixels into this label's units.
+  float k = static_cast<float>(_fontSize) / static_cast<float>(pixelSize);
+  MeasureAdvances(context.atlas, *face, rich.characters, k);
+  WrapLines(rich.characters, layout.local.Size().x);
+  DrawLines(context, layout, *face, k, groupAlpha);
+}
+
+GlyphAtlas::Face* Text::FaceFor(GlyphAtlas& atlas, int pixelSize) {
+  if (_faceAtlas != &atlas || _facePixels != pixelSize || _faceFont != _font) {
+    _face = atlas.GetFace(Fonts::Resolve(_font), pixelSize);
+    _faceAtlas = &atlas;
     _facePixels = pixelSize;
     _faceFont = _font;
   }
-  GlyphAtlas::Face* face = _face;
-  if (!face) return;
-  const FontMetrics& metrics = context.atlas.Metrics(*face);
-  // Glyphs are rasterised at screen size; k turns their pixels into this label's units.
-  float k = static_cast<float>(_fontSize) / static_cast<float>(pixelSize);
-  float lineHeight = static_cast<float>(metrics.lineSkip) * k * _lineSpacing;
+  return _face;
+}
 
-  const std::u32string& chars = rich.characters;
+void Text::MeasureAdvances(GlyphAtlas& atlas, GlyphAtlas::Face& face, const std::u32string& chars,
+                           float k) {
   _advances.resize(chars.size());
   for (size_t i = 0; i < chars.size(); ++i) {
-    float kern =
-        i > 0 ? static_cast<float>(context.atlas.Kerning(*face, chars[i - 1], chars[i])) : 0.0f;
-    _advances[i] = (static_cast<float>(context.atlas.GetGlyph(*face, chars[i]).advance) + kern) * k;
+    float kern = i > 0 ? static_cast<float>(atlas.Kerning(face, chars[i - 1], chars[i])) : 0.0f;
+    _advances[i] = (static_cast<float>(atlas.GetGlyph(face, chars[i]).advance) + kern) * k;
   }
+}
 
+void Text::WrapLines(const std::u32string& chars, float maxWidth) {
   // Greedy wrapping at spaces; explicit line breaks always break.
-  const Rect& rect = layout.local;
-  float maxWidth = rect.Size().x;
   _lines.clear();
   size_t start = 0;
   float width = 0.0f;
@@ -104,7 +109,15 @@ void Text::Populate(UiDrawContext& context, const RectLayout& layout, float grou
     width += _advances[i];
   }
   _lines.push_back({start, chars.size(), width});
+}
 
+void Text::DrawLines(UiDrawContext& context, const RectLayout& layout, GlyphAtlas::Face& face,
+                     float k, float groupAlpha) {
+  const RichText& rich = _rich;
+  const Rect& rect = layout.local;
+  Color base = DrawnColor(groupAlpha);
+  const FontMetrics& metrics = context.atlas.Metrics(face);
+  float lineHeight = static_cast<float>(metrics.lineSkip) * k * _lineSpacing;
   int column = static_cast<int>(_alignment) % 3;
   int row = static_cast<int>(_alignment) / 3;
   float total = lineHeight * static_cast<float>(_lines.size());
@@ -118,7 +131,7 @@ void Text::Populate(UiDrawContext& context, const RectLayout& layout, float grou
                             : rect.max.x - line.width;
     float lineTop = top - lineHeight * static_cast<float>(l);
     for (size_t i = line.begin; i < line.end; ++i) {
-      const Glyph& glyph = context.atlas.GetGlyph(*face, chars[i]);
+      const Glyph& glyph = context.atlas.GetGlyph(face, rich.characters[i]);
       if (glyph.width > 0) {
         Color color = rich.ColorAt(i, base);
         if (rich.colorIndex[i] >= 0) {

@@ -54,6 +54,15 @@ class Text final : public Graphic {
     float width;
   };
 
+  // Populate's steps: the face at this size, each character's advance, the wrapped lines,
+  // then one quad per visible glyph.
+  GlyphAtlas::Face* FaceFor(GlyphAtlas& atlas, int pixelSize);
+  void MeasureAdvances(GlyphAtlas& atlas, GlyphAtlas::Face& face, const std::u32string& chars,
+                       float k);
+  void WrapLines(const std::u32string& chars, float maxWidth);
+  void DrawLines(UiDrawContext& context, const RectLayout& layout, GlyphAtlas::Face& face, float k,
+                 float groupAlpha);
+
   std::string _text;
   std::string _font;
   int _fontSize = 40;

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs clang-tidy (.clang-tidy) over the sources of engine/ and framework/ using the
+# build's compile_commands.json. `scripts/tidy.sh [build-dir] [path-regex]`; the
+# default build dir is build/. Exits non-zero when clang-tidy reports a finding.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+filter=${2:-'/(engine|framework)/.*\.cpp$'}
+if [ ! -f "$build/compile_commands.json" ]; then
+  echo "tidy: $build/compile_commands.json missing (configure the build first)" >&2
+  exit 2
+fi
+jobs=${TIDY_JOBS:-6}
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+run-clang-tidy -quiet -p "$build" -j "$jobs" "$(pwd)$filter" >"$out" 2>/dev/null || true
+grep -E '^/.*: (warning|error):' "$out" | sort -u >"$out.findings" || true
+count=$(wc -l <"$out.findings")
+cat "$out.findings"
+if [ "$count" -ne 0 ]; then
+  echo "tidy: $count finding(s); by check:"
+  grep -oE '\[[a-z0-9.,-]+\]$' "$out.findings" | sort | uniq -c | sort -rn
+  rm -f "$out.findings"
+  exit 1
+fi
+rm -f "$out.findings"
+echo "tidy: no findings"
