@@ -179,12 +179,12 @@ const Glyph& GlyphAtlas::GetGlyph(Face& face, char32_t character) {
   if (pixels && Place(pixels->w, pixels->h, x, y)) {
     SDL_LockSurface(pixels);
     for (int row = 0; row < pixels->h; ++row) {
-      const auto* source =
+      const auto* rowPixels =
           reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels->pixels) +
                                             static_cast<ptrdiff_t>(row) * pixels->pitch);
       uint8_t* target = _texels.data() + static_cast<ptrdiff_t>(y + row) * kSize + x;
       for (int column = 0; column < pixels->w; ++column)
-        target[column] = static_cast<uint8_t>(source[column] >> 24);
+        target[column] = static_cast<uint8_t>(rowPixels[column] >> 24);
     }
     SDL_UnlockSurface(pixels);
     glyph.width = pixels->w;

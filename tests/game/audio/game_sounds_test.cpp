@@ -116,75 +116,75 @@ TEST_P(GameSoundHookTest, StartsItsClipsAsOftenAsThePlayCalls) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, GameSoundHookTest,
-    ::testing::Values(HookCase{"tap",
-                               [](auto& t) {
-                                 t.Open({"flat"});
-                                 t.Start();
-                                 t.Frames(2);
-                               },
-                               [](auto& t) {
-                                 t.Tap();
-                                 t.Frames(1);
-                               },
-                               {{AudioClips::kJump, 1}}},
-                      HookCase{"start_jumps_at_once",
-                               [](auto& t) { t.Open({"flat"}); },
-                               [](auto& t) { t.Start(); },
-                               {{AudioClips::kJump, 1}}},
-                      HookCase{"swallowed_cloth",
-                               [](auto& t) { t.Open({"rummage"}); },
-                               [](auto& t) { t.Frames(1); },  // the second cloth comes into reach
-                               {{AudioClips::kSwallow, 1}}},
-                      HookCase{"gem",
-                               [](auto& t) {
-                                 t.Open({"gems"});
-                                 t.Start();
-                               },
-                               [](auto& t) {
-                                 const int32_t before = t.Gems();
-                                 for (int frame = 0; frame < 90 && t.Gems() == before; ++frame)
-                                   t.Frames(1);
-                               },
-                               {{AudioClips::kGem, 1}}},
-                      HookCase{
-                          "saw_hit_drop_and_loss",
-                          [](auto& t) {
-                            t.Open({"saw_ahead"});
-                            t.Start();
-                          },
-                          [](auto& t) {
-                            for (int frame = 0; frame < 60 && t.MachineCanMove(); ++frame)
-                              t.Frames(1);
-                            t.Seconds(0.3f);
-                          },
-                          // one cloth held, two taken: one thrown out, then nothing left to give
-                          {{AudioClips::kHit, 1}, {AudioClips::kDrop, 1}, {AudioClips::kLose, 1}}},
-                      HookCase{"loss_once_per_attempt",
-                               [](auto& t) {
-                                 t.Open({"flat"});
-                                 t.Start();
-                               },
-                               [](auto& t) {
-                                 t.Controller().Lose();
-                                 t.Controller().Lose();
-                               },
-                               {{AudioClips::kLose, 1}, {AudioClips::kWin, 0}}},
-                      HookCase{"finish_pile_flash_and_win",
-                               [](auto& t) { t.ToFinish(6); },
-                               [](auto& t) { t.Finish(); },  // six clothes of 24 reach the x2 band
-                               {{AudioClips::kLand, 6},
-                                {AudioClips::kFlash, 2},
-                                {AudioClips::kWin, 1},
-                                {AudioClips::kLose, 0}}},
-                      HookCase{"restart_button",
-                               [](auto& t) { t.Open({"flat"}); },
-                               [](auto& t) { t.Button("Restart").Click(); },
-                               {{AudioClips::kButton, 1}}},
-                      HookCase{"sound_button",
-                               [](auto& t) { t.Open({"flat"}); },
-                               [](auto& t) { t.Button("StartScreen/Sound").Click(); },
-                               {{AudioClips::kButton, 1}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        HookCase{"tap",
+                 [](auto& fixture) {
+                   fixture.Open({"flat"});
+                   fixture.Start();
+                   fixture.Frames(2);
+                 },
+                 [](auto& fixture) {
+                   fixture.Tap();
+                   fixture.Frames(1);
+                 },
+                 {{AudioClips::kJump, 1}}},
+        HookCase{"start_jumps_at_once",
+                 [](auto& fixture) { fixture.Open({"flat"}); },
+                 [](auto& fixture) { fixture.Start(); },
+                 {{AudioClips::kJump, 1}}},
+        HookCase{"swallowed_cloth",
+                 [](auto& fixture) { fixture.Open({"rummage"}); },
+                 [](auto& fixture) { fixture.Frames(1); },  // the second cloth comes into reach
+                 {{AudioClips::kSwallow, 1}}},
+        HookCase{"gem",
+                 [](auto& fixture) {
+                   fixture.Open({"gems"});
+                   fixture.Start();
+                 },
+                 [](auto& fixture) {
+                   const int32_t before = fixture.Gems();
+                   for (int frame = 0; frame < 90 && fixture.Gems() == before; ++frame)
+                     fixture.Frames(1);
+                 },
+                 {{AudioClips::kGem, 1}}},
+        HookCase{"saw_hit_drop_and_loss",
+                 [](auto& fixture) {
+                   fixture.Open({"saw_ahead"});
+                   fixture.Start();
+                 },
+                 [](auto& fixture) {
+                   for (int frame = 0; frame < 60 && fixture.MachineCanMove(); ++frame)
+                     fixture.Frames(1);
+                   fixture.Seconds(0.3f);
+                 },
+                 // one cloth held, two taken: one thrown out, then nothing left to give
+                 {{AudioClips::kHit, 1}, {AudioClips::kDrop, 1}, {AudioClips::kLose, 1}}},
+        HookCase{"loss_once_per_attempt",
+                 [](auto& fixture) {
+                   fixture.Open({"flat"});
+                   fixture.Start();
+                 },
+                 [](auto& fixture) {
+                   fixture.Controller().Lose();
+                   fixture.Controller().Lose();
+                 },
+                 {{AudioClips::kLose, 1}, {AudioClips::kWin, 0}}},
+        HookCase{"finish_pile_flash_and_win",
+                 [](auto& fixture) { fixture.ToFinish(6); },
+                 [](auto& fixture) { fixture.Finish(); },  // six clothes of 24 reach the x2 band
+                 {{AudioClips::kLand, 6},
+                  {AudioClips::kFlash, 2},
+                  {AudioClips::kWin, 1},
+                  {AudioClips::kLose, 0}}},
+        HookCase{"restart_button",
+                 [](auto& fixture) { fixture.Open({"flat"}); },
+                 [](auto& fixture) { fixture.Button("Restart").Click(); },
+                 {{AudioClips::kButton, 1}}},
+        HookCase{"sound_button",
+                 [](auto& fixture) { fixture.Open({"flat"}); },
+                 [](auto& fixture) { fixture.Button("StartScreen/Sound").Click(); },
+                 {{AudioClips::kButton, 1}}}),
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(GameSoundsTest, ClothesSwallowedInOneFrameAreOneGulp) {
   OpenGame({"wardrobe"});  // five clothes in reach at the first frame
