@@ -14,7 +14,8 @@ jobs=${TIDY_JOBS:-6}
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 run-clang-tidy -quiet -p "$build" -j "$jobs" "$(pwd)$filter" >"$out" 2>/dev/null || true
-grep -E '^/.*: (warning|error):' "$out" | sort -u >"$out.findings" || true
+# run-clang-tidy colours its output whatever the terminal: strip the colour codes before reading.
+sed -E 's/\x1b\[[0-9;]*m//g' "$out" | grep -E '^/.*: (warning|error):' | sort -u >"$out.findings" || true
 count=$(wc -l <"$out.findings")
 cat "$out.findings"
 if [ "$count" -ne 0 ]; then
