@@ -16,18 +16,18 @@ namespace {
 
 constexpr float kFrameStep = 1.0f / 60.0f;
 
-size_t CountNodes(const engine::Node& node) {
-  size_t count = 1;
-  for (size_t i = 0; i < node.ChildCount(); ++i) count += CountNodes(*node.Child(i));
-  return count;
-}
-
 // Goes to the console and to the log file.
 void Report(const std::string& line) {
   engine::Log::Info(line);
 }
 
 }  // namespace
+
+size_t CountNodes(const engine::Node& node) {
+  size_t count = 1;
+  for (size_t i = 0; i < node.ChildCount(); ++i) count += CountNodes(*node.Child(i));
+  return count;
+}
 
 bool BootGame(engine::World& world, bool& reached) {
   MakeGameTheFirstScene();

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
+
 #include "app/options.h"
 
 namespace engine {
+class Node;
 class World;
-}
+}  // namespace engine
 
 namespace washer {
 
@@ -15,5 +18,8 @@ int RunHeadless(const Options& options);
 // Game. `reached` is set once a scene after InitScene has opened (it must outlive `world`'s
 // scene loads). False when InitScene cannot be opened.
 bool BootGame(engine::World& world, bool& reached);
+
+// The node and everything under it.
+size_t CountNodes(const engine::Node& node);
 
 }  // namespace washer

@@ -115,12 +115,6 @@ struct Census {
   }
 };
 
-size_t CountNodes(const engine::Node& node) {
-  size_t count = 1;
-  for (size_t i = 0; i < node.ChildCount(); ++i) count += CountNodes(*node.Child(i));
-  return count;
-}
-
 size_t ResidentKiB() {
   std::ifstream statm("/proc/self/statm");
   size_t pages = 0;
@@ -141,13 +135,6 @@ Census TakeCensus(engine::World& world) {
   census.routines = world.RunningRoutineCount();
   census.residentKiB = ResidentKiB();
   return census;
-}
-
-nlohmann::json ResultJson(const AttemptResult& result) {
-  return nlohmann::json{{"attempt", result.attempt}, {"level", result.levelNumber},
-                        {"file", result.levelFile},  {"outcome", result.outcome},
-                        {"clothes", result.clothes}, {"multiplier", result.multiplier},
-                        {"gems", result.gems},       {"frames", result.frames}};
 }
 
 bool SameAttempt(const AttemptResult& a, const AttemptResult& b) {
@@ -338,7 +325,7 @@ int RunReplay(const Options& options) {
   nlohmann::json result{{"frames", world.GetTime().FrameCount()},
                         {"attempts", nlohmann::json::array()},
                         {"matchesRecording", matches}};
-  for (const AttemptResult& attempt : attempts) result["attempts"].push_back(ResultJson(attempt));
+  for (const AttemptResult& attempt : attempts) result["attempts"].push_back(AttemptJson(attempt));
   if (!attempts.empty()) {
     const AttemptResult& last = attempts.back();
     result["outcome"] = last.outcome;

@@ -61,12 +61,16 @@ bool ReadExact(const Json& json, float& value) {
   return end && *end == '\0' && end != text.c_str();
 }
 
-Json ToJson(const AttemptResult& result) {
+}  // namespace
+
+nlohmann::json AttemptJson(const AttemptResult& result) {
   return Json{{"attempt", result.attempt}, {"level", result.levelNumber},
               {"file", result.levelFile},  {"outcome", result.outcome},
               {"clothes", result.clothes}, {"multiplier", result.multiplier},
               {"gems", result.gems},       {"frames", result.frames}};
 }
+
+namespace {
 
 Json ToJson(const engine::ScriptedInputFeed::Entry& entry) {
   const engine::InputAction& action = entry.action;
@@ -275,7 +279,8 @@ engine::Result<void> WriteSession(const SessionRecord& record, const std::filesy
     json["viewport"].push_back(Json::array({v.frame, v.width, v.height}));
   }
   for (const auto& entry : record.input) json["input"].push_back(ToJson(entry));
-  for (const AttemptResult& result : record.attempts) json["attempts"].push_back(ToJson(result));
+  for (const AttemptResult& result : record.attempts)
+    json["attempts"].push_back(AttemptJson(result));
   if (record.hasMachine) {
     json["machine"] = Json::array({Exact(record.machine.x), Exact(record.machine.y)});
   }

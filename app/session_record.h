@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct SessionRecord {
   bool hasMachine = false;
   engine::Vec2 machine{0.0f};
 };
+
+// One attempt as the session file and the replay's result write it.
+nlohmann::json AttemptJson(const AttemptResult& result);
 
 // Reads a session file; a missing file or one that is not a session names the file and,
 // for bad content, the JSON pointer.
