@@ -41,8 +41,10 @@ constexpr int64_t kMostAttemptFrames = 120 * 60;
 constexpr int64_t kButtonPause = 20;
 // Without an attempt starting for this long, the game is stuck.
 constexpr int64_t kMostIdleFrames = 60 * 60;
-// Frames the start screen is left alone before a census.
+// Frames the start screen is left alone before a census, and the most it waits on top for what
+// the last attempt scheduled to go (a swallowed lamp, a cloth knocked loose) to be gone.
 constexpr int64_t kCensusSettle = 180;
+constexpr int64_t kCensusMostDrain = 30 * 60;
 
 void CollectButtons(engine::Node& node, std::vector<engine::Button*>& found) {
   if (!node.ActiveInHierarchy()) return;
@@ -202,7 +204,9 @@ int RunAutoplay(const Options& options) {
       const bool startScreen = game->UIController() && game->UIController()->StartScreenEnabled();
       if (options.census && startScreen) {
         if (startScreenSince < 0) startScreenSince = next;
-        if (next - startScreenSince < kCensusSettle) {
+        const int64_t waited = next - startScreenSince;
+        const bool draining = world.PendingDestroyCount() > 0 && waited < kCensusMostDrain;
+        if (waited < kCensusSettle || draining) {
           world.Step(kFrameStep);
           if (recorder) recorder->AfterStep(world, std::nullopt);
           continue;

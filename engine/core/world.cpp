@@ -497,6 +497,12 @@ bool World::IsRoutineRunning(RoutineHandle handle) const {
   return state && !state->stopRequested;
 }
 
+size_t World::PendingDestroyCount() const {
+  return static_cast<size_t>(std::ranges::count_if(
+      _delayedDestroy,
+      [](const DelayedDestroy& pending) { return pending.target.Get() != nullptr; }));
+}
+
 size_t World::RunningRoutineCount() const {
   return _liveRoutines;
 }

@@ -94,6 +94,9 @@ class World {
   void DestroyImmediate(Component& component);
   // Immediately destroys every root node that does not survive scene loads.
   void DestroySceneNodes();
+  // Live nodes and components whose timed Destroy has not come yet: what a leak count waits
+  // for, since what is scheduled to go is not left behind.
+  [[nodiscard]] size_t PendingDestroyCount() const;
 
   // Tells every active component that the application went to the background or came back.
   void SetApplicationPaused(bool paused);

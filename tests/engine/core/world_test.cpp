@@ -345,6 +345,24 @@ INSTANTIATE_TEST_SUITE_P(World, DelayedDestroyTest,
                                            DelayCase{"Paused", 0.0f, 0}),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
+TEST_F(DestructionTest, PendingDestroyCountHoldsWhatIsStillWaitingForItsTime) {
+  Ref<Node> soon = Make("soon").GetNode();
+  Ref<Node> later = Make("later").GetNode();
+  Ref<Node> gone = Make("gone").GetNode();
+  world.Destroy(*soon, 0.05f);
+  world.Destroy(*later, 0.5f);
+  world.Destroy(*gone, 0.5f);
+  EXPECT_EQ(world.PendingDestroyCount(), 3u);
+  world.DestroyImmediate(*gone);  // went another way: nothing left to wait for
+  EXPECT_EQ(world.PendingDestroyCount(), 2u);
+  for (int frame = 0; frame < 5; ++frame) Step();
+  EXPECT_FALSE(soon);
+  EXPECT_EQ(world.PendingDestroyCount(), 1u);
+  for (int frame = 0; frame < 25; ++frame) Step();
+  EXPECT_FALSE(later);
+  EXPECT_EQ(world.PendingDestroyCount(), 0u);
+}
+
 // Asks for a delayed destroy of its node from its first FixedUpdate.
 class DestroysItselfLaterFromFixedUpdate : public Component {
  public:
