@@ -2,13 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/paths.h"
+#include "engine/physics3d/collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/fields.h"
@@ -187,9 +190,102 @@ void CheckFinishArea(const FilePointers& pointers, engine::Component& victoryZon
   }
 }
 
+// A collider's shape as a world box around it: enough to tell whether the vacuum's sphere can
+// find it, which the physics answers the same way for the shapes the props use.
+struct WorldBox {
+  engine::Vec3 min{0.0f};
+  engine::Vec3 max{0.0f};
+};
+
+std::optional<WorldBox> BoundsOf(const engine::Collider& collider) {
+  const engine::Node& node = collider.GetNode();
+  const engine::Vec3 scale = glm::abs(node.LossyScale());
+  const float largest = std::max({scale.x, scale.y, scale.z});
+  engine::Vec3 half{0.0f};
+  if (const auto* box = dynamic_cast<const engine::BoxCollider*>(&collider)) {
+    half = glm::abs(box->Size()) * scale * 0.5f;
+  } else if (const auto* sphere = dynamic_cast<const engine::SphereCollider*>(&collider)) {
+    half = engine::Vec3(std::abs(sphere->Radius()) * largest);
+  } else if (const auto* capsule = dynamic_cast<const engine::CapsuleCollider*>(&collider)) {
+    const int axis = static_cast<int>(capsule->Direction());
+    const float radius = std::abs(capsule->Radius()) * largest;
+    half = engine::Vec3(radius);
+    half[axis] = std::max(radius, std::abs(capsule->Height()) * scale[axis] * 0.5f);
+  } else {
+    return std::nullopt;
+  }
+  const engine::Quat turn = node.Rotation();
+  const engine::Vec3 centre = node.Position() + turn * (collider.Center() * node.LossyScale());
+  const glm::mat3 axes = glm::mat3_cast(turn);
+  const engine::Vec3 reach =
+      glm::abs(axes[0]) * half.x + glm::abs(axes[1]) * half.y + glm::abs(axes[2]) * half.z;
+  return WorldBox{centre - reach, centre + reach};
+}
+
+bool SphereMeetsBox(const engine::Vec3& centre, float radius, const WorldBox& box) {
+  const engine::Vec3 nearest = glm::clamp(centre, box.min, box.max);
+  return glm::length(centre - nearest) < radius;
+}
+
+// The vacuum searches on the start screen too: a prop in its reach there is swallowed, thrown
+// out and costs clothes before the player has tapped (with none held, the attempt is lost).
+void CheckStartReach(const FilePointers& pointers, const engine::Node& node,
+                     const MachineStart& start, std::vector<LevelProblem>& problems) {
+  if (start.vacuumRadius > 0.0f && node.Layer() == start.obstacleLayer) {
+    for (size_t i = 0; i < node.ComponentCount(); ++i) {
+      const auto* collider = dynamic_cast<const engine::Collider*>(node.ComponentAt(i));
+      if (!collider || !collider->Enabled()) continue;
+      std::optional<WorldBox> box = BoundsOf(*collider);
+      if (!box || !SphereMeetsBox(start.vacuumCentre, start.vacuumRadius, *box)) continue;
+      const engine::Vec3 at = node.Position();
+      problems.push_back(
+          {pointers.Of(node).pointer,
+           fmt::format("{} (x {:g}, y {:g}) is in the vacuum's reach at the machine's start "
+                       "(within {:g} of x {:g}, y {:g}): it is swallowed on the start screen and "
+                       "costs clothes before the first tap",
+                       node.Name(), at.x, at.y, start.vacuumRadius, start.vacuumCentre.x,
+                       start.vacuumCentre.y)});
+      break;
+    }
+  }
+  for (size_t i = 0; i < node.ChildCount(); ++i) {
+    CheckStartReach(pointers, *node.Child(i), start, problems);
+  }
+}
+
+engine::Vec3 PositionIn(const Json& node) {
+  engine::Vec3 position{0.0f};
+  if (!node.is_object() || !node.contains("position") || !node["position"].is_array()) {
+    return position;
+  }
+  const Json& written = node["position"];
+  for (size_t i = 0; i < 3 && i < written.size(); ++i) {
+    if (written[i].is_number()) position[static_cast<int>(i)] = written[i].get<float>();
+  }
+  return position;
+}
+
+// The vacuum of the machine template named: its sphere around the machine standing at start.
+void ReadVacuum(const std::string& templateName, MachineStart& start) {
+  auto machine = engine::Templates::Load(templateName);
+  if (!machine) return;
+  Found detector = ComponentNamed(machine.value()->Prototype(), "ClothDetector");
+  if (!detector.component) return;
+  const auto* offset = FieldOf<float>(*detector.component, "offset");
+  const auto* direction = FieldOf<engine::Vec3>(*detector.component, "detectorRayCastDirection");
+  const auto* collider =
+      FieldOf<engine::Ref<engine::BoxCollider>>(*detector.component, "machineCollider");
+  if (const auto* layer = FieldOf<int32_t>(*detector.component, "obstacleLayerValue")) {
+    start.obstacleLayer = *layer;
+  }
+  if (!offset || !direction || !collider || !collider->Get()) return;
+  start.vacuumCentre = start.position + *direction * *offset;
+  start.vacuumRadius = collider->Get()->Size().y;
+}
+
 }  // namespace
 
-std::vector<LevelProblem> CheckLevel(const std::string& path, float machineStartX) {
+std::vector<LevelProblem> CheckLevel(const std::string& path, const MachineStart& start) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return {{"", "no such file"}};
   std::ifstream file(path, std::ios::binary);
@@ -222,10 +318,10 @@ std::vector<LevelProblem> CheckLevel(const std::string& path, float machineStart
   engine::Node* end = node("EndPos");
   if (!end) {
     problems.push_back({at("EndPos"), "the level has no end marker"});
-  } else if (end->Position().x <= machineStartX) {
+  } else if (end->Position().x <= start.position.x) {
     problems.push_back({at("EndPos"), fmt::format("the end marker (x {:g}) is not to the right "
                                                   "of the machine's start (x {:g})",
-                                                  end->Position().x, machineStartX)});
+                                                  end->Position().x, start.position.x)});
   }
   const int32_t* maxClothes = FieldOf<int32_t>(levelSettings, "maxClothes");
   if (engine::Node* clothes = node("clothes")) {
@@ -262,37 +358,36 @@ std::vector<LevelProblem> CheckLevel(const std::string& path, float machineStart
   } else {
     CheckFinishArea(pointers, *victoryZone, thresholds, maxClothes ? *maxClothes : 0, problems);
   }
+  CheckStartReach(pointers, root, start, problems);
   return problems;
 }
 
-float MachineStartX() {
+MachineStart ReadMachineStart() {
+  MachineStart start;
   std::ifstream file(engine::AssetDirectory() / "scenes" / "Game.json", std::ios::binary);
   Json scene = Json::parse(file, nullptr, false);
-  auto x = [](const Json& node) {
-    const Json* position =
-        node.is_object() && node.contains("position") ? &node["position"] : nullptr;
-    return position && position->is_array() && !position->empty() && (*position)[0].is_number()
-               ? (*position)[0].get<float>()
-               : 0.0f;
-  };
   if (!scene.is_object() || !scene.contains("children") || !scene["children"].is_array()) {
-    return 0.0f;
+    return start;
   }
   for (const Json& child : scene["children"]) {
     if (!child.is_object() || child.value("name", "") != "WashingMachine") continue;
-    float start = x(child);
-    if (child.contains("children") && child["children"].is_array()) {
-      for (const Json& part : child["children"]) {
-        if (part.is_object() && part.value("name", "") == "Machine") return start + x(part);
+    start.position = PositionIn(child);
+    if (!child.contains("children") || !child["children"].is_array()) return start;
+    for (const Json& part : child["children"]) {
+      if (!part.is_object() || part.value("name", "") != "Machine") continue;
+      start.position += PositionIn(part);
+      if (part.contains("template") && part["template"].is_string()) {
+        ReadVacuum(part["template"].get<std::string>(), start);
       }
+      return start;
     }
     return start;
   }
-  return 0.0f;
+  return start;
 }
 
 int RunLevelCheck(const std::string& path) {
-  std::vector<LevelProblem> problems = CheckLevel(path, MachineStartX());
+  std::vector<LevelProblem> problems = CheckLevel(path, ReadMachineStart());
   for (const LevelProblem& problem : problems) {
     if (problem.pointer.empty()) {
       fmt::print(stderr, "{}: {}\n", path, problem.message);

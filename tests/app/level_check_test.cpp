@@ -43,6 +43,7 @@ const Case kCases[] = {
     {"three_bands.json", "/children/3/components/MultipliersController/multipliersRenderers",
      "3 multiplier bands"},
     {"band_off_rule.json", "/children/3", "band x2 is 0.7 high"},
+    {"prop_at_start.json", "/children/4/children/0", "Books (x 3, y 0) is in the vacuum's reach"},
 };
 
 class LevelCheck : public ::testing::TestWithParam<Case> {
@@ -53,9 +54,14 @@ class LevelCheck : public ::testing::TestWithParam<Case> {
   }
 };
 
+MachineStart GameStart() {
+  engine::SetAssetDirectory(WASHER_ASSET_DIR);
+  return ReadMachineStart();
+}
+
 TEST_P(LevelCheck, FindsTheProblemAtItsPointer) {
   const Case& c = GetParam();
-  std::vector<LevelProblem> problems = CheckLevel(CHECK_LEVEL + c.file, 0.0f);
+  std::vector<LevelProblem> problems = CheckLevel(CHECK_LEVEL + c.file, GameStart());
   std::string all;
   bool found = false;
   for (const LevelProblem& problem : problems) {
@@ -68,8 +74,7 @@ TEST_P(LevelCheck, FindsTheProblemAtItsPointer) {
 INSTANTIATE_TEST_SUITE_P(BrokenLevels, LevelCheck, ::testing::ValuesIn(kCases));
 
 TEST(LevelCheckClean, AWellMadeLevelHasNoProblemsAndTheStatusSaysSo) {
-  engine::SetAssetDirectory(WASHER_ASSET_DIR);
-  std::vector<LevelProblem> problems = CheckLevel(CHECK_LEVEL "clean.json", 0.0f);
+  std::vector<LevelProblem> problems = CheckLevel(CHECK_LEVEL "clean.json", GameStart());
   for (const LevelProblem& problem : problems)
     ADD_FAILURE() << problem.pointer << ": " << problem.message;
   EXPECT_EQ(RunLevelCheck(CHECK_LEVEL "clean.json"), 0);
@@ -77,11 +82,28 @@ TEST(LevelCheckClean, AWellMadeLevelHasNoProblemsAndTheStatusSaysSo) {
   EXPECT_EQ(RunLevelCheck(CHECK_LEVEL "no_such_level.json"), kLevelProblemsExitStatus);
 }
 
-TEST(LevelCheckClean, TheMachineStartIsReadFromTheGameScene) {
-  engine::SetAssetDirectory(WASHER_ASSET_DIR);
-  EXPECT_FLOAT_EQ(MachineStartX(), 0.0f);
+// Only the prop the start's vacuum reaches is reported: the cat beside it stands just out of reach.
+TEST(LevelCheckClean, APropOutOfTheStartsReachIsNoProblem) {
+  std::vector<LevelProblem> problems = CheckLevel(CHECK_LEVEL "prop_at_start.json", GameStart());
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].pointer, "/children/4/children/0");
+  MachineStart noVacuum = GameStart();
+  noVacuum.vacuumRadius = 0.0f;
+  EXPECT_TRUE(CheckLevel(CHECK_LEVEL "prop_at_start.json", noVacuum).empty());
+}
+
+TEST(LevelCheckClean, TheMachineStartAndItsVacuumAreReadFromTheGameScene) {
+  MachineStart start = GameStart();
+  EXPECT_FLOAT_EQ(start.position.x, 0.0f);
+  EXPECT_FLOAT_EQ(start.position.y, 0.71f);
+  EXPECT_FLOAT_EQ(start.vacuumCentre.x, 1.2f);
+  EXPECT_FLOAT_EQ(start.vacuumCentre.y, 0.71f);
+  EXPECT_FLOAT_EQ(start.vacuumRadius, 1.4f);
+  EXPECT_EQ(start.obstacleLayer, 11);
   engine::SetAssetDirectory(WASHER_TEST_DIR "/fixtures/no_such_folder");
-  EXPECT_FLOAT_EQ(MachineStartX(), 0.0f);
+  start = ReadMachineStart();
+  EXPECT_FLOAT_EQ(start.position.x, 0.0f);
+  EXPECT_FLOAT_EQ(start.vacuumRadius, 0.0f);
 }
 
 }  // namespace
