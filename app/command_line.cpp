@@ -44,6 +44,27 @@ CLI::Validator FolderExists() {
       "FILE");
 }
 
+// "WIDTHxHEIGHT" in window points, each side in range.
+std::optional<std::pair<int, int>> ReadWindowSize(const std::string& text) {
+  const size_t by = text.find('x');
+  if (by == std::string::npos) return std::nullopt;
+  auto side = [](std::string_view digits, int least) -> std::optional<int> {
+    int value = 0;
+    const char* end = digits.data() + digits.size();
+    auto [stop, problem] = std::from_chars(digits.data(), end, value);
+    if (digits.empty() || problem != std::errc{} || stop != end || value < least ||
+        value > kMaxWindowSide) {
+      return std::nullopt;
+    }
+    return value;
+  };
+  const std::string_view all(text);
+  auto width = side(all.substr(0, by), kMinWindowWidth);
+  auto height = side(all.substr(by + 1), kMinWindowHeight);
+  if (!width || !height) return std::nullopt;
+  return std::pair{*width, *height};
+}
+
 }  // namespace
 
 CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
@@ -57,7 +78,10 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
       ->check(CLI::ExistingDirectory);
   cli.add_option("--scene", options.scene, "Open this scene instead of booting the game");
   cli.add_option("--screenshot", options.screenshot,
-                 "Write a PNG of the window after --frames frames")
+                 "Write a PNG of the game's frame (not the bars) after --frames frames")
+      ->check(FolderExists());
+  cli.add_option("--screenshot-window", options.windowScreenshot,
+                 "Write a PNG of the whole window, bars included, after --frames frames")
       ->check(FolderExists());
   cli.add_option("--replay", options.replay, "Play a recorded session (with --headless)");
   cli.add_option("--record", options.record,
@@ -74,10 +98,24 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   cli.add_option("--seed", options.seed, "Seed of the random generator");
   cli.add_flag("--mute", options.mute, "No sound");
   cli.add_flag("--reset-progress", options.resetProgress, "Forget stored progress before starting");
-  cli.add_option("--tap", options.taps,
-                 "A tap at the window's centre at this frame, in place of the pointer (for "
-                 "screenshots of play); may be given more than once")
+  cli.add_option(
+         "--tap", options.taps,
+         "A tap at the centre of the game's frame at this frame, in place of the pointer (for "
+         "screenshots of play); may be given more than once")
       ->check(WholeNumber("frames", kMaxFrames));
+  std::string windowSize;
+  cli.add_option("--window", windowSize,
+                 "The window's size in points, WIDTHxHEIGHT (the game keeps its portrait frame "
+                 "in it, with bars beside)")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            if (ReadWindowSize(text)) return {};
+            return fmt::format("expected WIDTHxHEIGHT in window points, from {}x{} to {}x{}",
+                               kMinWindowWidth, kMinWindowHeight, kMaxWindowSide, kMaxWindowSide);
+          },
+          "WIDTHxHEIGHT"));
+  cli.add_flag("--fullscreen", options.fullscreen,
+               "Fill the display (the game keeps its portrait frame, with bars beside)");
 
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   if (!reversed.empty()) reversed.pop_back();  // the program's name
@@ -116,8 +154,23 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   if (!options.taps.empty() && options.headless) {
     return refuse("--tap: scripted taps go to the window; headless play takes --replay");
   }
+  if (auto size = ReadWindowSize(windowSize)) {
+    options.windowWidth = size->first;
+    options.windowHeight = size->second;
+  }
+  if ((!windowSize.empty() || options.fullscreen) && options.headless) {
+    return refuse(fmt::format("{}: sets the window; there is none --headless",
+                              options.fullscreen ? "--fullscreen" : "--window"));
+  }
+  if (!windowSize.empty() && options.fullscreen) {
+    return refuse("--fullscreen: takes the display's size; not with --window");
+  }
   if (!options.screenshot.empty() && options.headless) {
     return refuse("--screenshot: a screenshot needs the window; it cannot be taken --headless");
+  }
+  if (!options.windowScreenshot.empty() && options.headless) {
+    return refuse(
+        "--screenshot-window: a screenshot needs the window; it cannot be taken --headless");
   }
   return {std::move(options), 0, {}};
 }

@@ -15,6 +15,10 @@ namespace washer {
 inline constexpr int kUsageExitStatus = 2;
 // The most frames --frames takes: over 19 days of game time at 60 frames per second.
 inline constexpr int kMaxFrames = 100'000'000;
+// The sides --window takes, in window points (the smallest window the game keeps usable).
+inline constexpr int kMinWindowWidth = 180;
+inline constexpr int kMinWindowHeight = 320;
+inline constexpr int kMaxWindowSide = 16384;
 // The most attempts --autoplay takes.
 inline constexpr int kMaxAutoplayAttempts = 1'000'000;
 

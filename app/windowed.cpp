@@ -22,7 +22,12 @@ int RunWindowed(const Options& options) {
   if (auto font = engine::Fonts::CheckDefault(); !font) engine::Log::Error(font.error());
 
   engine::WindowSettings settings;
-  settings.vsync = options.screenshot.empty();
+  settings.vsync = options.screenshot.empty() && options.windowScreenshot.empty();
+  if (options.windowWidth > 0) {
+    settings.width = options.windowWidth;
+    settings.height = options.windowHeight;
+  }
+  settings.fullscreen = options.fullscreen;
   auto window = engine::Window::Open(settings);
   if (!window) {
     engine::Log::Error(window.error());
@@ -30,16 +35,19 @@ int RunWindowed(const Options& options) {
   }
 
   engine::World world;
+  // The game sees its frame only: the drawing size is the frame's, not the window's.
+  const engine::ScreenFrame frame = window.value()->FitBackend();
   engine::RenderSystem::Of(world).SetBackend(window.value()->Backend());
-  engine::RenderSystem::Of(world).SetViewportSize(window.value()->DrawableWidth(),
-                                                  window.value()->DrawableHeight());
+  engine::RenderSystem::Of(world).SetViewportSize(frame.width, frame.height);
   const engine::Window& screen = *window.value();
   engine::InputFeed* input = nullptr;
   if (options.taps.empty()) {
     // The game and the UI read the pointer and keys through the input library's SDL feed. It
-    // starts with the window's size in points and pixels, and follows resizes from the events.
+    // starts with the window's size in points and pixels, and follows resizes from the events;
+    // it places the pointer in the frame as the window draws it, and leaves the bars out.
     auto& feed = engine::InputSystem::Of(world).SetFeed(std::make_unique<engine::SdlInputFeed>());
     input = &feed;
+    feed.SetFrameAspect(screen.Aspect());
     feed.SetWindowSize(screen.PointsWidth(), screen.PointsHeight(), screen.DrawableWidth(),
                        screen.DrawableHeight());
     window.value()->SetEventListener([&feed](const SDL_Event& event) { feed.Handle(event); });
@@ -47,9 +55,9 @@ int RunWindowed(const Options& options) {
     // Scripted taps take the pointer's place, so a screenshot can show play on every machine.
     auto& scripted =
         engine::InputSystem::Of(world).SetFeed(std::make_unique<engine::ScriptedInputFeed>());
-    const engine::Vec2 centre(static_cast<float>(screen.DrawableWidth()) * 0.5f,
-                              static_cast<float>(screen.DrawableHeight()) * 0.5f);
-    for (int frame : options.taps) scripted.Tap(frame, centre, 1);
+    const engine::Vec2 centre(static_cast<float>(frame.width) * 0.5f,
+                              static_cast<float>(frame.height) * 0.5f);
+    for (int tapFrame : options.taps) scripted.Tap(tapFrame, centre, 1);
     input = &scripted;
   }
 
@@ -78,8 +86,8 @@ int RunWindowed(const Options& options) {
     engine::Log::Error(opened.error());
     return 1;
   }
-  fmt::print("washer: opened scene {} in a {}x{} window\n", scene, window.value()->DrawableWidth(),
-             window.value()->DrawableHeight());
+  fmt::print("washer: opened scene {} in a {}x{} window (the game's frame {}x{})\n", scene,
+             screen.DrawableWidth(), screen.DrawableHeight(), frame.width, frame.height);
 
   engine::LoopOptions loop;
   if (recorder) {
@@ -91,10 +99,11 @@ int RunWindowed(const Options& options) {
       if (ended) writeRecord();
     };
   }
-  if (!options.screenshot.empty()) {
+  if (!options.screenshot.empty() || !options.windowScreenshot.empty()) {
     loop.frames = options.frames;
     loop.fixedStep = true;  // the same picture on every machine
     loop.screenshot = options.screenshot;
+    loop.windowScreenshot = options.windowScreenshot;
   }
   auto ran = engine::RunLoop(world, *window.value(), loop);
   if (recorder) {

@@ -12,5 +12,6 @@
 #include "engine/core/result.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene_event.h"
+#include "engine/core/screen_frame.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"

@@ -11,7 +11,8 @@
 namespace engine {
 
 // Screen positions are drawable pixels from the bottom-left corner of the
-// window, y up: the space of the UI canvases and camera screen points.
+// game's frame (the window, or the part of it the game is drawn in), y up:
+// the space of the UI canvases and camera screen points.
 
 // Mouse buttons by index: 0 is the primary button (and the first finger of a
 // touch screen, which the platform reports as the same pointer).

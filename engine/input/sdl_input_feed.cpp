@@ -53,6 +53,12 @@ void SdlInputFeed::SetWindowSize(int pointsWidth, int pointsHeight, int pixelsWi
   _pointsHeight = std::max(pointsHeight, 0);
   _pixelsWidth = std::max(pixelsWidth, 0);
   _pixelsHeight = std::max(pixelsHeight, 0);
+  _frame = FitFrame(_pixelsWidth, _pixelsHeight, _aspect);
+}
+
+void SdlInputFeed::SetFrameAspect(FrameAspect aspect) {
+  _aspect = aspect;
+  _frame = FitFrame(_pixelsWidth, _pixelsHeight, _aspect);
 }
 
 void SdlInputFeed::LearnSize(uint32_t windowId, bool force) {
@@ -72,10 +78,14 @@ void SdlInputFeed::LearnSize(uint32_t windowId, bool force) {
   SetWindowSize(pointsWidth, pointsHeight, pixelsWidth, pixelsHeight);
 }
 
+float SdlInputFeed::PixelsPerPoint() const {
+  return _pointsWidth > 0 ? static_cast<float>(_pixelsWidth) / static_cast<float>(_pointsWidth)
+                          : 1.0f;
+}
+
 Vec2 SdlInputFeed::FromPoints(float x, float y, uint32_t windowId) {
   LearnSize(windowId, false);
-  float scale =
-      _pointsWidth > 0 ? static_cast<float>(_pixelsWidth) / static_cast<float>(_pointsWidth) : 1.0f;
+  const float scale = PixelsPerPoint();
   return {x * scale, static_cast<float>(_pixelsHeight) - y * scale};
 }
 
@@ -95,11 +105,23 @@ void SdlInputFeed::ReleaseEverything() {
     _pending.push_back({Kind::TouchUp, TouchAt(i).fingerId, TouchAt(i).position, true});
   }
   _pointerFinger.reset();
+  _pressedOnFrame.fill(false);
+  _barFingers.clear();
 }
 
 void SdlInputFeed::HandleFinger(const SDL_Event& event) {
   const auto finger = static_cast<int64_t>(event.tfinger.fingerId);
-  const Vec2 at = FromFraction(event.tfinger.x, event.tfinger.y, event.tfinger.windowID);
+  const Vec2 inWindow = FromFraction(event.tfinger.x, event.tfinger.y, event.tfinger.windowID);
+  const auto onBars = std::find(_barFingers.begin(), _barFingers.end(), finger);
+  if (onBars != _barFingers.end()) {  // put down on the bars: none of it is the game's
+    if (event.type == SDL_FINGERUP) _barFingers.erase(onBars);
+    return;
+  }
+  if (event.type == SDL_FINGERDOWN && !_frame.Contains(inWindow)) {
+    _barFingers.push_back(finger);
+    return;
+  }
+  const Vec2 at = _frame.ToFrameClamped(inWindow);
   if (event.type == SDL_FINGERDOWN) {
     _pending.push_back({Kind::TouchDown, finger, at, true});
     if (!_pointerFinger) {
@@ -118,25 +140,39 @@ void SdlInputFeed::HandleFinger(const SDL_Event& event) {
   }
 }
 
+bool SdlInputFeed::HandleButton(const SDL_Event& event) {
+  // Touches arrive as fingers; SDL's mouse copies of them would count twice.
+  if (event.button.which == SDL_TOUCH_MOUSEID) return false;
+  int button = ButtonIndex(event.button.button);
+  if (button < 0) return false;
+  const Vec2 inWindow = FromPoints(static_cast<float>(event.button.x),
+                                   static_cast<float>(event.button.y), event.button.windowID);
+  bool& pressed = _pressedOnFrame.at(static_cast<size_t>(button));
+  if (event.type == SDL_MOUSEBUTTONDOWN) {
+    // The point is a pixel's top-left corner; the pixel is the frame's when its centre is.
+    const Vec2 centre = inWindow + Vec2(0.5f, -0.5f) * PixelsPerPoint();
+    if (!_frame.Contains(centre)) return false;  // a press on the bars
+    pressed = true;
+  } else {
+    if (!pressed) return false;  // the release of a press on the bars
+    pressed = false;
+  }
+  _pending.push_back({event.type == SDL_MOUSEBUTTONDOWN ? Kind::Press : Kind::Release, button,
+                      _frame.ToFrameClamped(inWindow), true});
+  return true;
+}
+
 bool SdlInputFeed::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      // Touches arrive as fingers; SDL's mouse copies of them would count twice.
-      if (event.button.which == SDL_TOUCH_MOUSEID) return false;
-      int button = ButtonIndex(event.button.button);
-      if (button < 0) return false;
-      Vec2 at = FromPoints(static_cast<float>(event.button.x), static_cast<float>(event.button.y),
-                           event.button.windowID);
-      _pending.push_back(
-          {event.type == SDL_MOUSEBUTTONDOWN ? Kind::Press : Kind::Release, button, at, true});
-      return true;
-    }
+    case SDL_MOUSEBUTTONUP:
+      return HandleButton(event);
     case SDL_MOUSEMOTION:
       if (event.motion.which == SDL_TOUCH_MOUSEID || _pointerFinger) return false;
       _pending.push_back({Kind::Move, 0,
-                          FromPoints(static_cast<float>(event.motion.x),
-                                     static_cast<float>(event.motion.y), event.motion.windowID),
+                          _frame.ToFrameClamped(FromPoints(static_cast<float>(event.motion.x),
+                                                           static_cast<float>(event.motion.y),
+                                                           event.motion.windowID)),
                           true});
       return true;
     case SDL_FINGERDOWN:
@@ -159,9 +195,7 @@ bool SdlInputFeed::Handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         // The event gives points; the pixels come from the window when there is one.
-        float scale = _pointsWidth > 0
-                          ? static_cast<float>(_pixelsWidth) / static_cast<float>(_pointsWidth)
-                          : 1.0f;
+        const float scale = PixelsPerPoint();
         SetWindowSize(event.window.data1, event.window.data2,
                       static_cast<int>(static_cast<float>(event.window.data1) * scale),
                       static_cast<int>(static_cast<float>(event.window.data2) * scale));

@@ -13,6 +13,25 @@
 #include "engine/render/render_system.h"
 
 namespace engine {
+namespace {
+
+// Writes what read gives as a PNG at path after `frame` frames; nothing without a path.
+template <typename Read>
+Result<void> TakeScreenshot(const std::filesystem::path& path, int frame, Read read) {
+  if (path.empty()) return {};
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;
+  if (!read(width, height, pixels)) {
+    return Error{fmt::format("Cannot take the screenshot {}: nothing was drawn", path.string())};
+  }
+  if (auto written = WritePng(path, width, height, pixels); !written) return written;
+  Log::Info(
+      fmt::format("Screenshot {} ({}x{}) after {} frames", path.string(), width, height, frame));
+  return {};
+}
+
+}  // namespace
 
 Result<void> RunLoop(World& world, Window& window, const LoopOptions& options) {
   RenderSystem& render = RenderSystem::Of(world);
@@ -22,7 +41,9 @@ Result<void> RunLoop(World& world, Window& window, const LoopOptions& options) {
 
   for (int frame = 1; options.frames <= 0 || frame <= options.frames; ++frame) {
     if (!window.PollEvents(world)) break;
-    render.SetViewportSize(window.DrawableWidth(), window.DrawableHeight());
+    // Fitted every frame, so a resized window shows the frame at its new size at once.
+    const ScreenFrame fitted = window.FitBackend();
+    render.SetViewportSize(fitted.width, fitted.height);
 
     Uint64 now = SDL_GetPerformanceCounter();
     double measured = static_cast<double>(now - last) / ticksPerSecond;
@@ -30,18 +51,22 @@ Result<void> RunLoop(World& world, Window& window, const LoopOptions& options) {
     world.Step(options.fixedStep ? 1.0f / 60.0f : static_cast<float>(measured));
     if (options.afterStep) options.afterStep();
 
-    if (frame == options.frames && !options.screenshot.empty()) {
-      int width = 0;
-      int height = 0;
-      std::vector<uint8_t> pixels;
-      if (!window.Backend()->ReadPixels(width, height, pixels)) {
-        return Error{fmt::format("Cannot take the screenshot {}: nothing was drawn",
-                                 options.screenshot.string())};
+    if (frame == options.frames) {
+      GlBackend& backend = *window.Backend();
+      if (auto shot = TakeScreenshot(options.screenshot, frame,
+                                     [&backend](int& width, int& height, auto& pixels) {
+                                       return backend.ReadPixels(width, height, pixels);
+                                     });
+          !shot) {
+        return shot;
       }
-      if (auto written = WritePng(options.screenshot, width, height, pixels); !written)
-        return written;
-      Log::Info(fmt::format("Screenshot {} ({}x{}) after {} frames", options.screenshot.string(),
-                            width, height, frame));
+      if (auto shot = TakeScreenshot(options.windowScreenshot, frame,
+                                     [&backend](int& width, int& height, auto& pixels) {
+                                       return backend.ReadWindowPixels(width, height, pixels);
+                                     });
+          !shot) {
+        return shot;
+      }
     }
     window.Swap();
 

@@ -33,12 +33,15 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowSettings& settings) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
   std::unique_ptr<Window> window(new Window());
+  window->_aspect = settings.aspect;
+  window->_barColor = settings.barColor;
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   auto create = [&](int samples) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
     return SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            settings.width, settings.height,
-                            SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                            settings.width, settings.height, flags);
   };
   // Smooth edges where the GL offers them; a display without multisampled
   // visuals gets a plain window.
@@ -76,6 +79,7 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowSettings& settings) {
   auto backend = GlBackend::Create(window->_gles);
   if (!backend) return Error{fmt::format("Cannot set up drawing: {}", backend.error())};
   window->_backend = std::move(backend.value());
+  window->FitBackend();
   return window;
 }
 
@@ -110,6 +114,18 @@ int Window::PointsHeight() const {
   int height = 0;
   SDL_GetWindowSize(_window, nullptr, &height);
   return height;
+}
+
+ScreenFrame Window::Frame() const {
+  return FitFrame(DrawableWidth(), DrawableHeight(), _aspect);
+}
+
+ScreenFrame Window::FitBackend() {
+  const int width = DrawableWidth();
+  const int height = DrawableHeight();
+  const ScreenFrame frame = FitFrame(width, height, _aspect);
+  if (_backend) _backend->SetWindowFrame(width, height, frame, _barColor);
+  return frame;
 }
 
 bool Window::PollEvents(World& world) {

@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/math.h"
 #include "engine/core/result.h"
+#include "engine/core/screen_frame.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -20,13 +22,20 @@ struct WindowSettings {
   int height = 960;
   bool vsync = true;
   int samples = 4;  // multisampling asked for; 0 for none
+  // The game keeps this shape whatever the window's: it is drawn in the largest frame of it
+  // that fits, centred, with plain bars of barColor around it.
+  FrameAspect aspect = kPortraitAspect;
+  Color barColor{0.055f, 0.075f, 0.125f, 1.0f};  // a deep night blue beside the day sky
+  bool fullscreen = false;  // the desktop's size, on the display the window opens on
 };
 
 // The game window: SDL2 with an OpenGL ES 3.0 context (desktop GL 3.3 when
-// ES is not offered), high-DPI aware and resizable. It ends on quit and turns
-// focus changes into application pause and resume; the pointer and keys are
-// the input library's business, so every event also goes to a listener (the
-// SDL input feed).
+// ES is not offered), high-DPI aware and resizable. Whatever the window's shape,
+// the game is drawn in a frame of a fixed shape (Frame()) with bars beside it,
+// and sees only the frame: its drawing size, the UI's screen, the pointer. It
+// ends on quit and turns focus changes into application pause and resume; the
+// pointer and keys are the input library's business, so every event also goes
+// to a listener (the SDL input feed, told the same aspect).
 class Window {
  public:
   // Opens the window and its context; the error says what SDL or GL refused.
@@ -50,6 +59,11 @@ class Window {
   // The size in window points, the unit of SDL's mouse positions.
   [[nodiscard]] int PointsWidth() const;
   [[nodiscard]] int PointsHeight() const;
+  // Where the game is drawn, in drawable pixels; follows the window's size as it changes.
+  [[nodiscard]] ScreenFrame Frame() const;
+  [[nodiscard]] FrameAspect Aspect() const { return _aspect; }
+  // Fits the backend's frame and bars to the window as it is now, and returns the frame.
+  ScreenFrame FitBackend();
   [[nodiscard]] const std::shared_ptr<GlBackend>& Backend() const { return _backend; }
   [[nodiscard]] bool IsGles() const { return _gles; }
   // Samples per pixel of the window's frame (0 when it has no multisampling).
@@ -64,6 +78,8 @@ class Window {
   std::function<void(const SDL_Event&)> _listener;
   bool _gles = true;
   int _samples = 0;
+  FrameAspect _aspect = kPortraitAspect;
+  Color _barColor = Color::Black();
   bool _paused = false;
 };
 

@@ -291,8 +291,18 @@ void GlBackend::BeginFrame(int width, int height, const Color& top, const Color&
   _height = height;
   ++_frame;
   _drewFrame = true;
-  glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
+  glDisable(GL_SCISSOR_TEST);
+  if (_windowWidth > 0) {
+    // The bars: the whole window first, then the frame is cleared again over it. The
+    // scissor stays on for the frame, so nothing drawn in it spills onto the bars.
+    glViewport(0, 0, _windowWidth, _windowHeight);
+    glClearColor(_bars.r, _bars.g, _bars.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(_windowFrame.x, _windowFrame.y, width, height);
+  }
+  glViewport(_windowFrame.x, _windowFrame.y, width, height);
   glClearColor(top.r, top.g, top.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (top.r != bottom.r || top.g != bottom.g || top.b != bottom.b) {
@@ -500,16 +510,39 @@ bool GlBackend::ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) 
   if (!_drewFrame || _width <= 0 || _height <= 0) return false;
   width = _width;
   height = _height;
+  ReadBlock(_windowFrame.x, _windowFrame.y, width, height, rgba);
+  return true;
+}
+
+bool GlBackend::ReadWindowPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
+  if (_lost) return false;
+  if (_windowWidth <= 0) return ReadPixels(width, height, rgba);
+  if (!_drewFrame) return false;
+  width = _windowWidth;
+  height = _windowHeight;
+  ReadBlock(0, 0, width, height, rgba);
+  return true;
+}
+
+void GlBackend::SetWindowFrame(int windowWidth, int windowHeight, const ScreenFrame& frame,
+                               const Color& bars) {
+  const bool fits = windowWidth > 0 && windowHeight > 0;
+  _windowWidth = fits ? windowWidth : 0;
+  _windowHeight = fits ? windowHeight : 0;
+  _windowFrame = fits ? frame : ScreenFrame{};
+  _bars = bars;
+}
+
+void GlBackend::ReadBlock(int x, int y, int width, int height, std::vector<uint8_t>& rgba) {
   size_t row = static_cast<size_t>(width) * 4;
   std::vector<uint8_t> bottomUp(row * static_cast<size_t>(height));
   glFinish();
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
   rgba.resize(bottomUp.size());
-  for (int y = 0; y < height; ++y) {
-    std::memcpy(rgba.data() + static_cast<size_t>(y) * row,
-                bottomUp.data() + static_cast<size_t>(height - 1 - y) * row, row);
+  for (int line = 0; line < height; ++line) {
+    std::memcpy(rgba.data() + static_cast<size_t>(line) * row,
+                bottomUp.data() + static_cast<size_t>(height - 1 - line) * row, row);
   }
-  return true;
 }
 
 }  // namespace engine

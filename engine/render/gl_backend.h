@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/result.h"
+#include "engine/core/screen_frame.h"
 #include "engine/render/render_backend.h"
 
 namespace engine {
@@ -30,7 +31,15 @@ class GlBackend final : public RenderBackend {
   void UpdateTexture(uint32_t texture, int x, int y, int width, int height,
                      const uint8_t* texels) override;
   void DestroyTexture(uint32_t texture) override;
+  // The frame's pixels only (what the game sees as its screen), not the bars.
   bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
+
+  // Draws every frame into `frame` of a window of windowWidth x windowHeight pixels and fills
+  // the rest with `bars`. Until called (or with an empty window) a frame fills the window.
+  void SetWindowFrame(int windowWidth, int windowHeight, const ScreenFrame& frame,
+                      const Color& bars);
+  // The whole window's last drawn frame, bars included, as RGBA rows from the top.
+  bool ReadWindowPixels(int& width, int& height, std::vector<uint8_t>& rgba);
 
   // Frees every GL object while the context still exists; afterwards every call does
   // nothing. The window calls it before its context goes, whoever still holds the backend.
@@ -50,6 +59,8 @@ class GlBackend final : public RenderBackend {
   bool _lost = false;
   GlBackend() = default;
   GpuMesh& Upload(const class Mesh& mesh);
+  // Reads a block of the back buffer (x, y from the bottom-left) as rows from the top.
+  void ReadBlock(int x, int y, int width, int height, std::vector<uint8_t>& rgba);
   void ForgetUnusedMeshes();
 
   uint32_t _meshProgram = 0;
@@ -76,6 +87,10 @@ class GlBackend final : public RenderBackend {
   int _uAtlas = -1;
   int _width = 0;
   int _height = 0;
+  int _windowWidth = 0;  // 0: the frame fills the window
+  int _windowHeight = 0;
+  ScreenFrame _windowFrame;
+  Color _bars = Color::Black();
   int64_t _frame = 0;
   bool _drewFrame = false;
   std::unordered_map<uint32_t, GpuMesh> _meshes;

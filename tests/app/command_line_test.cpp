@@ -27,6 +27,8 @@ void PrintTo(const Case& c, std::ostream* out) {
 }
 
 const std::string kFramesRange = "--frames: expected a whole number of frames from 1 to 100000000";
+const std::string kWindowSize =
+    "--window: expected WIDTHxHEIGHT in window points, from 180x320 to 16384x16384";
 
 const Case kCases[] = {
     {{}, 0, ""},
@@ -81,6 +83,33 @@ const Case kCases[] = {
     {{"--headless", "--screenshot", "shot.png"},
      2,
      "--screenshot: a screenshot needs the window; it cannot be taken --headless"},
+    {{"--screenshot-window", "/no/such/folder/shot.png"},
+     2,
+     "--screenshot-window: the folder /no/such/folder does not exist"},
+    {{"--headless", "--screenshot-window", "shot.png"},
+     2,
+     "--screenshot-window: a screenshot needs the window; it cannot be taken --headless"},
+    {{"--window", "1920x1080"}, 0, ""},
+    {{"--window", "180x320"}, 0, ""},
+    {{"--window", "16384x16384", "--screenshot-window", "shot.png"}, 0, ""},
+    {{"--window", "179x320"}, 2, kWindowSize},
+    {{"--window", "1920x319"}, 2, kWindowSize},
+    {{"--window", "16385x1080"}, 2, kWindowSize},
+    {{"--window", "1920"}, 2, kWindowSize},
+    {{"--window", "1920x"}, 2, kWindowSize},
+    {{"--window", "x1080"}, 2, kWindowSize},
+    {{"--window", "1920x1080x3"}, 2, kWindowSize},
+    {{"--window", "-1920x1080"}, 2, kWindowSize},
+    {{"--window", "1920X1080"}, 2, kWindowSize},
+    {{"--window", "99999999999x1080"}, 2, kWindowSize},
+    {{"--headless", "--window", "1920x1080"},
+     2,
+     "--window: sets the window; there is none --headless"},
+    {{"--fullscreen"}, 0, ""},
+    {{"--headless", "--fullscreen"}, 2, "--fullscreen: sets the window; there is none --headless"},
+    {{"--fullscreen", "--window", "1920x1080"},
+     2,
+     "--fullscreen: takes the display's size; not with --window"},
     {{"--assets", "/no/such/folder"}, 2, "--assets: Directory does not exist: /no/such/folder"},
     {{"--seed", "many"}, 2, "Could not convert: --seed = many"},
     {{"--fast"}, 2, "The following argument was not expected: --fast"},
@@ -140,6 +169,21 @@ TEST(CommandLineValuesTest, EveryAcceptedOptionReachesTheOptions) {
   EXPECT_EQ(options.seed, 42u);
   EXPECT_TRUE(options.mute);
   EXPECT_TRUE(options.resetProgress);
+}
+
+TEST(CommandLineValuesTest, TheWindowsSizeAndScreenshotsReachTheOptions) {
+  CommandLine line = ReadCommandLine(
+      {"washer", "--window", "1920x1080", "--screenshot", "f.png", "--screenshot-window", "w.png"});
+  ASSERT_TRUE(line.options) << line.message;
+  EXPECT_EQ(line.options->windowWidth, 1920);
+  EXPECT_EQ(line.options->windowHeight, 1080);
+  EXPECT_FALSE(line.options->fullscreen);
+  EXPECT_EQ(line.options->screenshot, "f.png");
+  EXPECT_EQ(line.options->windowScreenshot, "w.png");
+  line = ReadCommandLine({"washer", "--fullscreen"});
+  ASSERT_TRUE(line.options) << line.message;
+  EXPECT_TRUE(line.options->fullscreen);
+  EXPECT_EQ(line.options->windowWidth, 0) << "the default window";
 }
 
 }  // namespace
