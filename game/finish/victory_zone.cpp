@@ -89,6 +89,7 @@ void VictoryZone::OnTriggerEnter(engine::Collider& other) {
 
 void VictoryZone::Finish() {
   GameController::CanPlay = false;
+  if (GameController* game = GameController::Instance()) game->EnterFinish();
   UIController* ui = _uiController.Get();
   if (ui && ui->StartScreen()) ui->StartScreen()->HideRestartButton();
 

@@ -86,8 +86,9 @@ void GameController::FindClothDetector() {
 }
 
 bool GameController::AttemptOver() const {
-  // Only the finish turns CanPlay off during play without going through this controller.
-  return _phase == Phase::Lost || _phase == Phase::Won || (_phase == Phase::Playing && !CanPlay);
+  // A finish without this controller's EnterFinish turns CanPlay off during play, too.
+  return _phase == Phase::Finishing || _phase == Phase::Lost || _phase == Phase::Won ||
+         (_phase == Phase::Playing && !CanPlay);
 }
 
 void GameController::StartLevel() {
@@ -104,6 +105,11 @@ void GameController::StartLevel() {
     analytics->SendLevelStartEvent(level);
   }
   engine::Log::Info(fmt::format("Start level: {}", level));
+}
+
+void GameController::EnterFinish() {
+  CanPlay = false;
+  if (_phase == Phase::Playing) _phase = Phase::Finishing;
 }
 
 void GameController::Win() {

@@ -23,9 +23,9 @@ class WashingMachineController;
 // attempt through its states.
 //
 //   Ready    --StartLevel-->  Playing  --Lose (saw, spikes, kill volume)-->  Lost
-//                               |  machine enters the finish
+//                               |  machine enters the finish (EnterFinish)
 //                               v
-//                           Finishing  --Win-->  Won
+//                           Finishing  --Win (the pile has landed)-->  Won
 //   Playing, Lost, Won  --Restart-->  Ready
 //
 // An attempt ends once: a Lose after the attempt was lost, or after the machine entered the
@@ -52,6 +52,8 @@ class GameController final : public engine::Component,
 
   // Begins the attempt shown on the start screen: the machine makes its first jump at once.
   void StartLevel();
+  // The machine has entered the finish: play stops while the finish drops the pile.
+  void EnterFinish();
   // Shows the win screen (the finish calls it at the end of its tower).
   void Win();
   // Ends the attempt as lost, once per attempt.
@@ -61,9 +63,11 @@ class GameController final : public engine::Component,
 
   // The attempt has been lost, or the machine has entered the finish.
   [[nodiscard]] bool AttemptOver() const;
+  // From the finish line until the win screen shows: the win is stored, the pile is dropping.
+  [[nodiscard]] bool Finishing() const { return _phase == Phase::Finishing; }
 
  private:
-  enum class Phase { Ready, Playing, Lost, Won };
+  enum class Phase { Ready, Playing, Finishing, Lost, Won };
 
   void FindClothDetector();
 

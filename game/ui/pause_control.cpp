@@ -43,8 +43,12 @@ void PauseControl::Update() {
       Pause();
     }
   } else if (input.KeyDown(engine::Key::R)) {
+    GameController* game = GameController::Instance();
+    // From the finish line on the win is stored and the pile is dropping: the finish runs to
+    // its win screen (whose button goes on), as the start screen's restart button is hidden.
+    if (game && game->Finishing()) return;
     Resume();
-    if (GameController* game = GameController::Instance()) game->Restart();
+    if (game) game->Restart();
   }
 }
 

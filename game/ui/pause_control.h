@@ -13,7 +13,8 @@ namespace game {
 
 // The desktop's keys over the game: Escape pauses (the time service's pause, time scale 0) and
 // shows the pause overlay, Escape again or a click on the overlay resumes; R restarts the
-// attempt (resuming first); the window losing its focus pauses. While paused no tap reaches the
+// attempt (resuming first), except from the finish line until the win screen shows, when it
+// is ignored; the window losing its focus pauses. While paused no tap reaches the
 // machine: CanPlay is held off and given back on resume, and the overlay takes the clicks.
 class PauseControl final : public engine::Component {
  public:

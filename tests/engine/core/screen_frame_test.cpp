@@ -49,10 +49,10 @@ const FitCase kFitCases[] = {
     {541, 960, kPortraitAspect, {0, 0, 540, 960}},  // wider by one: a one-pixel bar on the right
     // Tall and narrow: bars at the top and bottom.
     {540, 1200, kPortraitAspect, {0, 120, 540, 960}},
-    {400, 1000, kPortraitAspect, {0, 144, 400, 711}},   // 711.1 rounded down
-    {401, 1000, kPortraitAspect, {0, 143, 401, 713}},   // 712.9 rounded up; the odd pixel on top
-    {540, 961, kPortraitAspect, {0, 0, 540, 960}},      // one pixel to spare: it goes on top
-    {541, 961, kPortraitAspect, {0, 0, 541, 961}},      // 961 * 9 / 16 = 540.6 rounds to 541
+    {400, 1000, kPortraitAspect, {0, 144, 400, 711}},  // 711.1 rounded down
+    {401, 1000, kPortraitAspect, {0, 143, 401, 713}},  // 712.9 rounded up; the odd pixel on top
+    {540, 961, kPortraitAspect, {0, 0, 540, 960}},     // one pixel to spare: it goes on top
+    {541, 961, kPortraitAspect, {0, 0, 541, 961}},     // 961 * 9 / 16 = 540.6 rounds to 541
     // The narrowest useful windows.
     {1, 1000, kPortraitAspect, {0, 499, 1, 2}},
     {1000, 1, kPortraitAspect, {499, 0, 1, 1}},

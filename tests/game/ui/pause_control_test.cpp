@@ -12,25 +12,34 @@
 #include "game/flow/game_controller.h"
 #include "game/machine/washing_machine_controller.h"
 #include "game/ui/ui_controller.h"
+#include "tests/game/finish/finish_test_support.h"
 #include "tests/game/support/game_test.h"
 
 namespace game::test {
 namespace {
 
-class PauseControlTest : public GameTest {
+// The game with the time service the pause goes through; on the "finish_line" fixture when the
+// test opens it (see FinishTest).
+template <typename Base>
+class WithPauseControl : public Base {
  protected:
-  PauseControlTest() { _world->CreateNode("TimeManager").AddComponent<Plinth::TimeManager>(); }
+  WithPauseControl() {
+    this->_world->CreateNode("TimeManager").template AddComponent<Plinth::TimeManager>();
+  }
 
   void PressNextFrame(engine::Key key) {
-    _input->KeyPress(_input->Frame() + 1, key);
-    _input->KeyRelease(_input->Frame() + 1, key);
+    this->_input->KeyPress(this->_input->Frame() + 1, key);
+    this->_input->KeyRelease(this->_input->Frame() + 1, key);
   }
   [[nodiscard]] PauseControl& Control() const {
-    return *Hud().GetNode().GetComponent<PauseControl>();
+    return *this->Hud().GetNode().template GetComponent<PauseControl>();
   }
-  [[nodiscard]] engine::Node& Overlay() const { return *Hud().GetNode().Find("Pause"); }
+  [[nodiscard]] engine::Node& Overlay() const { return *this->Hud().GetNode().Find("Pause"); }
   [[nodiscard]] Plinth::ITimeManager& Time() const { return *Plinth::TimeManager::Instance(); }
 };
+
+using PauseControlTest = WithPauseControl<GameTest>;
+using PauseAtTheFinishTest = WithPauseControl<FinishTest>;
 
 TEST_F(PauseControlTest, EscapeHoldsTheGameBehindTheOverlayAndResumesWhereItWas) {
   OpenGame({"flat"});
@@ -83,6 +92,42 @@ TEST_F(PauseControlTest, RRestartsTheAttemptAlsoFromThePause) {
   EXPECT_FALSE(Time().IsPaused());
   EXPECT_FALSE(GameController::CanPlay);
   EXPECT_TRUE(Hud().StartScreenEnabled()) << "back on the start screen of the attempt";
+}
+
+TEST_F(PauseAtTheFinishTest, RIsIgnoredFromTheFinishLineUntilTheWinScreenShows) {
+  StoreProgress(4, 0, 0);
+  OpenFinishLine();
+  Carry(12, 2);
+  ReachFinish();
+  ASSERT_TRUE(Game().Finishing());
+  const int32_t storedGems = Progress().GemsCount();
+  ASSERT_EQ(Progress().LevelNumber(), 5) << "the win is stored at the finish line";
+
+  PressNextFrame(engine::Key::R);
+  Step();
+  EXPECT_TRUE(Game().Finishing()) << "the finish goes on";
+  EXPECT_FALSE(Hud().StartScreenEnabled()) << "no new attempt under the dropping pile";
+  PressNextFrame(engine::Key::Escape);
+  Step();
+  PressNextFrame(engine::Key::R);
+  Step();
+  EXPECT_TRUE(Control().Paused()) << "R leaves a pause during the finish as it is";
+  PressNextFrame(engine::Key::Escape);
+  Step();
+
+  RunToWin();
+  EXPECT_FALSE(Game().Finishing());
+  EXPECT_FALSE(Hud().StartScreenEnabled()) << "one screen: the win, not the start under it";
+  EXPECT_EQ(Hud().Earned(), 36 + 3 * 2) << "x3: twelve of 24 clothes";
+  EXPECT_EQ(Progress().GemsCount(), storedGems);
+  EXPECT_EQ(Progress().LevelNumber(), 5);
+
+  PressNextFrame(engine::Key::R);
+  Step();
+  EXPECT_FALSE(Hud().WinScreenEnabled()) << "on the win screen R restarts, as its button";
+  EXPECT_TRUE(Hud().StartScreenEnabled());
+  EXPECT_FALSE(Game().Finishing());
+  EXPECT_EQ(Progress().LevelNumber(), 5);
 }
 
 }  // namespace
