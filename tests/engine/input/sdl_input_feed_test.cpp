@@ -239,6 +239,11 @@ struct PressCase {
   std::optional<Vec2> position;  // in the frame; none for a press on the bars
 };
 
+void PrintTo(const PressCase& c, std::ostream* out) {
+  *out << c.where << " (" << c.x << ", " << c.y << " of " << c.windowWidth << "x" << c.windowHeight
+       << ")";
+}
+
 class SdlInputFeedPressTest : public ::testing::TestWithParam<PressCase> {};
 
 TEST_P(SdlInputFeedPressTest, APressOnTheFrameIsInFrameCoordinatesAndOnTheBarsNone) {

@@ -18,7 +18,13 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
-namespace engine::test {
+namespace engine {
+
+void PrintTo(const ScreenFrame& frame, std::ostream* out) {
+  *out << "frame at " << frame.x << "," << frame.y << " of " << frame.width << "x" << frame.height;
+}
+
+namespace test {
 namespace {
 
 class PauseProbe final : public Component {
@@ -29,13 +35,17 @@ class PauseProbe final : public Component {
 
 class WindowTest : public ::testing::Test {
  protected:
+  explicit WindowTest(int width = 540, int height = 960) : _openWidth(width), _openHeight(height) {}
+
   void SetUp() override {
-    auto opened = Window::Open({"washer test", 540, 960, false});
+    auto opened = Window::Open({"washer test", _openWidth, _openHeight, false});
     ASSERT_TRUE(opened.ok()) << opened.error();
     window = std::move(opened.value());
     windowId = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
     // Wired as the game does it, except that the feed learns the window's size from the events.
     auto& feed = InputSystem::Of(world).SetFeed(std::make_unique<SdlInputFeed>());
+    feed.SetFrameAspect(window->Aspect());
+    sdlFeed = &feed;
     window->SetEventListener([&feed](const SDL_Event& event) { feed.Handle(event); });
     probe = &world.CreateNode("Probe").AddComponent<PauseProbe>();
     Frame();  // whatever the X server says on mapping the window
@@ -87,6 +97,11 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<Window> window;
   Uint32 windowId = 0;
   PauseProbe* probe = nullptr;
+  SdlInputFeed* sdlFeed = nullptr;
+
+ private:
+  int _openWidth;
+  int _openHeight;
 };
 
 TEST_F(WindowTest, OpensAPortraitDrawableWithAContext) {
@@ -241,5 +256,194 @@ TEST_F(WindowTest, LoopDrawsTheCameraViewAndTheOverlayIntoTheScreenshot) {
   std::filesystem::remove(path);
 }
 
+// A PNG read back: pixels by position, y from the top row.
+class Picture {
+ public:
+  explicit Picture(const std::filesystem::path& path)
+      : _pixels(stbi_load(path.string().c_str(), &_width, &_height, &_channels, 3)) {}
+  ~Picture() {
+    if (_pixels) stbi_image_free(_pixels);
+  }
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+  [[nodiscard]] bool Loaded() const { return _pixels != nullptr; }
+  [[nodiscard]] int Width() const { return _width; }
+  [[nodiscard]] int Height() const { return _height; }
+  [[nodiscard]] std::array<int, 3> At(int x, int y) const {
+    const stbi_uc* p =
+        _pixels +
+        (static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)) * 3;
+    return {p[0], p[1], p[2]};
+  }
+
+ private:
+  int _width = 0;
+  int _height = 0;
+  int _channels = 0;
+  stbi_uc* _pixels = nullptr;
+};
+
+std::array<int, 3> Bytes(const Color& color) {
+  return {ChannelToByte(color.r), ChannelToByte(color.g), ChannelToByte(color.b)};
+}
+
+// A window of another shape than the game's: the game keeps its portrait frame in the middle.
+class FramedWindowTest : public WindowTest, public ::testing::WithParamInterface<ScreenFrame> {
+ protected:
+  // The window's size is the parameter's frame plus the bars around it.
+  FramedWindowTest() : WindowTest(WindowWidth(), WindowHeight()) {}
+  static int WindowWidth() { return GetParam().width + 2 * GetParam().x; }
+  static int WindowHeight() { return GetParam().height + 2 * GetParam().y; }
+
+  // A camera clearing to a plain colour and two boxes anchored to the screen's bottom-left and
+  // top-right corners, drawn for a few frames; the frame's and the window's pictures.
+  void DrawCornerBoxes() {
+    Node& cameraNode = world.CreateNode("Camera");
+    cameraNode.SetLocalPosition({0, 0, -10});
+    cameraNode.AddComponent<Camera>().backgroundColor = kSky;
+    Node& canvas = world.CreateNode("Canvas");
+    canvas.AddComponent<Canvas>();
+    auto corner = [this, &canvas](const char* name, Vec2 anchor, const Color& color) {
+      Node& box = world.CreateNode(name, &canvas);
+      auto& rect = box.AddComponent<RectTransform>();
+      rect.SetAnchors(anchor, anchor);
+      rect.SetPivot(anchor);
+      rect.SetSizeDelta({40, 40});  // 15 to 20 pixels on these frames (scaled to their width)
+      box.AddComponent<Image>().SetColor(color);
+    };
+    corner("BottomLeft", {0, 0}, {1, 1, 0, 1});
+    corner("TopRight", {1, 1}, {1, 0, 1, 1});
+    LoopOptions loop;
+    loop.frames = 3;
+    loop.fixedStep = true;
+    loop.screenshot = framePath;
+    loop.windowScreenshot = windowPath;
+    auto ran = RunLoop(world, *window, loop);
+    ASSERT_TRUE(ran.ok()) << ran.error();
+  }
+  void TearDown() override {
+    std::filesystem::remove(framePath);
+    std::filesystem::remove(windowPath);
+  }
+
+  static constexpr Color kSky{0.2f, 0.4f, 0.6f, 1.0f};
+  std::filesystem::path framePath =
+      std::filesystem::temp_directory_path() / "washer_window_frame_test.png";
+  std::filesystem::path windowPath =
+      std::filesystem::temp_directory_path() / "washer_window_whole_test.png";
+};
+
+TEST_P(FramedWindowTest, TheGameIsDrawnInItsFrameAndTheRestIsBars) {
+  const ScreenFrame expected = GetParam();
+  ASSERT_EQ(window->DrawableWidth(), WindowWidth()) << "the display gave another size";
+  ASSERT_EQ(window->DrawableHeight(), WindowHeight());
+  EXPECT_EQ(window->Frame(), expected);
+  DrawCornerBoxes();
+  EXPECT_EQ(RenderSystem::Of(world).ViewportWidth(), expected.width) << "the game's screen";
+  EXPECT_EQ(RenderSystem::Of(world).ViewportHeight(), expected.height);
+
+  Picture whole(windowPath);
+  Picture frame(framePath);
+  ASSERT_TRUE(whole.Loaded() && frame.Loaded());
+  ASSERT_EQ(whole.Width(), WindowWidth());
+  ASSERT_EQ(whole.Height(), WindowHeight());
+  ASSERT_EQ(frame.Width(), expected.width) << "--screenshot pictures the frame";
+  ASSERT_EQ(frame.Height(), expected.height);
+
+  const std::array<int, 3> bars = Bytes(WindowSettings{}.barColor);
+  const int top = WindowHeight() - expected.y - expected.height;  // the frame's top row
+  int barPixels = 0;
+  int wrong = 0;
+  int differ = 0;
+  for (int y = 0; y < whole.Height(); ++y) {
+    for (int x = 0; x < whole.Width(); ++x) {
+      const bool inFrame = x >= expected.x && x < expected.x + expected.width && y >= top &&
+                           y < top + expected.height;
+      if (!inFrame) {
+        ++barPixels;
+        if (whole.At(x, y) != bars) ++wrong;
+      } else if (whole.At(x, y) != frame.At(x - expected.x, y - top)) {
+        ++differ;
+      }
+    }
+  }
+  EXPECT_EQ(barPixels > 0, expected.x > 0 || expected.y > 0);
+  EXPECT_EQ(wrong, 0) << "bar pixels not of the bars' colour";
+  EXPECT_EQ(differ, 0) << "the frame's picture is the window's middle";
+
+  // The UI is laid out on the frame: its corners are the frame's, not the window's.
+  const int w = expected.width;
+  const int h = expected.height;
+  EXPECT_EQ(frame.At(w / 2, h / 2), Bytes(kSky));
+  EXPECT_EQ(frame.At(5, h - 5), (std::array<int, 3>{255, 255, 0})) << "bottom-left box";
+  EXPECT_EQ(frame.At(10, h - 10), (std::array<int, 3>{255, 255, 0}));
+  EXPECT_EQ(frame.At(45, h - 5), Bytes(kSky));
+  EXPECT_EQ(frame.At(w - 5, 5), (std::array<int, 3>{255, 0, 255})) << "top-right box";
+  EXPECT_EQ(frame.At(w - 45, 5), Bytes(kSky));
+  EXPECT_EQ(frame.At(0, 0), Bytes(kSky)) << "the sky reaches the frame's corner";
+  EXPECT_EQ(frame.At(w - 1, h - 1), Bytes(kSky));
+}
+
+// {x, y, width, height} of the frame; the window is the frame with bars of x and y each side.
+INSTANTIATE_TEST_SUITE_P(Shapes, FramedWindowTest,
+                         ::testing::Values(ScreenFrame{437, 0, 405, 720},  // 1280x720
+                                           ScreenFrame{0, 120, 540, 960},  // 540x1200
+                                           ScreenFrame{0, 0, 540, 960}));  // no bars
+
+// A wide window: a click on the bars is not the game's; one in the frame is in its pixels.
+class WideWindowTest : public WindowTest {
+ protected:
+  WideWindowTest() : WindowTest(1280, 720) {}
+};
+
+TEST_F(WideWindowTest, AClickOnTheBarsIsNoTapAndOneInTheFrameIsInFramePixels) {
+  PushMouse(SDL_MOUSEBUTTONDOWN, 200, 360);
+  Frame();
+  EXPECT_FALSE(Input().PointerDown());
+  PushMouse(SDL_MOUSEBUTTONUP, 640, 360);
+  Frame();
+  EXPECT_FALSE(Input().PointerUp());
+  PushMouse(SDL_MOUSEBUTTONDOWN, 437, 719);
+  Frame();
+  EXPECT_TRUE(Input().PointerDown());
+  EXPECT_EQ(Input().PointerPosition(), Vec2(0, 1)) << "the frame's bottom-left pixel";
+  PushMouse(SDL_MOUSEBUTTONUP, 1100, 100);
+  Frame();
+  EXPECT_TRUE(Input().PointerUp()) << "released over the bars, still released";
+  EXPECT_EQ(Input().PointerPosition(), Vec2(405, 620));
+  PushFinger(SDL_FINGERDOWN, 3, 0.1f, 0.5f);
+  Frame();
+  EXPECT_FALSE(Input().PointerDown()) << "a finger on the bars";
+  PushFinger(SDL_FINGERDOWN, 4, 0.5f, 0.5f);
+  Frame();
+  EXPECT_TRUE(Input().PointerDown());
+  EXPECT_EQ(Input().PointerPosition(), Vec2(203, 360));
+}
+
+TEST_F(WideWindowTest, AResizedWindowIsFittedAgainAtOnce) {
+  SDL_Window* sdlWindow = SDL_GetWindowFromID(windowId);
+  ASSERT_NE(sdlWindow, nullptr);
+  SDL_SetWindowSize(sdlWindow, 540, 1200);
+  // The X server answers in its own time; the size is there once its event is.
+  for (int tries = 0; tries < 200 && sdlFeed->PixelsHeight() != 1200; ++tries) {
+    SDL_Delay(10);
+    Poll();
+  }
+  ASSERT_EQ(window->DrawableHeight(), 1200) << "the display kept the size";
+  LoopOptions loop;
+  loop.frames = 1;
+  loop.fixedStep = true;
+  ASSERT_TRUE(RunLoop(world, *window, loop).ok());
+  EXPECT_EQ(RenderSystem::Of(world).ViewportWidth(), 540) << "the next frame is fitted";
+  EXPECT_EQ(RenderSystem::Of(world).ViewportHeight(), 960);
+  EXPECT_EQ(sdlFeed->Frame(), (ScreenFrame{0, 120, 540, 960})) << "the pointer follows";
+  PushMouse(SDL_MOUSEBUTTONDOWN, 270, 100);  // the top bar
+  PushMouse(SDL_MOUSEBUTTONDOWN, 270, 600, 0);
+  Frame();
+  EXPECT_TRUE(Input().PointerDown());
+  EXPECT_EQ(Input().PointerPosition(), Vec2(270, 480));
+}
+
 }  // namespace
-}  // namespace engine::test
+}  // namespace test
+}  // namespace engine
