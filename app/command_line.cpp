@@ -6,7 +6,10 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "app/session_record.h"
 #include "engine/scene/component_registry.h"
@@ -63,6 +66,28 @@ std::optional<std::pair<int, int>> ReadWindowSize(const std::string& text) {
   auto height = side(all.substr(by + 1), kMinWindowHeight);
   if (!width || !height) return std::nullopt;
   return std::pair{*width, *height};
+}
+
+// Puts the window's size in the options; what is wrong with the window's options, if anything.
+std::optional<std::string> TakeWindowOptions(const std::string& windowSize, Options& options) {
+  if (auto size = ReadWindowSize(windowSize)) {
+    options.windowWidth = size->first;
+    options.windowHeight = size->second;
+  }
+  if ((!windowSize.empty() || options.fullscreen) && options.headless) {
+    return fmt::format("{}: sets the window; there is none --headless",
+                       options.fullscreen ? "--fullscreen" : "--window");
+  }
+  if (!windowSize.empty() && options.fullscreen) {
+    return "--fullscreen: takes the display's size; not with --window";
+  }
+  if (!options.screenshot.empty() && options.headless) {
+    return "--screenshot: a screenshot needs the window; it cannot be taken --headless";
+  }
+  if (!options.windowScreenshot.empty() && options.headless) {
+    return "--screenshot-window: a screenshot needs the window; it cannot be taken --headless";
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -154,24 +179,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   if (!options.taps.empty() && options.headless) {
     return refuse("--tap: scripted taps go to the window; headless play takes --replay");
   }
-  if (auto size = ReadWindowSize(windowSize)) {
-    options.windowWidth = size->first;
-    options.windowHeight = size->second;
-  }
-  if ((!windowSize.empty() || options.fullscreen) && options.headless) {
-    return refuse(fmt::format("{}: sets the window; there is none --headless",
-                              options.fullscreen ? "--fullscreen" : "--window"));
-  }
-  if (!windowSize.empty() && options.fullscreen) {
-    return refuse("--fullscreen: takes the display's size; not with --window");
-  }
-  if (!options.screenshot.empty() && options.headless) {
-    return refuse("--screenshot: a screenshot needs the window; it cannot be taken --headless");
-  }
-  if (!options.windowScreenshot.empty() && options.headless) {
-    return refuse(
-        "--screenshot-window: a screenshot needs the window; it cannot be taken --headless");
-  }
+  if (auto problem = TakeWindowOptions(windowSize, options)) return refuse(*problem);
   return {std::move(options), 0, {}};
 }
 

@@ -23,7 +23,9 @@ struct Shot {
   int windowHeight;
 };
 
-void PrintTo(const Shot& shot, std::ostream* out) { *out << shot.name; }
+void PrintTo(const Shot& shot, std::ostream* out) {
+  *out << shot.name;
+}
 
 class WindowFrameScreenshot : public ::testing::TestWithParam<Shot> {
  protected:
@@ -51,8 +53,7 @@ TEST_P(WindowFrameScreenshot, TheGameIsInsideTheFrameAndTheRestIsBars) {
   int offFrame = 0;
   for (int y = 0; y < whole.Height(); ++y) {
     for (int x = 0; x < whole.Width(); ++x) {
-      const bool inFrame =
-          x >= fit.x && x < fit.x + fit.width && y >= top && y < top + fit.height;
+      const bool inFrame = x >= fit.x && x < fit.x + fit.width && y >= top && y < top + fit.height;
       if (!inFrame && whole.At(x, y) != bars) ++offBars;
       if (inFrame && whole.At(x, y) != frame.At(x - fit.x, y - top)) ++offFrame;
     }
