@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -33,11 +35,12 @@ constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 1000;
 // SQLite's smallest page: a database file that has been written is never shorter.
 constexpr uintmax_t kSmallestDatabase = 512;
-// WAL frames (pages) after which a commit wakes the checkpointer; SQLite's own default.
+// Each time the WAL has grown by this many frames (pages) a commit wakes the checkpointer;
+// SQLite's own default.
 constexpr int kCheckpointFrames = 1000;
-// The WAL only starts over once a checkpoint has copied all of it before a write begins. Under
-// writes that never pause for as long as a checkpoint takes, the thread never gets there, so
-// past this many frames (about 40 MB) the game's thread checkpoints once itself.
+// Under writes that never pause for as long as a checkpoint takes, the WAL never gets fully
+// copied with no write after it, so it could not start over; past this many frames (about
+// 40 MB) the next write waits while the store's thread starts it over.
 // (The WAL file then keeps that size until the store closes: cutting it back when it starts
 // over, journal_size_limit, made that write take tens of milliseconds.)
 constexpr int kMostWalFrames = 10 * kCheckpointFrames;
@@ -278,15 +281,26 @@ struct SqlitePrefsStatements {
   Statement rollback;
 };
 
-// Runs passive checkpoints on a connection and a thread of its own whenever the game's
-// connection says the WAL has grown. Passive: it copies what it can without waiting for a
-// lock, so it never holds up a write, and a write never waits for it.
+// Copies the WAL back into the file (passive checkpoints) on connections and a thread of its
+// own, and starts the WAL over there too, so the game's thread never waits for the disk.
+//
+// Starting the WAL over needs a sync of its new header (SQLite makes it on the first write
+// after a checkpoint has copied everything, against a power cut replaying old frames), and
+// whichever connection makes that write syncs under the write lock. So the thread makes that
+// write itself: while it checkpoints, a read transaction on a third connection keeps the game's
+// writes from starting the WAL over (they append instead), and once everything is copied it
+// takes the store's write lock, ends that read and writes the database's own version number
+// again, which restarts the WAL. It does that only when no write came since the checkpoint
+// began, so the game waits for it only if it writes during that one sync; while the game keeps
+// writing, the thread waits for a pause. Writes that never pause still need the WAL to start
+// over now and then: past kMostWalFrames the next write waits while the thread does it.
 class SqlitePrefsCheckpointer {
  public:
-  // Takes `db`, which only its thread uses from now on; throws std::system_error when no
-  // thread can be started (the caller then still owns and closes `db`).
-  explicit SqlitePrefsCheckpointer(sqlite3* db) : _db(db), _thread([this] { Run(); }) {}
-  // Stops the thread, then closes its connection: before the game's connection closes.
+  // Takes `db` and `pin`, which only its thread uses from now on; throws std::system_error when
+  // no thread can be started (the caller then still owns and closes both).
+  SqlitePrefsCheckpointer(sqlite3* db, sqlite3* pin)
+      : _db(db), _pin(pin), _thread([this] { Run(); }) {}
+  // Stops the thread, then closes its connections: before the game's connection closes.
   ~SqlitePrefsCheckpointer() {
     {
       std::lock_guard lock(_mutex);
@@ -294,11 +308,66 @@ class SqlitePrefsCheckpointer {
     }
     _wake.notify_one();
     _thread.join();
+    _pinRead.reset();
+    _restartWrite.reset();
+    sqlite3_close_v2(_pin);
     sqlite3_close_v2(_db);
   }
   SqlitePrefsCheckpointer(const SqlitePrefsCheckpointer&) = delete;
   SqlitePrefsCheckpointer& operator=(const SqlitePrefsCheckpointer&) = delete;
 
+  // Prepares what the thread runs; false when it cannot (the caller then does without).
+  [[nodiscard]] static bool Prepare(sqlite3* db, sqlite3* pin, Statement& restartWrite,
+                                    Statement& pinRead) {
+    const std::string rewrite = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, rewrite.c_str(), -1, &raw, nullptr) != SQLITE_OK) return false;
+    restartWrite.reset(raw);
+    if (sqlite3_prepare_v2(pin, "SELECT count(*) FROM prefs", -1, &raw, nullptr) != SQLITE_OK) {
+      return false;
+    }
+    pinRead.reset(raw);
+    return true;
+  }
+  void Adopt(Statement restartWrite, Statement pinRead) {
+    _restartWrite = std::move(restartWrite);
+    _pinRead = std::move(pinRead);
+  }
+
+  // Held by every write of the game's connection; the thread holds it to start the WAL over.
+  [[nodiscard]] std::unique_lock<std::mutex> LockForWrite() {
+    if (_mustWait.load(std::memory_order_acquire)) {
+      std::unique_lock lock(_mutex);
+      _restarted.wait(lock, [this] { return !_mustWait.load(std::memory_order_acquire); });
+    }
+    return std::unique_lock(_writeLock);
+  }
+
+  // After every commit of the game's connection, on the game's thread, its write lock held:
+  // only a wake-up.
+  void Committed(int frames) {
+    _commits.fetch_add(1, std::memory_order_acq_rel);
+    if (frames < _lastFrames) {  // the WAL started over
+      _nextRequest = kCheckpointFrames;
+      _forceAt = kMostWalFrames;
+    }
+    _lastFrames = frames;
+    if (frames >= _forceAt) {
+      // Tried again 1000 frames later if it cannot be done (another reader keeps old frames).
+      _forceAt = frames + kCheckpointFrames;
+      _mustWait.store(true, std::memory_order_release);
+      Request();
+    } else if (frames >= _nextRequest) {
+      _nextRequest = frames + kCheckpointFrames;
+      Request();
+    }
+  }
+
+  // The write that lays the WAL's first header, made before the game's first write so that
+  // write does not sync it.
+  void StartWal() { RestartWrite(); }
+
+ private:
   void Request() {
     {
       std::lock_guard lock(_mutex);
@@ -307,24 +376,90 @@ class SqlitePrefsCheckpointer {
     _wake.notify_one();
   }
 
- private:
   void Run() {
     std::unique_lock lock(_mutex);
+    bool waitingForPause = false;  // everything is copied but the WAL has not started over
     while (true) {
-      _wake.wait(lock, [this] { return _requested || _stopping; });
+      if (waitingForPause && !_requested && !_stopping) {
+        const uint64_t before = _commits.load(std::memory_order_acquire);
+        _wake.wait_for(lock, kPause, [this] { return _requested || _stopping; });
+        const bool stillWriting = _commits.load(std::memory_order_acquire) != before;
+        if (!_requested && !_stopping && stillWriting) continue;
+      } else {
+        _wake.wait(lock, [this] { return _requested || _stopping; });
+      }
       if (_stopping) return;
       _requested = false;
+      const bool forced = _mustWait.load(std::memory_order_acquire);
       lock.unlock();
-      // A failure (disk full, I/O error) only lets the WAL grow until the next request
-      // retries; the writes themselves are in the WAL and report their own failures.
-      sqlite3_wal_checkpoint_v2(_db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      waitingForPause = !(forced ? RestartWhileTheGameWaits() : CheckpointAndRestart());
       lock.lock();
+      if (forced) {
+        _mustWait.store(false, std::memory_order_release);
+        _restarted.notify_all();
+      }
     }
   }
 
+  // One passive checkpoint, then the restart when it copied everything and no write came.
+  // False when the WAL holds frames it still has to start over from.
+  bool CheckpointAndRestart() {
+    const uint64_t before = _commits.load(std::memory_order_acquire);
+    // The game's writes cannot start the WAL over while this read is open (they append).
+    const bool pinned = sqlite3_step(_pinRead.get()) == SQLITE_ROW;
+    int logFrames = 0;
+    int copiedFrames = 0;
+    // A failure (disk full, I/O error) only lets the WAL grow until the next try; the writes
+    // themselves are in the WAL and report their own failures.
+    const int rc = sqlite3_wal_checkpoint_v2(_db, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+                                             &copiedFrames);
+    bool restarted = false;
+    {
+      std::lock_guard write(_writeLock);
+      sqlite3_reset(_pinRead.get());
+      const bool copiedAll = rc == SQLITE_OK && logFrames > 0 && copiedFrames == logFrames;
+      if (pinned && copiedAll && _commits.load(std::memory_order_acquire) == before) {
+        restarted = RestartWrite();
+      }
+    }
+    return restarted || (rc == SQLITE_OK && logFrames == 0);
+  }
+
+  // The WAL has grown past its bound under writes that never pause: the game's next write waits.
+  bool RestartWhileTheGameWaits() {
+    std::lock_guard write(_writeLock);
+    int logFrames = 0;
+    int copiedFrames = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(_db, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+                                             &copiedFrames);
+    if (rc != SQLITE_OK || copiedFrames != logFrames) return false;
+    return RestartWrite();
+  }
+
+  // Rewrites a value the file already holds: the first write after a full checkpoint, which
+  // starts the WAL over and syncs its new header here.
+  bool RestartWrite() {
+    const int rc = sqlite3_step(_restartWrite.get());
+    sqlite3_reset(_restartWrite.get());
+    return rc == SQLITE_DONE;
+  }
+
+  static constexpr std::chrono::milliseconds kPause{50};
+
   sqlite3* _db;
+  sqlite3* _pin;
+  Statement _restartWrite;
+  Statement _pinRead;
+  std::mutex _writeLock;
+  std::atomic<uint64_t> _commits{0};
+  std::atomic<bool> _mustWait{false};
+  // The game's thread only (under _writeLock).
+  int _lastFrames = 0;
+  int _nextRequest = kCheckpointFrames;
+  int _forceAt = kMostWalFrames;
   std::mutex _mutex;
-  std::condition_variable _wake;
+  std::condition_variable _wake;       // the thread: work to do
+  std::condition_variable _restarted;  // the game's thread: a forced restart is over
   bool _requested = false;
   bool _stopping = false;
   std::thread _thread;  // last: starts once everything it reads is set up
@@ -523,14 +658,9 @@ std::string MoveAside(const fs::path& path, const fs::path& aside) {
   return {};
 }
 
-// Runs after every commit of the game's connection, on the game's thread: only a wake-up.
-int OnCommit(void* checkpointer, sqlite3* db, const char* /*name*/, int frames) {
-  if (frames >= kMostWalFrames) {
-    // Busy at once (and tried again at the next commit) while the thread is checkpointing.
-    sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-  } else if (frames >= kCheckpointFrames) {
-    static_cast<SqlitePrefsCheckpointer*>(checkpointer)->Request();
-  }
+// Runs after every commit of the game's connection, on the game's thread.
+int OnCommit(void* checkpointer, sqlite3* /*db*/, const char* /*name*/, int frames) {
+  static_cast<SqlitePrefsCheckpointer*>(checkpointer)->Committed(frames);
   return SQLITE_OK;
 }
 
@@ -629,15 +759,25 @@ SqlitePrefsStore::SqlitePrefsStore(fs::path path, sqlite3* db,
     : _path(std::move(path)), _db(db), _statements(std::move(statements)) {}
 
 void SqlitePrefsStore::StartCheckpointer() {
-  sqlite3* db = nullptr;
   // A connection only checkpoints once it has read the file and found it in WAL mode.
-  const bool ready =
-      sqlite3_open_v2(_path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-      sqlite3_exec(db, "PRAGMA synchronous = NORMAL; SELECT count(*) FROM sqlite_schema", nullptr,
-                   nullptr, nullptr) == SQLITE_OK;
+  auto open = [this](sqlite3*& db) {
+    return sqlite3_open_v2(_path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+           sqlite3_exec(db, "PRAGMA synchronous = NORMAL; SELECT count(*) FROM sqlite_schema",
+                        nullptr, nullptr, nullptr) == SQLITE_OK;
+  };
+  sqlite3* db = nullptr;
+  sqlite3* pin = nullptr;
+  Statement restartWrite;
+  Statement pinRead;
+  bool ready =
+      open(db) && open(pin) && SqlitePrefsCheckpointer::Prepare(db, pin, restartWrite, pinRead);
   if (ready) {
+    // Its own checkpoints are the thread's to make; it never waits for a lock.
+    sqlite3_wal_autocheckpoint(db, 0);
+    sqlite3_wal_autocheckpoint(pin, 0);
     try {
-      _checkpointer = std::make_unique<SqlitePrefsCheckpointer>(db);
+      _checkpointer = std::make_unique<SqlitePrefsCheckpointer>(db, pin);
+      _checkpointer->Adopt(std::move(restartWrite), std::move(pinRead));
     } catch (const std::system_error&) {
       _checkpointer.reset();
     }
@@ -646,12 +786,21 @@ void SqlitePrefsStore::StartCheckpointer() {
     // SQLite's own checkpoints on the game's thread: occasional slow writes, nothing lost.
     Log::Warning("prefs: cannot start the checkpoint thread for " + _path.string() +
                  "; some writes will wait for the disk");
+    restartWrite.reset();
+    pinRead.reset();
+    sqlite3_close_v2(pin);
     sqlite3_close_v2(db);
     return;
   }
   // Replaces SQLite's automatic checkpoint, which is itself a commit hook.
   sqlite3_wal_autocheckpoint(_db, 0);
   sqlite3_wal_hook(_db, &OnCommit, _checkpointer.get());
+  auto guard = _checkpointer->LockForWrite();
+  _checkpointer->StartWal();
+}
+
+std::unique_lock<std::mutex> SqlitePrefsStore::LockForWrite() {
+  return _checkpointer ? _checkpointer->LockForWrite() : std::unique_lock<std::mutex>();
 }
 
 SqlitePrefsStore::~SqlitePrefsStore() {
@@ -673,6 +822,7 @@ void SqlitePrefsStore::ReportFailure(std::string_view what, std::string_view key
 
 void SqlitePrefsStore::RunWrite(sqlite3_stmt* statement, std::string_view what,
                                 std::string_view key) {
+  auto guard = LockForWrite();
   ResetOnExit reset(statement);
   if (BindText(statement, 1, key) != SQLITE_OK || sqlite3_step(statement) != SQLITE_DONE) {
     ReportFailure(what, key, _writeFailing);
@@ -722,6 +872,7 @@ void SqlitePrefsStore::SetString(std::string_view key, std::string_view value) {
 
 void SqlitePrefsStore::WriteBatch(std::span<const PrefsWrite> writes) {
   if (writes.empty()) return;
+  auto guard = LockForWrite();
   auto step = [](sqlite3_stmt* statement) {
     ResetOnExit reset(statement);
     return sqlite3_step(statement) == SQLITE_DONE;
@@ -746,6 +897,7 @@ void SqlitePrefsStore::DeleteKey(std::string_view key) {
 }
 
 void SqlitePrefsStore::DeleteAll() {
+  auto guard = LockForWrite();
   sqlite3_stmt* statement = _statements->removeAll.get();
   ResetOnExit reset(statement);
   if (sqlite3_step(statement) != SQLITE_DONE) {

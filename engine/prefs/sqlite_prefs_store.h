@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
 #include "engine/prefs/prefs_store.h"
 
@@ -36,10 +37,11 @@ using PrefsWritableCheck = bool (*)(const std::filesystem::path& path);
 // the process never loses a finished write nor leaves a half-written one. (NORMAL, not FULL:
 // a power cut may forget the last few writes but never corrupts the file, and it keeps a
 // write well under a millisecond, which matters because volume sliders write every frame.)
-// A commit only appends to the WAL: copying the WAL back into the file (the checkpoint, which
-// waits for the disk) is done by a second connection on a thread of the store's own, so no
-// write on the game's thread waits for it; only writes that never pause for as long as a
-// checkpoint takes make the game's thread checkpoint once per 10,000 of them, to bound the WAL.
+// A commit only appends to the WAL: copying the WAL back into the file (the checkpoint) and
+// starting the WAL over (which syncs its new header) are done on connections and a thread of
+// the store's own, in the game's pauses, so no write on the game's thread syncs. Writes that
+// never pause for a checkpoint's time make one write in 10,000 wait while the thread starts
+// the WAL over, to bound it.
 // A write or read that fails at run time (disk full, file removed) logs one error line
 // and the store carries on; a read then gives its default.
 class SqlitePrefsStore final : public PrefsStore {
@@ -83,6 +85,8 @@ class SqlitePrefsStore final : public PrefsStore {
                    std::unique_ptr<SqlitePrefsStatements> statements);
   // Hands checkpoints to a thread of their own when one can be started.
   void StartCheckpointer();
+  // Held around each write while the checkpoint thread runs (it starts the WAL over under it).
+  [[nodiscard]] std::unique_lock<std::mutex> LockForWrite();
 
   // The prepared statement for `write`, its value bound (the key is bound when it runs).
   [[nodiscard]] sqlite3_stmt* Prepared(const PrefsWrite& write);

@@ -1,6 +1,6 @@
-// Writes on the game's thread never run a checkpoint: copying the WAL back into the file (which
-// syncs both) happens on the store's own thread, and every write is still in the file when its
-// call returns.
+// Writes on the game's thread never wait for the disk: copying the WAL back into the file (which
+// syncs both) and starting the WAL over (which syncs its new header) happen on the store's own
+// thread, and every write is still in the file when its call returns.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -149,6 +151,15 @@ class SqlitePrefsCheckpointTest : public ::testing::Test {
  protected:
   fs::path PrefsPath() const { return _folder / "prefs.sqlite3"; }
 
+  // The WAL header's checkpoint sequence number: it changes each time the WAL starts over.
+  uint32_t WalGeneration() const {
+    std::ifstream wal(_folder / "prefs.sqlite3-wal", std::ios::binary);
+    unsigned char header[16] = {};
+    if (!wal.read(reinterpret_cast<char*>(header), sizeof header)) return 0;
+    return (uint32_t{header[12]} << 24) | (uint32_t{header[13]} << 16) |
+           (uint32_t{header[14]} << 8) | uint32_t{header[15]};
+  }
+
   test::TempFolder _folder;
   LogCapture _log;
 };
@@ -182,9 +193,7 @@ TEST_F(SqlitePrefsCheckpointTest, WritesOnTheGameThreadNeverCheckpoint) {
   SyncCountingVfs::Unwatch();
 
   EXPECT_EQ(vfs.WatchedFileSyncs(), 0) << "a write on the game's thread ran a checkpoint";
-  // The one sync SQLite keeps in a write: the WAL's new header, on the first commit after the
-  // WAL starts over (against a power cut replaying old frames).
-  EXPECT_LE(vfs.WatchedOtherSyncs(), kWrites / kFramesBeforeCheckpoint);
+  EXPECT_EQ(vfs.WatchedOtherSyncs(), 0) << "a write on the game's thread synced the WAL";
   EXPECT_TRUE(EventuallyTrue([&] { return vfs.UnwatchedSyncs() > syncsWhileOpening; }))
       << "the store's thread never copied the WAL back";
   // Each write was in the file when it returned: another connection sees the last ones.
@@ -194,19 +203,61 @@ TEST_F(SqlitePrefsCheckpointTest, WritesOnTheGameThreadNeverCheckpoint) {
   EXPECT_EQ(_log.Count(LogLevel::Warning), 0u);
 }
 
-// Writes that never pause long enough for the thread to catch up still leave the WAL bounded.
+// When the game pauses after its writes, the store's thread starts the WAL over, so the sync of
+// the WAL's new header (SQLite makes it on the first write after a full checkpoint) is never
+// made by one of the game's writes.
+TEST_F(SqlitePrefsCheckpointTest, TheWalStartsOverOnTheStoresThread) {
+  SyncCountingVfs vfs;
+  PrefsOpenResult result = SqlitePrefsStore::Open(PrefsPath());
+  ASSERT_EQ(result.outcome, PrefsOpenOutcome::Opened) << result.error;
+  int restarts = 0;
+  int32_t written = 0;
+  for (int round = 0; round < 4; ++round) {
+    const uint32_t generation = WalGeneration();
+    SyncCountingVfs::Watch();
+    for (int i = 0; i < kFramesBeforeCheckpoint + 100; ++i)
+      result.store->SetInt("Counter", ++written);
+    SyncCountingVfs::Unwatch();
+    // The game pauses (a menu, the next level loading). Bounded so that a store that leaves
+    // the restart to the next write fails below rather than hanging here.
+    for (int wait = 0; wait < 1000 && WalGeneration() == generation; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    restarts += WalGeneration() != generation ? 1 : 0;
+  }
+  SyncCountingVfs::Watch();
+  result.store->SetInt("Counter", ++written);
+  SyncCountingVfs::Unwatch();
+  EXPECT_EQ(restarts, 4) << "the WAL did not start over during the pauses";
+  EXPECT_EQ(vfs.WatchedOtherSyncs(), 0) << "a write on the game's thread synced the WAL";
+  EXPECT_EQ(vfs.WatchedFileSyncs(), 0) << "a write on the game's thread ran a checkpoint";
+  EXPECT_LT(fs::file_size(_folder / "prefs.sqlite3-wal"),
+            2 * static_cast<uintmax_t>(kFramesBeforeCheckpoint) * (4096 + 24));
+  PrefsOpenResult reader = SqlitePrefsStore::Open(PrefsPath());
+  EXPECT_EQ(reader.store->GetInt("Counter"), written);
+  EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
+}
+
+// Writes that never pause long enough for the thread to catch up still leave the WAL bounded;
+// the write that finds it at its bound waits while the store's thread starts it over, and the
+// game's thread still never syncs.
 TEST_F(SqlitePrefsCheckpointTest, TheWalStaysBoundedUnderWritesThatNeverPause) {
   constexpr uintmax_t kFrameBytes = 4096 + 24;
   constexpr uintmax_t kBound = 2 * 10 * kFramesBeforeCheckpoint * kFrameBytes;
+  SyncCountingVfs vfs;
   PrefsOpenResult result = SqlitePrefsStore::Open(PrefsPath());
   ASSERT_EQ(result.outcome, PrefsOpenOutcome::Opened) << result.error;
   const fs::path wal = _folder / "prefs.sqlite3-wal";
   uintmax_t largest = 0;
+  SyncCountingVfs::Watch();
   for (int i = 0; i < 30000; ++i) {
     result.store->SetInt("GemsCount", i);
     if (i % 1000 == 999) largest = std::max(largest, fs::file_size(wal));
   }
+  SyncCountingVfs::Unwatch();
   EXPECT_LT(largest, kBound);
+  EXPECT_EQ(vfs.WatchedFileSyncs() + vfs.WatchedOtherSyncs(), 0)
+      << "a write on the game's thread synced the file or the WAL";
   EXPECT_EQ(result.store->GetInt("GemsCount"), 29999);
   EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
 }
