@@ -36,12 +36,24 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowSettings& settings) {
   window->_aspect = settings.aspect;
   window->_barColor = settings.barColor;
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  int width = settings.width;
+  int height = settings.height;
+  if (settings.fullscreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Made at the display's size from the start: without a window manager to carry out the
+    // full-screen request, the window would keep the portrait size while SDL reports the
+    // display's.
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+      width = desktop.w;
+      height = desktop.h;
+    }
+  }
   auto create = [&](int samples) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
     return SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            settings.width, settings.height, flags);
+                            width, height, flags);
   };
   // Smooth edges where the GL offers them; a display without multisampled
   // visuals gets a plain window.

@@ -71,7 +71,8 @@ TEST_P(WindowFrameScreenshot, TheGameIsInsideTheFrameAndTheRestIsBars) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowFrameScreenshot,
-                         ::testing::Values(Shot{"wide", 1280, 720}, Shot{"tall", 540, 1200}));
+                         ::testing::Values(Shot{"wide", 1280, 720}, Shot{"tall", 540, 1200},
+                                           Shot{"fullscreen", 1920, 1080}));
 
 }  // namespace
 }  // namespace engine::test

@@ -430,12 +430,33 @@ TEST_F(WideWindowTest, AResizedWindowIsFittedAgainAtOnce) {
     Poll();
   }
   ASSERT_EQ(window->DrawableHeight(), 1200) << "the display kept the size";
+  Node& cameraNode = world.CreateNode("Camera");
+  cameraNode.SetLocalPosition({0, 0, -10});
+  const Color sky{0.2f, 0.4f, 0.6f, 1.0f};
+  cameraNode.AddComponent<Camera>().backgroundColor = sky;
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / "washer_window_resized_test.png";
+  // Mesa's software GL takes the window's new size for its buffer at a buffer swap, so the
+  // first frame after a resize is still drawn at the old size; the one after is the new one.
   LoopOptions loop;
-  loop.frames = 1;
+  loop.frames = 2;
   loop.fixedStep = true;
+  loop.windowScreenshot = path;
   ASSERT_TRUE(RunLoop(world, *window, loop).ok());
   EXPECT_EQ(RenderSystem::Of(world).ViewportWidth(), 540) << "the next frame is fitted";
   EXPECT_EQ(RenderSystem::Of(world).ViewportHeight(), 960);
+  {
+    Picture whole(path);
+    ASSERT_TRUE(whole.Loaded());
+    EXPECT_EQ(whole.Width(), 540);
+    EXPECT_EQ(whole.Height(), 1200);
+    const std::array<int, 3> bars = Bytes(WindowSettings{}.barColor);
+    EXPECT_EQ(whole.At(270, 60), bars) << "the top bar";
+    EXPECT_EQ(whole.At(539, 1199), bars) << "the bottom bar";
+    EXPECT_EQ(whole.At(270, 600), Bytes(sky));
+    EXPECT_EQ(whole.At(0, 120), Bytes(sky)) << "the frame's top-left pixel";
+  }
+  std::filesystem::remove(path);
   EXPECT_EQ(sdlFeed->Frame(), (ScreenFrame{0, 120, 540, 960})) << "the pointer follows";
   PushMouse(SDL_MOUSEBUTTONDOWN, 270, 100);  // the top bar
   PushMouse(SDL_MOUSEBUTTONDOWN, 270, 600, 0);
