@@ -127,6 +127,7 @@ void Node::SetParent(Node* parent, bool keepWorldPose) {
     _parent = nullptr;
     _world->_roots.push_back(std::move(self));
   }
+  TransformChanged();
   if (keepWorldPose) {
     SetPosition(position);
     SetRotation(rotation);
@@ -134,6 +135,7 @@ void Node::SetParent(Node* parent, bool keepWorldPose) {
     for (int axis = 0; axis < 3; ++axis) {
       _localScale[axis] = parentScale[axis] != 0.0f ? scale[axis] / parentScale[axis] : scale[axis];
     }
+    TransformChanged();
   }
   PropagateActivation();
 }
@@ -144,6 +146,7 @@ Node& Node::AddChild(std::unique_ptr<Node> child) {
   if (_world && _inWorld) return _world->Adopt(std::move(child), this);
   Node& added = *child;
   added._parent = this;
+  added.TransformChanged();
   added.SetWorldRecursive(_world, false);
   _children.push_back(std::move(child));
   return added;
@@ -157,6 +160,7 @@ std::unique_ptr<Node> Node::TakeChild(size_t index) {
   std::unique_ptr<Node> child = std::move(_children[index]);
   _children.erase(_children.begin() + static_cast<std::ptrdiff_t>(index));
   child->_parent = nullptr;
+  child->TransformChanged();
   return child;
 }
 
@@ -177,6 +181,7 @@ std::unique_ptr<Node> Node::DetachFromParent() {
     }
   }
   _parent = nullptr;
+  TransformChanged();
   return self;
 }
 
@@ -244,20 +249,28 @@ Mat4 Node::LocalMatrix() const {
   return glm::scale(matrix, _localScale);
 }
 
-Mat4 Node::LocalToWorld() const {
-  return _parent ? _parent->LocalToWorld() * LocalMatrix() : LocalMatrix();
+const Mat4& Node::WorldMatrix() const {
+  if (_worldStale) {
+    _localToWorld = _parent ? _parent->WorldMatrix() * LocalMatrix() : LocalMatrix();
+    _worldStale = false;
+  }
+  return _localToWorld;
 }
 
-Mat4 Node::WorldToLocal() const {
-  return glm::inverse(LocalToWorld());
+const Mat4& Node::InverseWorldMatrix() const {
+  if (_inverseStale) {
+    _worldToLocal = glm::inverse(WorldMatrix());
+    _inverseStale = false;
+  }
+  return _worldToLocal;
 }
 
 Vec3 Node::TransformPoint(const Vec3& local) const {
-  return Vec3(LocalToWorld() * Vec4(local, 1.0f));
+  return Vec3(WorldMatrix() * Vec4(local, 1.0f));
 }
 
 Vec3 Node::InverseTransformPoint(const Vec3& world) const {
-  return Vec3(WorldToLocal() * Vec4(world, 1.0f));
+  return Vec3(InverseWorldMatrix() * Vec4(world, 1.0f));
 }
 
 Vec3 Node::Position() const {
@@ -266,6 +279,7 @@ Vec3 Node::Position() const {
 
 void Node::SetPosition(const Vec3& position) {
   _localPosition = _parent ? _parent->InverseTransformPoint(position) : position;
+  TransformChanged();
 }
 
 Quat Node::Rotation() const {
@@ -275,6 +289,7 @@ Quat Node::Rotation() const {
 void Node::SetRotation(const Quat& rotation) {
   _localRotation =
       glm::normalize(_parent ? glm::inverse(_parent->Rotation()) * rotation : rotation);
+  TransformChanged();
 }
 
 Vec3 Node::LossyScale() const {

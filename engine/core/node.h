@@ -75,13 +75,25 @@ class Node final : public Object {
 
   // Local transform.
   [[nodiscard]] const Vec3& LocalPosition() const { return _localPosition; }
-  void SetLocalPosition(const Vec3& position) { _localPosition = position; }
+  void SetLocalPosition(const Vec3& position) {
+    _localPosition = position;
+    TransformChanged();
+  }
   [[nodiscard]] const Quat& LocalRotation() const { return _localRotation; }
-  void SetLocalRotation(const Quat& rotation) { _localRotation = glm::normalize(rotation); }
+  void SetLocalRotation(const Quat& rotation) {
+    _localRotation = glm::normalize(rotation);
+    TransformChanged();
+  }
   [[nodiscard]] const Vec3& LocalScale() const { return _localScale; }
-  void SetLocalScale(const Vec3& scale) { _localScale = scale; }
+  void SetLocalScale(const Vec3& scale) {
+    _localScale = scale;
+    TransformChanged();
+  }
   [[nodiscard]] Vec3 LocalEulerAngles() const { return EulerFromQuat(_localRotation); }
-  void SetLocalEulerAngles(const Vec3& degrees) { _localRotation = QuatFromEuler(degrees); }
+  void SetLocalEulerAngles(const Vec3& degrees) {
+    _localRotation = QuatFromEuler(degrees);
+    TransformChanged();
+  }
 
   // World transform.
   [[nodiscard]] Vec3 Position() const;
@@ -92,8 +104,9 @@ class Node final : public Object {
   void SetEulerAngles(const Vec3& degrees) { SetRotation(QuatFromEuler(degrees)); }
   // Product of the scales up the chain (exact without rotated non-uniform scales).
   [[nodiscard]] Vec3 LossyScale() const;
-  [[nodiscard]] Mat4 LocalToWorld() const;
-  [[nodiscard]] Mat4 WorldToLocal() const;
+  // Kept from the last call until this node's or an ancestor's transform or parent changes.
+  [[nodiscard]] Mat4 LocalToWorld() const { return WorldMatrix(); }
+  [[nodiscard]] Mat4 WorldToLocal() const { return InverseWorldMatrix(); }
   [[nodiscard]] Vec3 TransformPoint(const Vec3& local) const;
   [[nodiscard]] Vec3 InverseTransformPoint(const Vec3& world) const;
   [[nodiscard]] Vec3 TransformDirection(const Vec3& local) const { return Rotation() * local; }
@@ -183,6 +196,16 @@ class Node final : public Object {
   void SetWorldRecursive(World* world, bool inWorld);
   std::unique_ptr<Node> DetachFromParent();
   Mat4 LocalMatrix() const;
+  const Mat4& WorldMatrix() const;
+  const Mat4& InverseWorldMatrix() const;
+  // Forgets the kept world matrices of this node and everything below it. A node whose
+  // matrix is not kept has no kept matrix below it either, so the walk stops there.
+  void TransformChanged() {
+    if (_worldStale) return;
+    _worldStale = true;
+    _inverseStale = true;
+    for (auto& child : _children) child->TransformChanged();
+  }
 
   std::string _name;
   std::string _tag = "Untagged";
@@ -193,6 +216,11 @@ class Node final : public Object {
   Vec3 _localPosition{0.0f};
   Quat _localRotation = kIdentity;
   Vec3 _localScale{1.0f};
+  // The world matrix and its inverse as last computed (scene reads are on the frame's thread).
+  mutable Mat4 _localToWorld{1.0f};
+  mutable Mat4 _worldToLocal{1.0f};
+  mutable bool _worldStale = true;
+  mutable bool _inverseStale = true;
   int _layer = 0;
   bool _activeSelf = true;
   bool _activeInHierarchy = false;

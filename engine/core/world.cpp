@@ -187,6 +187,7 @@ Node& World::Adopt(std::unique_ptr<Node> node, Node* parent) {
   adopted.SetWorldRecursive(this, true);
   if (parent) {
     adopted._parent = parent;
+    adopted.TransformChanged();
     parent->_children.push_back(std::move(node));
   } else {
     _roots.push_back(std::move(node));

@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -354,6 +357,114 @@ TEST(TransformTest, InverseTransformPointUndoesTransformPoint) {
   node.Translate({1, 0, 0});
   ExpectNear(node.LocalPosition(),
              Vec3(0.5f, 1, -4) + glm::inverse(parent.Rotation()) * Vec3(0.5f, 0, 0));
+}
+
+// The world matrices are kept between reads: after every kind of change they must be exactly
+// what the chain of local matrices gives now, for the moved node and everything below it.
+Mat4 ChainMatrix(const Node& node) {
+  Mat4 local =
+      glm::translate(Mat4(1.0f), node.LocalPosition()) * glm::mat4_cast(node.LocalRotation());
+  local = glm::scale(local, node.LocalScale());
+  return node.Parent() ? ChainMatrix(*node.Parent()) * local : local;
+}
+
+struct KeptMatrixCase {
+  const char* name;
+  void (*change)(Node& top, Node& middle, Node& leaf, Node& other);
+};
+
+void PrintTo(const KeptMatrixCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class KeptMatrixTest : public ::testing::TestWithParam<KeptMatrixCase> {};
+
+TEST_P(KeptMatrixTest, AChangeUpTheChainIsSeenBelow) {
+  World world;
+  Node& top = world.CreateNode("top");
+  Node& middle = world.CreateNode("middle", &top);
+  Node& leaf = world.CreateNode("leaf", &middle);
+  Node& other = world.CreateNode("other");
+  top.SetPosition({1, 2, 3});
+  middle.SetLocalEulerAngles({10, 20, 30});
+  leaf.SetLocalPosition({0.5f, -1, 2});
+  other.SetLocalPosition({-4, 0, 1});
+  other.SetLocalScale({2, 3, 1});
+  for (Node* node : {&top, &middle, &leaf, &other}) {
+    (void)node->LocalToWorld();  // kept from here on
+    (void)node->WorldToLocal();
+  }
+
+  GetParam().change(top, middle, leaf, other);
+
+  for (Node* node : {&top, &middle, &leaf, &other}) {
+    SCOPED_TRACE(node->Name());
+    const Mat4 expected = ChainMatrix(*node);
+    EXPECT_EQ(node->LocalToWorld(), expected);
+    EXPECT_EQ(node->WorldToLocal(), glm::inverse(expected));
+    EXPECT_EQ(node->TransformPoint({1, 1, 1}), Vec3(expected * Vec4(1, 1, 1, 1)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, KeptMatrixTest,
+    ::testing::Values(
+        KeptMatrixCase{"TopMoved",
+                       [](Node& top, Node&, Node&, Node&) {
+                         top.SetLocalPosition({7, 0, 0});
+                       }},
+        KeptMatrixCase{"TopTurned",
+                       [](Node& top, Node&, Node&, Node&) {
+                         top.SetLocalRotation(QuatFromEuler({0, 45, 0}));
+                       }},
+        KeptMatrixCase{"TopScaled",
+                       [](Node& top, Node&, Node&, Node&) {
+                         top.SetLocalScale({2, 2, 2});
+                       }},
+        KeptMatrixCase{"MiddleTurnedByEuler",
+                       [](Node&, Node& middle, Node&, Node&) {
+                         middle.SetLocalEulerAngles({0, 0, 90});
+                       }},
+        KeptMatrixCase{"MiddlePlacedInTheWorld",
+                       [](Node&, Node& middle, Node&, Node&) {
+                         middle.SetPosition({3, 3, 3});
+                         middle.SetRotation(QuatFromEuler({5, 6, 7}));
+                       }},
+        KeptMatrixCase{"MiddleMovedUnderOther",
+                       [](Node&, Node& middle, Node&, Node& other) { middle.SetParent(&other); }},
+        KeptMatrixCase{
+            "MiddleMovedUnderOtherKeepingItsLocalPose",
+            [](Node&, Node& middle, Node&, Node& other) { middle.SetParent(&other, false); }},
+        KeptMatrixCase{"MiddleLiftedToTheRoots",
+                       [](Node&, Node& middle, Node&, Node&) { middle.SetParent(nullptr, false); }},
+        KeptMatrixCase{"TopMovedAfterALeafRead",
+                       [](Node& top, Node&, Node& leaf, Node&) {
+                         top.SetLocalPosition({0, 9, 0});
+                         (void)leaf.Position();
+                         top.SetLocalScale({1, 2, 1});
+                       }},
+        KeptMatrixCase{
+            "OtherAdoptedUnderLeaf",
+            [](Node&, Node&, Node& leaf, Node& other) { other.SetParent(&leaf, false); }}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+TEST(KeptMatrixStandAloneTest, ATreeBuiltAndTakenApartReadsItsNewChain) {
+  auto root = std::make_unique<Node>("root");
+  root->SetLocalPosition({1, 0, 0});
+  auto child = std::make_unique<Node>("child");
+  child->SetLocalPosition({0, 2, 0});
+  EXPECT_EQ(child->Position(), Vec3(0, 2, 0));  // read while it stands alone
+  Node& added = root->AddChild(std::move(child));
+  EXPECT_EQ(added.Position(), Vec3(1, 2, 0));
+  std::unique_ptr<Node> taken = root->TakeChild(0);
+  EXPECT_EQ(taken->Position(), Vec3(0, 2, 0));
+
+  World world;
+  Node& parent = world.CreateNode("parent");
+  parent.SetLocalPosition({0, 0, 5});
+  (void)taken->LocalToWorld();
+  Node& adopted = parent.AddChild(std::move(taken));
+  EXPECT_EQ(adopted.Position(), Vec3(0, 2, 5));
 }
 
 // ---------------------------------------------------------------- component lookup
