@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -17,6 +18,24 @@
 ENGINE_REGISTER_COMPONENT(engine::Cloth)
 
 namespace engine {
+namespace {
+
+// How slow every point must be, and for how many steps in a row, for the fabric to rest.
+constexpr float kRestMove = 1e-4f;
+constexpr int kRestSteps = 30;
+
+// Bit for bit: any change at all of what a step reads sets the fabric going again.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+template <class T>
+bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+}  // namespace
 
 void ClothCapsule::Reflect(Fields& f) {
   f("node", node);
@@ -100,6 +119,8 @@ void Cloth::Build() {
   _material = _materialRef ? _materialRef.Shared() : Materials::Default();
   _built = true;
   _frozen = false;
+  _resting = false;
+  _stillSteps = 0;
 }
 
 void Cloth::OnEnable() {
@@ -110,6 +131,8 @@ void Cloth::OnEnable() {
   for (size_t i = 0; i < _points.size(); ++i)
     _points[i] = _previous[i] = node.TransformPoint(_local[i]);
   _frozen = false;
+  _resting = false;
+  _stillSteps = 0;
 }
 
 void Cloth::OnDisable() {
@@ -123,8 +146,39 @@ void Cloth::FixedUpdate() {
   Step(GetTime().FixedDelta());
 }
 
+Cloth::StepInputs Cloth::CurrentInputs(float dt) const {
+  // Compared byte by byte: no padding may hide between the fields.
+  static_assert(sizeof(StepInputs) ==
+                sizeof(Mat4) + 2 * sizeof(Vec3) + 5 * sizeof(float) + 2 * sizeof(int));
+  static_assert(sizeof(Segment) == 2 * sizeof(Vec3) + sizeof(float));
+  StepInputs inputs;
+  inputs.world = GetNode().LocalToWorld();
+  inputs.scale = GetNode().LossyScale();
+  inputs.gravity = gravity;
+  inputs.dt = dt;
+  inputs.width = width;
+  inputs.height = height;
+  inputs.stiffness = stiffness;
+  inputs.damping = damping;
+  inputs.iterations = iterations;
+  inputs.pinTopEdge = pinTopEdge ? 1 : 0;
+  return inputs;
+}
+
 void Cloth::Step(float dt) {
   if (!_built || _frozen || dt <= 0.0f) return;
+  const StepInputs inputs = CurrentInputs(dt);
+  GatherSegments();  // nothing moves during a step: the capsules are placed once
+  const bool same = SameBits(inputs, _lastInputs) && SameBits(_segments, _lastSegments);
+  if (!same) {
+    _lastInputs = inputs;
+    _lastSegments = _segments;
+    _resting = false;
+    _stillSteps = 0;
+  }
+  if (_resting) return;
+  _startPoints = _points;
+
   const Node& node = GetNode();
   auto side = static_cast<size_t>(_side);
   Vec3 pull = gravity * dt * dt;
@@ -162,6 +216,16 @@ void Cloth::Step(float dt) {
     }
     Collide();
   }
+  float fastest = 0.0f;
+  for (size_t i = 0; i < _points.size(); ++i) {
+    const Vec3 moved = _points[i] - _startPoints[i];
+    fastest = std::max(fastest, glm::dot(moved, moved));
+  }
+  _stillSteps = same && fastest < kRestMove * kRestMove ? _stillSteps + 1 : 0;
+  if (_stillSteps >= kRestSteps) {
+    _resting = true;
+    _previous = _points;  // it rests without speed, should it be set going again
+  }
 }
 
 void Cloth::SetCapsuleColliders(std::vector<Ref<CapsuleCollider>> capsules) {
@@ -180,8 +244,7 @@ void Cloth::AddSegment(const Node& space, const Vec3& center, float radius, floa
                        space.TransformPoint(center + axis * half), worldRadius});
 }
 
-void Cloth::Collide() {
-  if (capsuleColliders.empty() && colliders.empty()) return;
+void Cloth::GatherSegments() {
   _segments.clear();
   for (const ClothCapsule& capsule : capsuleColliders) {
     const Node* space = capsule.node.Get();
@@ -194,6 +257,10 @@ void Cloth::Collide() {
     AddSegment(capsule->GetNode(), capsule->Center(), capsule->Radius(), capsule->Height(),
                static_cast<int>(capsule->Direction()));
   }
+}
+
+void Cloth::Collide() {
+  if (_segments.empty()) return;
   auto side = static_cast<size_t>(_side);
   for (size_t i = 0; i < _points.size(); ++i) {
     if (pinTopEdge && i < side) continue;

@@ -67,6 +67,10 @@ class Cloth final : public Component, public Drawable {
   // The shape in the node's own space.
   [[nodiscard]] std::vector<Vec3> LocalShape() const;
   [[nodiscard]] const std::string& MaterialName() const { return _materialRef.Name(); }
+  // It has stood still for a while (no point moving faster than a tenth of a millimetre a
+  // step for half a second): it stays as it is, and costs next to nothing, until its node,
+  // its capsules or its settings change.
+  [[nodiscard]] bool AtRest() const { return _resting; }
 
   void CollectDraws(const DrawContext& context, std::vector<DrawInstance>& out) override;
 
@@ -82,8 +86,25 @@ class Cloth final : public Component, public Drawable {
     float radius;
   };
 
+  // Everything a step reads besides the points and the capsules: while none of these and
+  // no capsule changes, a cloth at rest stays as it is.
+  struct StepInputs {
+    Mat4 world{1.0f};
+    Vec3 scale{1.0f};
+    Vec3 gravity{0.0f};
+    float dt = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    float stiffness = 0.0f;
+    float damping = 0.0f;
+    int iterations = 0;
+    int pinTopEdge = 0;
+  };
+
   void Build();
   Vec3 RestLocal(size_t i) const;
+  StepInputs CurrentInputs(float dt) const;
+  void GatherSegments();
   void Collide();
   void AddSegment(const Node& space, const Vec3& center, float radius, float length, int direction);
 
@@ -93,6 +114,14 @@ class Cloth final : public Component, public Drawable {
   std::vector<Vec3> _local;     // the kept shape while switched off
   std::vector<Spring> _springs;
   std::vector<Segment> _segments;
+  // The inputs and capsules of the last step, and for how many steps in a row no point moved
+  // more than the rest speed (the fabric never settles to the bit: float rounding keeps it
+  // trembling by a few millionths of a unit).
+  StepInputs _lastInputs;
+  std::vector<Segment> _lastSegments;
+  std::vector<Vec3> _startPoints;
+  int _stillSteps = 0;
+  bool _resting = false;
   std::shared_ptr<Mesh> _mesh;
   std::shared_ptr<Material> _material;
   int _side = 0;

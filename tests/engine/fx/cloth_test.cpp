@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "engine/core/core.h"
 #include "engine/physics3d/collider.h"
 #include "engine/render/mesh.h"
@@ -17,8 +21,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 class ClothTest : public ::testing::Test {
  protected:
-  Cloth& AddCloth(const char* fields = "{}") {
+  Cloth& AddCloth(const char* fields = "{}", const Vec3& position = Vec3(0.0f)) {
     Node& node = world.CreateNode("Cloth");
+    node.SetPosition(position);
     auto cloth = std::make_unique<Cloth>();
     auto read = ReadFieldsFromJson(fields, *cloth);
     EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error());
@@ -48,6 +53,87 @@ TEST_F(ClothTest, HangsFromItsTopEdgeAndSettles) {
   EXPECT_LT(cloth.WorldPosition(last).y, -0.9f) << "the bottom edge hangs below";
   EXPECT_NEAR(cloth.WorldPosition(last).z, 0.0f, 0.05f);
 }
+
+// A cloth whose steps no longer change it stops computing them; anything a step reads that
+// changes afterwards must set it going again.
+struct WakeCase {
+  const char* name;
+  void (*change)(Cloth& cloth, CapsuleCollider& bar);
+};
+
+void PrintTo(const WakeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ClothRestTest : public ClothTest, public ::testing::WithParamInterface<WakeCase> {};
+
+TEST_P(ClothRestTest, ASettledClothGoesOnWhenWhatItReadsChanges) {
+  Node& barNode = world.CreateNode("Bar");
+  auto& bar = barNode.AddComponent<CapsuleCollider>();
+  bar.SetCenter({0, -0.3f, 0.05f});
+  bar.SetRadius(0.1f);
+  bar.SetHeight(2.0f);
+  bar.SetDirection(CapsuleDirection::X);
+  bar.SetEnabled(false);
+  Cloth& cloth =
+      AddCloth(R"({"width": 0.7, "height": 0.7, "resolution": 5, "iterations": 3})", {3, 0.5f, 0});
+  cloth.colliders = {&bar};
+  int frames = 0;
+  for (; frames < 60 * 60 && !cloth.AtRest(); ++frames) world.Step(kFrame);
+  ASSERT_TRUE(cloth.AtRest()) << "a hanging cloth comes to rest within a minute";
+  EXPECT_GT(frames, 30) << "it stretches a little under its weight before it rests";
+  const std::vector<Vec3> settled = cloth.LocalShape();
+  EXPECT_LT(cloth.WorldPosition(cloth.VertexCount() - 1).y, -0.1f) << "it rests hanging down";
+  Run(1.0f);
+  EXPECT_EQ(cloth.LocalShape(), settled) << "at rest, it stays exactly as it was";
+
+  GetParam().change(cloth, bar);
+  world.Step(kFrame);
+  EXPECT_FALSE(cloth.AtRest());
+  Run(0.5f);
+  EXPECT_NE(cloth.LocalShape(), settled);
+  EXPECT_NEAR(cloth.WorldPosition(0).y, cloth.GetNode().TransformPoint({-0.35f, 0, 0}).y, 1e-5f)
+      << "the top edge goes with the node";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ClothRestTest,
+    ::testing::Values(WakeCase{"NodeMoved",
+                               [](Cloth& cloth, CapsuleCollider&) {
+                                 cloth.GetNode().SetLocalPosition({4, 0.5f, 0});
+                               }},
+                      WakeCase{"ParentTurned",
+                               [](Cloth& cloth, CapsuleCollider&) {
+                                 Node& parent = cloth.GetWorld().CreateNode("Holder");
+                                 cloth.GetNode().SetParent(&parent);
+                                 parent.SetLocalEulerAngles({0, 0, 30});
+                               }},
+                      WakeCase{"NodeScaled",
+                               [](Cloth& cloth, CapsuleCollider&) {
+                                 cloth.GetNode().SetLocalScale(Vec3(0.85f));
+                               }},
+                      WakeCase{"GravityChanged",
+                               [](Cloth& cloth, CapsuleCollider&) {
+                                 cloth.gravity = {3, -9.81f, 0};
+                               }},
+                      WakeCase{"StiffnessChanged",
+                               [](Cloth& cloth, CapsuleCollider&) { cloth.stiffness = 0.3f; }},
+                      WakeCase{"CapsuleGiven",
+                               [](Cloth& cloth, CapsuleCollider&) {
+                                 ClothCapsule capsule;
+                                 capsule.center = {0, -0.5f, 0};
+                                 capsule.radius = 0.15f;
+                                 capsule.direction = 0;
+                                 cloth.capsuleColliders = {capsule};
+                               }},
+                      WakeCase{"ColliderEnabled",
+                               [](Cloth&, CapsuleCollider& bar) { bar.SetEnabled(true); }},
+                      WakeCase{"ColliderMoved",
+                               [](Cloth&, CapsuleCollider& bar) {
+                                 bar.SetEnabled(true);
+                                 bar.GetNode().SetPosition({3, 0.5f, 0});
+                               }}),
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ClothTest, StaysOutOfItsCapsules) {
   Cloth& cloth = AddCloth(R"({"width": 1.2, "height": 1.2, "resolution": 8,
