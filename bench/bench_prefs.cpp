@@ -48,17 +48,24 @@ class BenchFolder {
 // Times each call of `write(i)` on its own and reports the median, the 99th and the 99.9th
 // percentile and the slowest (the frame budget is about the slowest: a write that waits for the
 // disk, as a WAL checkpoint does, drops a frame).
-// `gap`: the time from one write's start to the next, none for back to back.
+// How writes follow one another: `gap` from one write's start to the next (none: back to back),
+// and after every `run` writes a `pause` (none when `run` is 0).
+struct Pacing {
+  std::chrono::microseconds gap{0};
+  int64_t run = 0;
+  std::chrono::milliseconds pause{0};
+};
+
 template <typename Write>
-void MeasureEachWrite(benchmark::State& state, Write&& write,
-                      std::chrono::microseconds gap = std::chrono::microseconds(0)) {
+void MeasureEachWrite(benchmark::State& state, Write&& write, Pacing pacing = {}) {
   std::vector<double> micros;
   micros.reserve(static_cast<size_t>(state.max_iterations));
   int64_t i = 0;
   auto next = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    if (gap.count() > 0) {
-      next += gap;
+    if (pacing.run > 0 && i > 0 && i % pacing.run == 0) next += pacing.pause;
+    if (pacing.gap.count() > 0 || pacing.run > 0) {
+      next += pacing.gap;
       std::this_thread::sleep_until(next);
     }
     const auto start = std::chrono::steady_clock::now();
@@ -78,8 +85,7 @@ void MeasureEachWrite(benchmark::State& state, Write&& write,
 }
 
 template <typename Write>
-void MeasureSqlite(benchmark::State& state, Write&& write,
-                   std::chrono::microseconds gap = std::chrono::microseconds(0)) {
+void MeasureSqlite(benchmark::State& state, Write&& write, Pacing pacing = {}) {
   BenchFolder folder("sqlite");
   engine::PrefsOpenResult result = engine::SqlitePrefsStore::Open(folder / "prefs.sqlite3");
   if (result.outcome != engine::PrefsOpenOutcome::Opened) {
@@ -91,7 +97,7 @@ void MeasureSqlite(benchmark::State& state, Write&& write,
   result.store->SetInt("LevelNumber", 3);
   result.store->SetInt("PrefabIndex", 2);
   MeasureEachWrite(
-      state, [&](int64_t i) { write(*result.store, i); }, gap);
+      state, [&](int64_t i) { write(*result.store, i); }, pacing);
 }
 
 void BM_SqliteSetInt(benchmark::State& state) {
@@ -106,16 +112,28 @@ void BM_SqliteSetFloat(benchmark::State& state) {
   });
 }
 
-// Writes with a pause between them, as the game makes them (a slider writes once a frame): the
-// store's thread then has time to copy the WAL back and the WAL starts over, where writes back
-// to back above keep it growing. Half a millisecond apart, so 100,000 writes take a minute.
+// Writes half a millisecond apart that never pause (2000 a second, far more than the game's
+// one a frame), so 100,000 writes take a minute: the WAL can only start over when the write
+// that finds it at its bound waits for that.
 void BM_SqliteSetFloatPaced(benchmark::State& state) {
   MeasureSqlite(
       state,
       [](engine::PrefsStore& store, int64_t i) {
         store.SetFloat("MusicVolume", static_cast<float>(i % 1000) * 0.001f);
       },
-      std::chrono::microseconds(500));
+      Pacing{std::chrono::microseconds(500)});
+}
+
+// Writes as the game makes them, sped up: a slider dragged for 1000 writes, half a millisecond
+// apart, then let go for 200 ms, over and over (100,000 writes in about 70 s). The store's
+// thread checkpoints during the drag and starts the WAL over in the pause.
+void BM_SqliteSetFloatDrags(benchmark::State& state) {
+  MeasureSqlite(
+      state,
+      [](engine::PrefsStore& store, int64_t i) {
+        store.SetFloat("MusicVolume", static_cast<float>(i % 1000) * 0.001f);
+      },
+      Pacing{std::chrono::microseconds(500), 1000, std::chrono::milliseconds(200)});
 }
 
 // A checked value: the value, its digest and its key index in one transaction.
@@ -166,6 +184,7 @@ void BM_JsonFileRewrite(benchmark::State& state) {
 BENCHMARK(BM_SqliteSetInt)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqliteSetFloat)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqliteSetFloatPaced)->Iterations(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SqliteSetFloatDrags)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqliteWriteBatch)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemorySetInt)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JsonFileRewrite)->Iterations(2000)->Unit(benchmark::kMicrosecond);

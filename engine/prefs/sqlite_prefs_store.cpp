@@ -296,10 +296,15 @@ struct SqlitePrefsStatements {
 // over now and then: past kMostWalFrames the next write waits while the thread does it.
 class SqlitePrefsCheckpointer {
  public:
-  // Takes `db` and `pin`, which only its thread uses from now on; throws std::system_error when
-  // no thread can be started (the caller then still owns and closes both).
-  SqlitePrefsCheckpointer(sqlite3* db, sqlite3* pin)
-      : _db(db), _pin(pin), _thread([this] { Run(); }) {}
+  // Takes `db` and `pin` and their statements, which only the store's thread uses from now on;
+  // throws std::system_error when no thread can be started (the caller then still owns `db`
+  // and `pin`).
+  SqlitePrefsCheckpointer(sqlite3* db, sqlite3* pin, Statement& restartWrite, Statement& pinRead)
+      : _db(db),
+        _pin(pin),
+        _restartWrite(std::move(restartWrite)),
+        _pinRead(std::move(pinRead)),
+        _thread([this] { Run(); }) {}
   // Stops the thread, then closes its connections: before the game's connection closes.
   ~SqlitePrefsCheckpointer() {
     {
@@ -329,11 +334,6 @@ class SqlitePrefsCheckpointer {
     pinRead.reset(raw);
     return true;
   }
-  void Adopt(Statement restartWrite, Statement pinRead) {
-    _restartWrite = std::move(restartWrite);
-    _pinRead = std::move(pinRead);
-  }
-
   // Held by every write of the game's connection; the thread holds it to start the WAL over.
   [[nodiscard]] std::unique_lock<std::mutex> LockForWrite() {
     if (_mustWait.load(std::memory_order_acquire)) {
@@ -776,8 +776,7 @@ void SqlitePrefsStore::StartCheckpointer() {
     sqlite3_wal_autocheckpoint(db, 0);
     sqlite3_wal_autocheckpoint(pin, 0);
     try {
-      _checkpointer = std::make_unique<SqlitePrefsCheckpointer>(db, pin);
-      _checkpointer->Adopt(std::move(restartWrite), std::move(pinRead));
+      _checkpointer = std::make_unique<SqlitePrefsCheckpointer>(db, pin, restartWrite, pinRead);
     } catch (const std::system_error&) {
       _checkpointer.reset();
     }
