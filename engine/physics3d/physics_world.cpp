@@ -2,6 +2,7 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -207,7 +208,6 @@ Physics::Impl::Impl(World& owner)
   physics.getPairCache()->setOverlapFilterCallback(this);
   // Fixed objects are placed by hand when they move; only moving ones are refreshed each step.
   physics.setForceUpdateAllAabbs(false);
-  queryObject.setCollisionShape(&queryShape);
   gCompoundChildShapePairCallback = &ChildShapesMeet;
   gCompoundCompoundChildShapePairCallback = &ChildShapesMeet;
 }
@@ -642,44 +642,84 @@ void Physics::Impl::Step(float dt) {
 
 namespace {
 
-class OverlapCallback final : public btCollisionWorld::ContactResultCallback {
+// The ball query: every collider whose shape the ball reaches, measured as the library
+// measures its shapes (a box is rounded by its margin, a capsule is a segment with a
+// radius). For the shapes made here the distance is worked out directly; the library's
+// general convex test reaches the same answers through an iterative search (with a costly
+// penetration step whenever the ball's centre is inside), and this query runs for every
+// hazard check of every frame.
+class OverlapQuery final : public btBroadphaseAabbCallback {
  public:
-  OverlapCallback(const btCollisionObject& query, uint32_t mask,
-                  std::vector<ColliderBinding*>& hits)
-      : _query(query), _mask(mask), _hits(hits) {}
+  OverlapQuery(const btVector3& centre, btScalar radius, uint32_t mask,
+               std::vector<ColliderBinding*>& hits)
+      : _centre(centre), _radius(radius), _mask(mask), _hits(hits) {}
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (object->getUserIndex() == detail::kBodyObject) return true;  // its children decide
-    if (object->getUserIndex() != detail::kColliderObject) return false;
-    return InMask(*static_cast<const ColliderBinding*>(object->getUserPointer()));
-  }
-
-  btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrapA, int,
-                           int indexA, const btCollisionObjectWrapper* wrapB, int,
-                           int indexB) override {
-    if (point.getDistance() > 0.0f) return 0.0f;
-    bool aIsQuery = wrapA->getCollisionObject() == &_query;
-    const btCollisionObjectWrapper* hit = aIsQuery ? wrapB : wrapA;
-    int index = aIsQuery ? indexB : indexA;
-    auto* binding = static_cast<ColliderBinding*>(hit->getCollisionShape()->getUserPointer());
-    const btCollisionObject* object = hit->getCollisionObject();
-    if (!binding && object->getUserIndex() == detail::kBodyObject) {
-      auto* body = static_cast<const BodyBinding*>(object->getUserPointer());
-      if (index >= 0 && static_cast<size_t>(index) < body->children.size()) {
-        binding = body->children[static_cast<size_t>(index)];
-      }
+  bool process(const btBroadphaseProxy* proxy) override {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const int kind = object->getUserIndex();
+    if (kind == detail::kColliderObject) {
+      if (!InMask(*static_cast<const ColliderBinding*>(object->getUserPointer()))) return true;
+    } else if (kind != detail::kBodyObject) {
+      return true;
     }
-    if (binding && InMask(*binding)) _hits.push_back(binding);
-    return 0.0f;
+    Visit(*object->getCollisionShape(), object->getWorldTransform());
+    return true;
   }
 
  private:
+  // Each shape made for a collider carries its binding; a compound's children do.
+  void Visit(const btCollisionShape& shape, const btTransform& pose) {
+    if (shape.isCompound()) {
+      const auto& compound = static_cast<const btCompoundShape&>(shape);
+      for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+        Visit(*compound.getChildShape(i), pose * compound.getChildTransform(i));
+      }
+      return;
+    }
+    auto* binding = static_cast<ColliderBinding*>(shape.getUserPointer());
+    if (binding && InMask(*binding) && Reaches(shape, pose)) _hits.push_back(binding);
+  }
+
+  bool Reaches(const btCollisionShape& shape, const btTransform& pose) const {
+    switch (shape.getShapeType()) {
+      case SPHERE_SHAPE_PROXYTYPE: {
+        const auto& ball = static_cast<const btSphereShape&>(shape);
+        return (_centre - pose.getOrigin()).length() <= _radius + ball.getRadius();
+      }
+      case BOX_SHAPE_PROXYTYPE: {
+        const auto& box = static_cast<const btBoxShape&>(shape);
+        const btVector3 local = pose.invXform(_centre);
+        const btVector3 core = box.getHalfExtentsWithoutMargin();
+        btVector3 outside = local.absolute() - core;
+        outside.setMax(btVector3(0.0f, 0.0f, 0.0f));
+        return outside.length() <= _radius + box.getMargin();
+      }
+      case CAPSULE_SHAPE_PROXYTYPE: {
+        const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+        const btVector3 local = pose.invXform(_centre);
+        btVector3 closest(0.0f, 0.0f, 0.0f);
+        const int axis = capsule.getUpAxis();
+        closest[axis] = std::clamp(local[axis], -capsule.getHalfHeight(), capsule.getHalfHeight());
+        return (local - closest).length() <= _radius + capsule.getRadius();
+      }
+      case EMPTY_SHAPE_PROXYTYPE:
+        return false;
+      default:
+        if (!shape.isConvex()) return false;
+        // Not made by this module today: the library's own distance of a point to the shape.
+        btGjkEpaSolver2::sResults result;
+        return btGjkEpaSolver2::SignedDistance(_centre, _radius,
+                                               static_cast<const btConvexShape*>(&shape), pose,
+                                               result) <= 0.0f;
+    }
+  }
+
   bool InMask(const ColliderBinding& binding) const {
     return (_mask >> (binding.collider->GetNode().Layer() & 31)) & 1u;
   }
 
-  const btCollisionObject& _query;
+  btVector3 _centre;
+  btScalar _radius;
   uint32_t _mask;
   std::vector<ColliderBinding*>& _hits;
 };
@@ -692,10 +732,14 @@ void Physics::Impl::Overlap(const Vec3& centre, float radius, int layerMask,
   Resolve();
   if (!(radius > 0.0f)) return;
   queryShape.setUnscaledRadius(radius);
-  queryObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToLibrary(centre)));
+  const btTransform pose(btQuaternion::getIdentity(), ToLibrary(centre));
+  btVector3 low;
+  btVector3 high;
+  queryShape.getAabb(pose, low, high);
   hits.clear();
-  OverlapCallback callback(queryObject, static_cast<uint32_t>(layerMask), hits);
-  physics.contactTest(&queryObject, callback);
+  OverlapQuery query(pose.getOrigin(), queryShape.getRadius(), static_cast<uint32_t>(layerMask),
+                     hits);
+  physics.getBroadphase()->aabbTest(low, high, query);
   std::sort(hits.begin(), hits.end(), [](const ColliderBinding* a, const ColliderBinding* b) {
     return a->serial < b->serial;
   });

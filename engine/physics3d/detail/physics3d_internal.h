@@ -187,7 +187,6 @@ struct Physics::Impl final : btOverlapFilterCallback {
   btDiscreteDynamicsWorld physics;
   btEmptyShape emptyShape;  // a dynamic body with no solid collider
   btSphereShape queryShape{1.0f};
-  btCollisionObject queryObject;
 
   std::array<uint32_t, 32> layerRows{};
   Vec3 gravity{0.0f, -9.81f, 0.0f};

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,95 @@ TEST_F(OverlapTest, SeesCollidersWhereTheLastStepPutThem) {
   StepFixed(world, 1);
   EXPECT_EQ(NamesOf(physics.OverlapSphere(thrown.Position(), 0.3f, Layer(3))), Names{"thrown"});
 }
+
+// Where the ball's reach ends for each kind of shape, a hundredth inside and outside of it:
+// a box is rounded at its edges and corners by its margin (0.04 for a unit box), a capsule is
+// a segment with a radius, a rotated or scaled node turns and stretches its shape, and the
+// colliders of a dynamic body (a compound of them) are each found for themselves.
+struct ReachCase {
+  const char* name;
+  Vec3 centre;
+  float radius;
+  Names expected;
+};
+
+class ReachTest : public testing::TestWithParam<ReachCase> {
+ protected:
+  ReachTest() {
+    Physics::Of(world).SetGravity({0.0f, 0.0f, 0.0f});
+    MakeBox(world, "box", {0, 0, 0});
+    Node& turned = MakeBox(world, "turned", {10, 0, 0}, {2, 1, 1}).GetNode();
+    turned.SetEulerAngles({0, 0, 45});
+    Node& stretched = MakeBox(world, "stretched", {20, 0, 0}).GetNode();
+    stretched.SetLocalScale({4, 1, 1});
+    Node& ball = world.CreateNode("ball");
+    ball.SetPosition({30, 0, 0});
+    ball.AddComponent<SphereCollider>().SetRadius(0.5f);
+    Node& bar = world.CreateNode("bar");
+    bar.SetPosition({40, 0, 0});
+    auto& capsule = bar.AddComponent<CapsuleCollider>();
+    capsule.SetRadius(0.25f);
+    capsule.SetHeight(2.0f);
+    capsule.SetDirection(CapsuleDirection::X);
+    // A dynamic body of two colliders on children: a compound shape.
+    Node& body = world.CreateNode("body");
+    body.SetPosition({50, 0, 0});
+    body.AddComponent<Rigidbody>().SetUseGravity(false);
+    Node& left = world.CreateNode("left", &body);
+    left.SetLocalPosition({-1, 0, 0});
+    left.AddComponent<SphereCollider>().SetRadius(0.5f);
+    Node& right = world.CreateNode("right", &body);
+    right.SetLocalPosition({1, 0, 0});
+    right.AddComponent<BoxCollider>();
+    StepFixed(world, 1);
+  }
+
+  World world;
+};
+
+TEST_P(ReachTest, TheBallReachesTheShapeOnlyWhereItIs) {
+  const ReachCase& c = GetParam();
+  EXPECT_EQ(NamesOf(Physics::Of(world).OverlapSphere(c.centre, c.radius)), c.expected);
+}
+
+void PrintTo(const ReachCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// sqrt(2) and sqrt(3) times the distance to the rounded edge or corner, from the box's core.
+constexpr float kEdge = 0.46f * 1.41421356f;
+constexpr float kCorner = 0.46f * 1.73205081f;
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ReachTest,
+    testing::Values(
+        ReachCase{"BoxFaceReached", {1.0f, 0.2f, 0.1f}, 0.51f, {"box"}},
+        ReachCase{"BoxFaceMissed", {1.0f, 0.2f, 0.1f}, 0.49f, {}},
+        ReachCase{"CentreInsideTheBox", {0.1f, 0.1f, 0.1f}, 0.01f, {"box"}},
+        ReachCase{"BoxEdgeReached", {1, 1, 0}, 1.41421356f - kEdge - 0.04f + 0.01f, {"box"}},
+        ReachCase{"BoxEdgeRoundedAway", {1, 1, 0}, 1.41421356f - 0.5f * 1.41421356f + 0.01f, {}},
+        ReachCase{"BoxCornerReached", {1, 1, 1}, 1.73205081f - kCorner - 0.04f + 0.01f, {"box"}},
+        ReachCase{"BoxCornerRoundedAway", {1, 1, 1}, 1.73205081f - kCorner - 0.04f - 0.01f, {}},
+        // Turned by 45 degrees about z: its long axis runs up to the right.
+        ReachCase{
+            "TurnedBoxAlongItsAxis", {10.0f + 1.41421356f, 1.41421356f, 0.0f}, 1.01f, {"turned"}},
+        ReachCase{"TurnedBoxMissedWhereItWouldBeUnturned", {10.9f, 0.0f, 0.0f}, 0.1f, {}},
+        ReachCase{"StretchedBoxReachedAtItsEnd", {22.5f, 0.0f, 0.0f}, 0.51f, {"stretched"}},
+        ReachCase{"StretchedBoxMissedPastItsEnd", {22.5f, 0.0f, 0.0f}, 0.49f, {}},
+        ReachCase{"BallReached", {30.0f, 1.5f, 0.0f}, 1.01f, {"ball"}},
+        ReachCase{"BallMissed", {30.0f, 1.5f, 0.0f}, 0.99f, {}},
+        ReachCase{"CapsuleSideReached", {40.5f, 1.0f, 0.0f}, 0.76f, {"bar"}},
+        ReachCase{"CapsuleSideMissed", {40.5f, 1.0f, 0.0f}, 0.74f, {}},
+        ReachCase{"CapsuleEndReached", {42.0f, 0.0f, 0.0f}, 1.01f, {"bar"}},
+        ReachCase{"CapsuleEndMissed", {42.0f, 0.0f, 0.0f}, 0.99f, {}},
+        // A flat end at x = 41 would be 0.2 away; the round end is 0.25 away.
+        ReachCase{"CapsuleEndIsRound", {41.2f, 0.22f, 0.0f}, 0.22f, {}},
+        ReachCase{"CapsuleEndReachedRoundIt", {41.2f, 0.22f, 0.0f}, 0.26f, {"bar"}},
+        ReachCase{"BodyBallChild", {48.0f, 0.0f, 0.0f}, 0.51f, {"left"}},
+        ReachCase{"BodyBoxChild", {52.0f, 0.0f, 0.0f}, 0.51f, {"right"}},
+        ReachCase{"BodyBothChildren", {50.0f, 0.0f, 0.0f}, 0.51f, {"left", "right"}},
+        ReachCase{"BodyBetweenItsChildren", {50.0f, 0.0f, 0.0f}, 0.49f, {}}),
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(OverlapTest, ReusesTheCallersList) {
   std::vector<Collider*> results{nullptr, nullptr, nullptr, nullptr,
