@@ -19,6 +19,12 @@ void ScriptedInputFeed::BeginFrame() {
     if (_entries[_next].frame == _frame) Apply(_entries[_next].action);
     ++_next;
   }
+  // A feed added to as it plays (the autoplay bot's, for hours) drops what it has applied once
+  // that is most of what it holds, so it keeps no more than twice what is still to come.
+  if (_next >= kDropAppliedFrom && 2 * _next >= _entries.size()) {
+    _entries.erase(_entries.begin(), _entries.begin() + static_cast<std::ptrdiff_t>(_next));
+    _next = 0;
+  }
 }
 
 ScriptedInputFeed& ScriptedInputFeed::Add(int64_t frame, const InputAction& action) {

@@ -42,8 +42,12 @@ class ScriptedInputFeed final : public InputFeed {
   [[nodiscard]] int64_t Frame() const { return _frame; }
   // Every change has been applied.
   [[nodiscard]] bool Finished() const { return _next >= _entries.size(); }
+  // Changes held: every one still to come, and no more than as many already applied.
+  [[nodiscard]] size_t Stored() const { return _entries.size(); }
 
  private:
+  static constexpr size_t kDropAppliedFrom = 256;
+
   std::vector<Entry> _entries;  // sorted by frame, stable
   size_t _next = 0;
   int64_t _frame = 0;

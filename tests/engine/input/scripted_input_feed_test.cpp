@@ -55,6 +55,23 @@ TEST(ScriptedInputFeedTest, TapHoldsForTheGivenNumberOfFrames) {
   EXPECT_EQ(up, (std::vector<bool>{false, false, true, false}));
 }
 
+TEST(ScriptedInputFeedTest, AFeedAddedToAsItPlaysStaysSmallAndKeepsWhatIsToCome) {
+  // Like the autoplay bot: a tap added a frame ahead, for many attempts, with one tap queued
+  // far ahead that must survive every drop of what was applied.
+  ScriptedInputFeed feed;
+  feed.Tap(100'003, {9, 9}, 0);
+  int taps = 0;
+  for (int64_t frame = 1; frame <= 100'003; ++frame) {
+    if (frame % 4 == 0) feed.Tap(frame + 1, {1, 1}, 0);
+    feed.BeginFrame();
+    if (feed.Button(0).up) ++taps;
+    ASSERT_LE(feed.Stored(), 600u) << "at frame " << frame;
+  }
+  EXPECT_EQ(taps, 25'000 + 1);
+  EXPECT_EQ(feed.Position(), Vec2(9, 9)) << "the tap queued at the start came last";
+  EXPECT_TRUE(feed.Finished());
+}
+
 class TouchTest : public ::testing::Test {
  protected:
   void Frame() { feed.BeginFrame(); }

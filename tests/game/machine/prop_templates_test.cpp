@@ -60,7 +60,9 @@ TEST_P(PropTemplateTest, StandsWhereItIsPlacedAndCastsItsShadow) {
 INSTANTIATE_TEST_SUITE_P(Props, PropTemplateTest,
                          ::testing::Values(Prop{"books"}, Prop{"cat"}, Prop{"lamp"},
                                            Prop{"spikes", false}),
-                         [](const ::testing::TestParamInfo<Prop>& each) { return each.param.name; });
+                         [](const ::testing::TestParamInfo<Prop>& each) {
+                           return each.param.name;
+                         });
 
 }  // namespace
 }  // namespace game::test
