@@ -5,7 +5,9 @@
 #include "engine/platform/window.h"
 
 #include <SDL.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -26,6 +28,12 @@ void PrintTo(const ScreenFrame& frame, std::ostream* out) {
 
 namespace test {
 namespace {
+
+// Pictures go to names of this process's own: two builds' suites may run on one machine at once.
+std::filesystem::path TempPicture(const std::string& name) {
+  return std::filesystem::temp_directory_path() /
+         fmt::format("washer_{}_{}.png", name, static_cast<long>(getpid()));
+}
 
 class PauseProbe final : public Component {
  public:
@@ -232,7 +240,7 @@ TEST_F(WindowTest, LoopDrawsTheCameraViewAndTheOverlayIntoTheScreenshot) {
   rect.SetSizeDelta({200, 200});  // bottom-left 100 x 100 pixels
   box.AddComponent<Image>().SetColor({1, 1, 0, 1});
 
-  std::filesystem::path path = std::filesystem::temp_directory_path() / "washer_window_test.png";
+  std::filesystem::path path = TempPicture("window_test");
   const auto before = world.GetTime().FrameCount();
   LoopOptions loop;
   loop.frames = 3;
@@ -327,10 +335,8 @@ class FramedWindowTest : public WindowTest, public ::testing::WithParamInterface
   }
 
   static constexpr Color kSky{0.2f, 0.4f, 0.6f, 1.0f};
-  std::filesystem::path framePath =
-      std::filesystem::temp_directory_path() / "washer_window_frame_test.png";
-  std::filesystem::path windowPath =
-      std::filesystem::temp_directory_path() / "washer_window_whole_test.png";
+  std::filesystem::path framePath = TempPicture("window_frame_test");
+  std::filesystem::path windowPath = TempPicture("window_whole_test");
 };
 
 TEST_P(FramedWindowTest, TheGameIsDrawnInItsFrameAndTheRestIsBars) {
@@ -434,8 +440,7 @@ TEST_F(WideWindowTest, AResizedWindowIsFittedAgainAtOnce) {
   cameraNode.SetLocalPosition({0, 0, -10});
   const Color sky{0.2f, 0.4f, 0.6f, 1.0f};
   cameraNode.AddComponent<Camera>().backgroundColor = sky;
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / "washer_window_resized_test.png";
+  const std::filesystem::path path = TempPicture("window_resized_test");
   // Mesa's software GL takes the window's new size for its buffer at a buffer swap, so the
   // first frame after a resize is still drawn at the old size; the one after is the new one.
   LoopOptions loop;
