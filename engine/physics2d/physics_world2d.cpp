@@ -52,10 +52,9 @@ b2Transform PoseOf(const Node& node) {
   return {b2Vec2(position.x, position.y), b2Rot(glm::radians(detail::NodeAngleDegrees(node)))};
 }
 
-// The library keeps our pointer as an integer in each fixture.
 Collider2DBinding* BindingOf(b2Fixture* fixture) {
-  return reinterpret_cast<Collider2DBinding*>(
-      fixture->GetUserData().pointer);  // NOLINT(performance-no-int-to-ptr)
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the library keeps our pointer as an integer.
+  return reinterpret_cast<Collider2DBinding*>(fixture->GetUserData().pointer);
 }
 
 uint64_t PairKey(uint32_t a, uint32_t b) {

@@ -189,8 +189,9 @@ Result<GLuint> LinkProgram(const char* header, const char* vertex, const char* f
 }
 
 void* Offset(size_t bytes) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): GL takes a buffer offset as a pointer.
   return reinterpret_cast<void*>(bytes);
-}  // NOLINT(performance-no-int-to-ptr)
+}
 
 }  // namespace
 

@@ -89,7 +89,8 @@ void SceneLoader::Open(const std::string& name, const Template& scene) {
   while (holder->ChildCount() > 0) roots.push_back(holder->TakeChild(0));
   _activeScene = name;
   world.AdoptRoots(std::move(roots));
-  const std::string opened = name;  // a handler may open another scene meanwhile
+  // A copy: a handler may open another scene meanwhile, and `name` may be a string that changes.
+  const std::string opened = name;  // NOLINT(performance-unnecessary-copy-initialization)
   OnSceneOpened.Fire(opened);
 }
 

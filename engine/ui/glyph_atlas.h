@@ -12,8 +12,6 @@
 #include "engine/core/math.h"
 #include "engine/core/result.h"
 
-struct _TTF_Font;
-
 namespace engine {
 
 class RenderBackend;

@@ -17,8 +17,9 @@ class IPoolable {
   virtual bool Return() = 0;
   // Destroys the copy through its pool; false when the pool did not make it.
   virtual bool Remove() = 0;
-  virtual void _OnActivated() = 0;    // NOLINT(readability-identifier-naming)
-  virtual void _OnDeactivated() = 0;  // NOLINT(readability-identifier-naming)
+  // The pool calls these two; their names are the pooling contract's own, underscore and all.
+  virtual void _OnActivated() = 0;    // NOLINT(bugprone-reserved-identifier)
+  virtual void _OnDeactivated() = 0;  // NOLINT(bugprone-reserved-identifier)
 };
 
 // Added by a pool to every copy it makes: knows the pool and tells the copy's other code when
