@@ -137,64 +137,159 @@ void ReadBindings(const Json& value, SceneEvent& event, const FieldType& type,
 }
 
 void ReadValue(const Json& value, void* field, const FieldType& type, const JsonPointer& pointer,
+               LoadContext& context);
+
+// The load error for a value of the wrong JSON type.
+void FailExpected(const Json& value, const FieldType& type, const JsonPointer& pointer,
+                  LoadContext& context) {
+  context.Fail(pointer, fmt::format("expected {}, got {}", type.description, Describe(value)));
+}
+
+void ReadInt(const Json& value, int& field, const FieldType& type, const JsonPointer& pointer,
+             LoadContext& context) {
+  if (!value.is_number_integer()) return FailExpected(value, type, pointer, context);
+  if (value.is_number_unsigned()
+          ? value.get<uint64_t>() > uint64_t{INT32_MAX}
+          : (value.get<int64_t>() < INT32_MIN || value.get<int64_t>() > INT32_MAX)) {
+    return context.Fail(pointer, fmt::format("{} does not fit a 32-bit integer", Describe(value)));
+  }
+  field = static_cast<int>(value.get<int64_t>());
+}
+
+void ReadFloatField(const Json& value, float& field, const FieldType& type,
+                    const JsonPointer& pointer, LoadContext& context) {
+  if (!value.is_number()) return FailExpected(value, type, pointer, context);
+  if (!ReadFloat(value, field)) {
+    return context.Fail(pointer, fmt::format("{} does not fit a 32-bit float", Describe(value)));
+  }
+}
+
+void ReadEnum(const Json& value, void* field, const FieldType& type, const JsonPointer& pointer,
+              LoadContext& context) {
+  if (value.is_string()) {
+    for (const EnumMember& member : type.members) {
+      if (member.name == value.get_ref<const std::string&>())
+        return type.setEnum(field, member.value);
+    }
+  }
+  context.Fail(pointer,
+               fmt::format("expected one of {}, got {}", EnumChoices(type), Describe(value)));
+}
+
+// An array of exactly N numbers.
+template <int N>
+bool ReadFloats(const Json& value, float (&out)[N]) {
+  return value.is_array() && value.size() == N && ReadVec(value, out, N);
+}
+
+// A node path, resolved once the whole file is read (the node may come later in it).
+void ReadObjectRef(const Json& value, void* field, const FieldType& type,
+                   const JsonPointer& pointer, LoadContext& context) {
+  if (value.is_null()) return type.setId(field, {});
+  if (!value.is_string()) return FailExpected(value, type, pointer, context);
+  if (!context.allowRefs) {
+    return context.Fail(pointer, "references to nodes are only allowed in templates and scenes");
+  }
+  context.refs.push_back({field, &type, value.get<std::string>(), pointer.Text()});
+}
+
+void ReadTemplateRef(const Json& value, TemplateRef& field, const FieldType& type,
+                     const JsonPointer& pointer, LoadContext& context) {
+  if (value.is_null()) {
+    field = {};
+    return;
+  }
+  if (!value.is_string()) return FailExpected(value, type, pointer, context);
+  std::string name = value.get<std::string>();
+  auto loaded = Templates::Load(name);
+  if (!loaded)
+    return context.Fail(pointer, fmt::format("template \"{}\": {}", name, loaded.error()));
+  field = TemplateRef(name, loaded.value());
+}
+
+// The bits as a number, one layer's name, or a list of layer names.
+void ReadLayerMask(const Json& value, LayerMask& field, const FieldType& type,
+                   const JsonPointer& pointer, LoadContext& context) {
+  if (value.is_number_integer()) {
+    if (value.is_number_unsigned()
+            ? value.get<uint64_t>() > uint64_t{UINT32_MAX}
+            : (value.get<int64_t>() < INT32_MIN || value.get<int64_t>() > int64_t{UINT32_MAX})) {
+      return context.Fail(pointer, fmt::format("{} does not fit 32 layer bits", Describe(value)));
+    }
+    field.value = static_cast<int>(static_cast<uint32_t>(value.get<int64_t>()));
+    return;
+  }
+  if (value.is_string()) {
+    int layer = ReadLayer(value, pointer, context);
+    if (layer >= 0) field.value = static_cast<int>(1u << layer);
+    return;
+  }
+  if (!value.is_array()) return FailExpected(value, type, pointer, context);
+  uint32_t bits = 0;
+  for (size_t i = 0; i < value.size(); ++i) {
+    int layer = ReadLayer(value[i], pointer.Index(i), context);
+    if (layer < 0) return;
+    bits |= 1u << layer;
+  }
+  field.value = static_cast<int>(bits);
+}
+
+void ReadAsset(const Json& value, void* field, const FieldType& type, const JsonPointer& pointer,
                LoadContext& context) {
-  auto expected = [&] {
-    context.Fail(pointer, fmt::format("expected {}, got {}", type.description, Describe(value)));
-  };
+  if (!value.is_null() && !value.is_string()) return FailExpected(value, type, pointer, context);
+  std::string why;
+  if (!type.findAsset(field, value.is_null() ? std::string() : value.get<std::string>(), why)) {
+    context.Fail(pointer, why);
+  }
+}
+
+// A list takes the array's length; a fixed array must already have it.
+void ReadElements(const Json& value, void* field, const FieldType& type, const JsonPointer& pointer,
+                  LoadContext& context) {
+  if (!value.is_array()) return FailExpected(value, type, pointer, context);
+  if (type.kind == FieldKind::Array && value.size() != type.size(field)) {
+    return context.Fail(pointer, fmt::format("expected an array of {} elements, got {}",
+                                             type.size(field), value.size()));
+  }
+  if (type.kind == FieldKind::List) type.resize(field, value.size());
+  for (size_t i = 0; i < value.size() && !context.failed(); ++i) {
+    ReadValue(value[i], type.at(field, i), *type.element, pointer.Index(i), context);
+  }
+}
+
+void ReadValue(const Json& value, void* field, const FieldType& type, const JsonPointer& pointer,
+               LoadContext& context) {
+  auto expected = [&] { FailExpected(value, type, pointer, context); };
   switch (type.kind) {
     case FieldKind::Bool:
       if (!value.is_boolean()) return expected();
       *static_cast<bool*>(field) = value.get<bool>();
       return;
-    case FieldKind::Int: {
-      if (!value.is_number_integer()) return expected();
-      if (value.is_number_unsigned()
-              ? value.get<uint64_t>() > uint64_t{INT32_MAX}
-              : (value.get<int64_t>() < INT32_MIN || value.get<int64_t>() > INT32_MAX)) {
-        return context.Fail(pointer,
-                            fmt::format("{} does not fit a 32-bit integer", Describe(value)));
-      }
-      *static_cast<int*>(field) = static_cast<int>(value.get<int64_t>());
-      return;
-    }
+    case FieldKind::Int:
+      return ReadInt(value, *static_cast<int*>(field), type, pointer, context);
     case FieldKind::Float:
-      if (!value.is_number()) return expected();
-      if (!ReadFloat(value, *static_cast<float*>(field))) {
-        return context.Fail(pointer,
-                            fmt::format("{} does not fit a 32-bit float", Describe(value)));
-      }
-      return;
+      return ReadFloatField(value, *static_cast<float*>(field), type, pointer, context);
     case FieldKind::String:
       if (!value.is_string()) return expected();
       *static_cast<std::string*>(field) = value.get<std::string>();
       return;
-    case FieldKind::Enum: {
-      if (value.is_string()) {
-        for (const EnumMember& member : type.members) {
-          if (member.name == value.get_ref<const std::string&>()) {
-            type.setEnum(field, member.value);
-            return;
-          }
-        }
-      }
-      return context.Fail(
-          pointer, fmt::format("expected one of {}, got {}", EnumChoices(type), Describe(value)));
-    }
+    case FieldKind::Enum:
+      return ReadEnum(value, field, type, pointer, context);
     case FieldKind::Vec2: {
       float v[2];
-      if (!value.is_array() || value.size() != 2 || !ReadVec(value, v, 2)) return expected();
+      if (!ReadFloats(value, v)) return expected();
       *static_cast<Vec2*>(field) = {v[0], v[1]};
       return;
     }
     case FieldKind::Vec3: {
       float v[3];
-      if (!value.is_array() || value.size() != 3 || !ReadVec(value, v, 3)) return expected();
+      if (!ReadFloats(value, v)) return expected();
       *static_cast<Vec3*>(field) = {v[0], v[1], v[2]};
       return;
     }
     case FieldKind::Quat: {
       float v[3];
-      if (!value.is_array() || value.size() != 3 || !ReadVec(value, v, 3)) return expected();
+      if (!ReadFloats(value, v)) return expected();
       *static_cast<Quat*>(field) = QuatFromEuler({v[0], v[1], v[2]});
       return;
     }
@@ -203,30 +298,9 @@ void ReadValue(const Json& value, void* field, const FieldType& type, const Json
       return;
     case FieldKind::NodeRef:
     case FieldKind::ComponentRef:
-      if (value.is_null()) {
-        type.setId(field, {});
-        return;
-      }
-      if (!value.is_string()) return expected();
-      if (!context.allowRefs) {
-        return context.Fail(pointer,
-                            "references to nodes are only allowed in templates and scenes");
-      }
-      context.refs.push_back({field, &type, value.get<std::string>(), pointer.Text()});
-      return;
-    case FieldKind::TemplateRef: {
-      if (value.is_null()) {
-        *static_cast<TemplateRef*>(field) = {};
-        return;
-      }
-      if (!value.is_string()) return expected();
-      std::string name = value.get<std::string>();
-      auto loaded = Templates::Load(name);
-      if (!loaded)
-        return context.Fail(pointer, fmt::format("template \"{}\": {}", name, loaded.error()));
-      *static_cast<TemplateRef*>(field) = TemplateRef(name, loaded.value());
-      return;
-    }
+      return ReadObjectRef(value, field, type, pointer, context);
+    case FieldKind::TemplateRef:
+      return ReadTemplateRef(value, *static_cast<TemplateRef*>(field), type, pointer, context);
     case FieldKind::Event:
       return ReadBindings(value, *static_cast<SceneEvent*>(field), type, pointer, context);
     case FieldKind::Layer: {
@@ -234,53 +308,13 @@ void ReadValue(const Json& value, void* field, const FieldType& type, const Json
       if (layer >= 0) static_cast<LayerIndex*>(field)->value = layer;
       return;
     }
-    case FieldKind::LayerMask: {
-      if (value.is_number_integer()) {
-        if (value.is_number_unsigned() ? value.get<uint64_t>() > uint64_t{UINT32_MAX}
-                                       : (value.get<int64_t>() < INT32_MIN ||
-                                          value.get<int64_t>() > int64_t{UINT32_MAX})) {
-          return context.Fail(pointer,
-                              fmt::format("{} does not fit 32 layer bits", Describe(value)));
-        }
-        static_cast<LayerMask*>(field)->value =
-            static_cast<int>(static_cast<uint32_t>(value.get<int64_t>()));
-        return;
-      }
-      if (value.is_string()) {
-        int layer = ReadLayer(value, pointer, context);
-        if (layer >= 0) static_cast<LayerMask*>(field)->value = static_cast<int>(1u << layer);
-        return;
-      }
-      if (!value.is_array()) return expected();
-      uint32_t bits = 0;
-      for (size_t i = 0; i < value.size(); ++i) {
-        int layer = ReadLayer(value[i], pointer.Index(i), context);
-        if (layer < 0) return;
-        bits |= 1u << layer;
-      }
-      static_cast<LayerMask*>(field)->value = static_cast<int>(bits);
-      return;
-    }
-    case FieldKind::Asset: {
-      if (!value.is_null() && !value.is_string()) return expected();
-      std::string why;
-      if (!type.findAsset(field, value.is_null() ? std::string() : value.get<std::string>(), why))
-        return context.Fail(pointer, why);
-      return;
-    }
+    case FieldKind::LayerMask:
+      return ReadLayerMask(value, *static_cast<LayerMask*>(field), type, pointer, context);
+    case FieldKind::Asset:
+      return ReadAsset(value, field, type, pointer, context);
     case FieldKind::List:
-    case FieldKind::Array: {
-      if (!value.is_array()) return expected();
-      if (type.kind == FieldKind::Array && value.size() != type.size(field)) {
-        return context.Fail(pointer, fmt::format("expected an array of {} elements, got {}",
-                                                 type.size(field), value.size()));
-      }
-      if (type.kind == FieldKind::List) type.resize(field, value.size());
-      for (size_t i = 0; i < value.size() && !context.failed(); ++i) {
-        ReadValue(value[i], type.at(field, i), *type.element, pointer.Index(i), context);
-      }
-      return;
-    }
+    case FieldKind::Array:
+      return ReadElements(value, field, type, pointer, context);
     case FieldKind::Struct:
       if (!value.is_object()) return expected();
       ReadFields(value, field, type.reflect, pointer, context);
@@ -320,9 +354,65 @@ class JsonReader final : public Fields {
 std::string NodePath(const Node& node, const Node& root) {
   std::string path;
   for (const Node* n = &node; n && n != &root; n = n->Parent()) {
-    path = path.empty() ? n->Name() : n->Name() + "/" + path;
+    if (!path.empty()) path.insert(0, 1, '/');
+    path.insert(0, n->Name());
   }
   return path.empty() ? "." : path;
+}
+
+Json WriteValue(void* field, const FieldType& type, const Node* root);
+
+Json WriteEnum(void* field, const FieldType& type) {
+  long long raw = type.getEnum(field);
+  for (const EnumMember& member : type.members) {
+    if (member.value == raw) return std::string(member.name);
+  }
+  return raw;  // a value without a name is written as its number
+}
+
+// A node or component inside the written tree as its path from `root`; anything else as null.
+Json WriteObjectRef(void* field, const FieldType& type, const Node* root) {
+  Object* object = ResolveObject(type.getId(field));
+  if (!object || !root) return nullptr;
+  const Node* node = dynamic_cast<Node*>(object);
+  if (!node) {
+    if (auto* component = dynamic_cast<Component*>(object)) node = &component->GetNode();
+  }
+  if (!node || (node != root && !node->IsDescendantOf(*root))) return nullptr;
+  return NodePath(*node, *root);
+}
+
+// Layer names while every set layer has one; else the bits as a number.
+Json WriteLayerMask(const LayerMask& mask) {
+  auto bits = static_cast<uint32_t>(mask.value);
+  Json names = Json::array();
+  for (int layer = 0; layer < 32; ++layer) {
+    if (((bits >> layer) & 1u) == 0) continue;
+    std::string name = Layers::LayerToName(layer);
+    if (name.empty()) return mask.value;
+    names.push_back(name);
+  }
+  return names;
+}
+
+Json WriteBindings(const SceneEvent& event, const Node* root) {
+  Json array = Json::array();
+  for (const EventBinding& binding : event.Bindings()) {
+    Component* target = binding.target.Get();
+    bool inside =
+        target && root && (&target->GetNode() == root || target->GetNode().IsDescendantOf(*root));
+    array.push_back({{"target", inside ? Json(NodePath(target->GetNode(), *root)) : Json()},
+                     {"action", binding.action ? binding.action->name : std::string()}});
+  }
+  return array;
+}
+
+Json WriteElements(void* field, const FieldType& type, const Node* root) {
+  Json array = Json::array();
+  size_t count = type.size(field);
+  for (size_t i = 0; i < count; ++i)
+    array.push_back(WriteValue(type.at(field, i), *type.element, root));
+  return array;
 }
 
 Json WriteValue(void* field, const FieldType& type, const Node* root) {
@@ -335,13 +425,8 @@ Json WriteValue(void* field, const FieldType& type, const Node* root) {
       return *static_cast<float*>(field);
     case FieldKind::String:
       return *static_cast<std::string*>(field);
-    case FieldKind::Enum: {
-      long long raw = type.getEnum(field);
-      for (const EnumMember& member : type.members) {
-        if (member.value == raw) return std::string(member.name);
-      }
-      return raw;  // a value without a name is written as its number
-    }
+    case FieldKind::Enum:
+      return WriteEnum(field, type);
     case FieldKind::Vec2: {
       const Vec2& v = *static_cast<Vec2*>(field);
       return Json::array({v.x, v.y});
@@ -357,16 +442,8 @@ Json WriteValue(void* field, const FieldType& type, const Node* root) {
     case FieldKind::Color:
       return "#" + ColorToHex(*static_cast<Color*>(field));
     case FieldKind::NodeRef:
-    case FieldKind::ComponentRef: {
-      Object* object = ResolveObject(type.getId(field));
-      if (!object || !root) return nullptr;
-      const Node* node = dynamic_cast<Node*>(object);
-      if (!node) {
-        if (auto* component = dynamic_cast<Component*>(object)) node = &component->GetNode();
-      }
-      if (!node || (node != root && !node->IsDescendantOf(*root))) return nullptr;
-      return NodePath(*node, *root);
-    }
+    case FieldKind::ComponentRef:
+      return WriteObjectRef(field, type, root);
     case FieldKind::TemplateRef: {
       const auto& ref = *static_cast<TemplateRef*>(field);
       return ref ? Json(ref.Name()) : Json(nullptr);
@@ -376,40 +453,17 @@ Json WriteValue(void* field, const FieldType& type, const Node* root) {
       std::string name = Layers::LayerToName(layer);
       return name.empty() ? Json(layer) : Json(name);
     }
-    case FieldKind::LayerMask: {
-      auto bits = static_cast<uint32_t>(static_cast<LayerMask*>(field)->value);
-      Json names = Json::array();
-      for (int layer = 0; layer < 32; ++layer) {
-        if (((bits >> layer) & 1u) == 0) continue;
-        std::string name = Layers::LayerToName(layer);
-        if (name.empty()) return static_cast<LayerMask*>(field)->value;  // unnamed: the bits
-        names.push_back(name);
-      }
-      return names;
-    }
+    case FieldKind::LayerMask:
+      return WriteLayerMask(*static_cast<LayerMask*>(field));
     case FieldKind::Asset: {
       const std::string& name = type.assetName(field);
       return name.empty() ? Json(nullptr) : Json(name);
     }
-    case FieldKind::Event: {
-      Json array = Json::array();
-      for (const EventBinding& binding : static_cast<SceneEvent*>(field)->Bindings()) {
-        Component* target = binding.target.Get();
-        bool inside = target && root &&
-                      (&target->GetNode() == root || target->GetNode().IsDescendantOf(*root));
-        array.push_back({{"target", inside ? Json(NodePath(target->GetNode(), *root)) : Json()},
-                         {"action", binding.action ? binding.action->name : std::string()}});
-      }
-      return array;
-    }
+    case FieldKind::Event:
+      return WriteBindings(*static_cast<SceneEvent*>(field), root);
     case FieldKind::List:
-    case FieldKind::Array: {
-      Json array = Json::array();
-      size_t count = type.size(field);
-      for (size_t i = 0; i < count; ++i)
-        array.push_back(WriteValue(type.at(field, i), *type.element, root));
-      return array;
-    }
+    case FieldKind::Array:
+      return WriteElements(field, type, root);
     case FieldKind::Struct:
       return WriteFields(field, type.reflect, root);
   }

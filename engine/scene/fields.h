@@ -163,6 +163,92 @@ FieldType Plain(FieldKind kind, std::string_view description) {
   return type;
 }
 
+// The field types that carry more than a kind and a description, one maker each.
+
+template <class T>
+FieldType AssetFieldType() {
+  using Traits = AssetTraits<typename IsAssetRef<T>::Asset>;
+  FieldType type = Plain<T>(FieldKind::Asset, Traits::kDescription);
+  type.findAsset = [](void* v, const std::string& name, std::string& why) {
+    if (name.empty()) {
+      *static_cast<T*>(v) = {};
+      return true;
+    }
+    auto found = Traits::Find(name);
+    if (!found) {
+      why = found.error();
+      return false;
+    }
+    *static_cast<T*>(v) = T(name, std::move(found).value());
+    return true;
+  };
+  type.assetName = [](const void* v) -> const std::string& {
+    return static_cast<const T*>(v)->Name();
+  };
+  return type;
+}
+
+inline FieldType EventFieldType() {
+  FieldType type{
+      FieldKind::Event, "an array of {\"target\": node path, \"action\": \"Type.Method\"}",
+      // Only the bindings are stored; code subscribers stay with the original.
+      [](void* to, const void* from) {
+        static_cast<SceneEvent*>(to)->SetBindings(static_cast<const SceneEvent*>(from)->Bindings());
+      }};
+  return type;
+}
+
+template <class T>
+FieldType EnumFieldType() {
+  static_assert(HasEnumNames<T>, "declare the enum's member names with ENGINE_ENUM");
+  FieldType type = Plain<T>(FieldKind::Enum, "a member name");
+  type.members = EnumMembersOf<T>();
+  type.getEnum = [](const void* v) { return static_cast<long long>(*static_cast<const T*>(v)); };
+  type.setEnum = [](void* v, long long raw) { *static_cast<T*>(v) = static_cast<T>(raw); };
+  return type;
+}
+
+template <class T>
+FieldType RefFieldType() {
+  using Target = typename IsRef<T>::Target;
+  constexpr bool isNode = std::is_same_v<Target, Node>;
+  FieldType type = Plain<T>(isNode ? FieldKind::NodeRef : FieldKind::ComponentRef,
+                            "a node path from the template root, or null");
+  type.getId = [](const void* v) { return static_cast<const T*>(v)->Id(); };
+  type.setId = [](void* v, ObjectId id) { *static_cast<T*>(v) = T::FromId(id); };
+  if constexpr (!isNode) {
+    static_assert(std::is_base_of_v<Component, Target>, "Ref fields point at nodes or components");
+    type.pick = [](Node& node) -> Component* { return node.GetComponent<Target>(); };
+  }
+  return type;
+}
+
+template <class T>
+FieldType ListFieldType() {
+  FieldType type = Plain<T>(FieldKind::List, "an array");
+  type.element = &FieldTypeOf<typename T::value_type>();
+  type.size = [](const void* v) { return static_cast<const T*>(v)->size(); };
+  type.resize = [](void* v, size_t n) { static_cast<T*>(v)->resize(n); };
+  type.at = [](void* v, size_t i) -> void* { return &(*static_cast<T*>(v))[i]; };
+  return type;
+}
+
+template <class T>
+FieldType ArrayFieldType() {
+  FieldType type = Plain<T>(FieldKind::Array, "an array");
+  type.element = &FieldTypeOf<typename T::value_type>();
+  type.size = [](const void*) { return std::tuple_size_v<T>; };
+  type.at = [](void* v, size_t i) -> void* { return &(*static_cast<T*>(v))[i]; };
+  return type;
+}
+
+template <class T>
+FieldType StructFieldType() {
+  FieldType type = Plain<T>(FieldKind::Struct, "an object");
+  type.reflect = [](void* v, Fields& fields) { static_cast<T*>(v)->Reflect(fields); };
+  return type;
+}
+
 }  // namespace detail
 
 template <class T>
@@ -192,75 +278,19 @@ const FieldType& FieldTypeOf() {
       return detail::Plain<T>(FieldKind::LayerMask,
                               "an array of layer names or numbers, a layer name, or an integer");
     } else if constexpr (detail::IsAssetRef<T>::value) {
-      using Traits = AssetTraits<typename detail::IsAssetRef<T>::Asset>;
-      FieldType type = detail::Plain<T>(FieldKind::Asset, Traits::kDescription);
-      type.findAsset = [](void* v, const std::string& name, std::string& why) {
-        if (name.empty()) {
-          *static_cast<T*>(v) = {};
-          return true;
-        }
-        auto found = Traits::Find(name);
-        if (!found) {
-          why = found.error();
-          return false;
-        }
-        *static_cast<T*>(v) = T(name, std::move(found).value());
-        return true;
-      };
-      type.assetName = [](const void* v) -> const std::string& {
-        return static_cast<const T*>(v)->Name();
-      };
-      return type;
+      return detail::AssetFieldType<T>();
     } else if constexpr (std::is_same_v<T, SceneEvent>) {
-      FieldType type{FieldKind::Event,
-                     "an array of {\"target\": node path, \"action\": \"Type.Method\"}",
-                     // Only the bindings are stored; code subscribers stay with the original.
-                     [](void* to, const void* from) {
-                       static_cast<SceneEvent*>(to)->SetBindings(
-                           static_cast<const SceneEvent*>(from)->Bindings());
-                     }};
-      return type;
+      return detail::EventFieldType();
     } else if constexpr (std::is_enum_v<T>) {
-      static_assert(HasEnumNames<T>, "declare the enum's member names with ENGINE_ENUM");
-      FieldType type = detail::Plain<T>(FieldKind::Enum, "a member name");
-      type.members = EnumMembersOf<T>();
-      type.getEnum = [](const void* v) {
-        return static_cast<long long>(*static_cast<const T*>(v));
-      };
-      type.setEnum = [](void* v, long long raw) { *static_cast<T*>(v) = static_cast<T>(raw); };
-      return type;
+      return detail::EnumFieldType<T>();
     } else if constexpr (detail::IsRef<T>::value) {
-      using Target = typename detail::IsRef<T>::Target;
-      constexpr bool isNode = std::is_same_v<Target, Node>;
-      FieldType type = detail::Plain<T>(isNode ? FieldKind::NodeRef : FieldKind::ComponentRef,
-                                        "a node path from the template root, or null");
-      type.getId = [](const void* v) { return static_cast<const T*>(v)->Id(); };
-      type.setId = [](void* v, ObjectId id) { *static_cast<T*>(v) = T::FromId(id); };
-      if constexpr (!isNode) {
-        static_assert(std::is_base_of_v<Component, Target>,
-                      "Ref fields point at nodes or components");
-        type.pick = [](Node& node) -> Component* { return node.GetComponent<Target>(); };
-      }
-      return type;
+      return detail::RefFieldType<T>();
     } else if constexpr (detail::IsVector<T>::value) {
-      using E = typename T::value_type;
-      FieldType type = detail::Plain<T>(FieldKind::List, "an array");
-      type.element = &FieldTypeOf<E>();
-      type.size = [](const void* v) { return static_cast<const T*>(v)->size(); };
-      type.resize = [](void* v, size_t n) { static_cast<T*>(v)->resize(n); };
-      type.at = [](void* v, size_t i) -> void* { return &(*static_cast<T*>(v))[i]; };
-      return type;
+      return detail::ListFieldType<T>();
     } else if constexpr (detail::IsArray<T>::value) {
-      using E = typename T::value_type;
-      FieldType type = detail::Plain<T>(FieldKind::Array, "an array");
-      type.element = &FieldTypeOf<E>();
-      type.size = [](const void*) { return std::tuple_size_v<T>; };
-      type.at = [](void* v, size_t i) -> void* { return &(*static_cast<T*>(v))[i]; };
-      return type;
+      return detail::ArrayFieldType<T>();
     } else if constexpr (detail::Reflectable<T>) {
-      FieldType type = detail::Plain<T>(FieldKind::Struct, "an object");
-      type.reflect = [](void* v, Fields& fields) { static_cast<T*>(v)->Reflect(fields); };
-      return type;
+      return detail::StructFieldType<T>();
     } else {
       static_assert(sizeof(T) == 0, "this type cannot be a stored field");
     }

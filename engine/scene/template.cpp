@@ -258,6 +258,45 @@ void ParseChildren(const Json& children, Node& parent, const JsonPointer& pointe
   }
 }
 
+// One entry of "components": {"type": name, "fields": {...}, "enabled": bool}; nullptr when
+// the entry is refused.
+std::unique_ptr<Component> ParseComponent(const Json& entry, const JsonPointer& at,
+                                          LoadContext& context) {
+  if (!entry.is_object()) {
+    context.Fail(at, fmt::format("expected a component object, got {}", detail::Describe(entry)));
+    return nullptr;
+  }
+  auto typeName = entry.find("type");
+  if (typeName == entry.end() || !typeName->is_string()) {
+    context.Fail(at.Key("type"), "expected the component's type name");
+    return nullptr;
+  }
+  const ComponentType* type = ComponentRegistry::Find(typeName->get<std::string>());
+  if (!type) {
+    context.Fail(at.Key("type"),
+                 fmt::format("unknown component type \"{}\"", typeName->get<std::string>()));
+    return nullptr;
+  }
+  std::unique_ptr<Component> component = type->create();
+  for (const auto& [key, value] : entry.items()) {
+    if (key == "type") continue;
+    if (key == "fields") {
+      detail::ReadComponentFields(value, *component, at.Key("fields"), context);
+    } else if (key == "enabled") {
+      if (!value.is_boolean()) {
+        context.Fail(at.Key("enabled"), "expected true or false");
+        return nullptr;
+      }
+      component->SetEnabled(value.get<bool>());
+    } else {
+      context.Fail(at.Key(key), fmt::format("unknown key \"{}\"", key));
+      return nullptr;
+    }
+  }
+  if (context.failed()) return nullptr;
+  return component;
+}
+
 void ParseComponents(const Json& components, Node& node, const JsonPointer& pointer,
                      LoadContext& context) {
   if (!components.is_array()) {
@@ -265,34 +304,8 @@ void ParseComponents(const Json& components, Node& node, const JsonPointer& poin
                                              detail::Describe(components)));
   }
   for (size_t i = 0; i < components.size() && !context.failed(); ++i) {
-    const Json& entry = components[i];
-    const JsonPointer at = pointer.Index(i);
-    if (!entry.is_object()) {
-      return context.Fail(
-          at, fmt::format("expected a component object, got {}", detail::Describe(entry)));
-    }
-    auto typeName = entry.find("type");
-    if (typeName == entry.end() || !typeName->is_string()) {
-      return context.Fail(at.Key("type"), "expected the component's type name");
-    }
-    const ComponentType* type = ComponentRegistry::Find(typeName->get<std::string>());
-    if (!type) {
-      return context.Fail(at.Key("type"), fmt::format("unknown component type \"{}\"",
-                                                      typeName->get<std::string>()));
-    }
-    std::unique_ptr<Component> component = type->create();
-    for (const auto& [key, value] : entry.items()) {
-      if (key == "type") continue;
-      if (key == "fields") {
-        detail::ReadComponentFields(value, *component, at.Key("fields"), context);
-      } else if (key == "enabled") {
-        if (!value.is_boolean()) return context.Fail(at.Key("enabled"), "expected true or false");
-        component->SetEnabled(value.get<bool>());
-      } else {
-        return context.Fail(at.Key(key), fmt::format("unknown key \"{}\"", key));
-      }
-    }
-    if (context.failed()) return;
+    std::unique_ptr<Component> component = ParseComponent(components[i], pointer.Index(i), context);
+    if (!component) return;
     node.AttachComponent(std::move(component));
   }
 }
@@ -411,7 +424,8 @@ Result<std::shared_ptr<const Template>> Template::Parse(std::string_view json, s
   }
   if (context.failed()) return Error{*context.error};
   std::shared_ptr<Template> made = TemplateBuilder::Make();
-  made->_name = name.empty() ? root->Name() : std::move(name);
+  if (name.empty()) name = root->Name();
+  made->_name = std::move(name);
   made->_source = std::move(source);
   made->_root = std::move(root);
   return std::shared_ptr<const Template>(std::move(made));
