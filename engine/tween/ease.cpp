@@ -110,6 +110,8 @@ float FlashValue(Ease ease, float t, float d, float overshoot, float period) {
 
 }  // namespace
 
+// One case per ease, each its formula: the table reads best whole.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 float EaseValue(Ease ease, float time, float duration, float overshoot, float period) {
   if (duration <= 0.0f) return EaseValue(ease, 1.0f, 1.0f, overshoot, period);
   const float t = std::clamp(time / duration, 0.0f, 1.0f);

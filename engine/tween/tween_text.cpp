@@ -40,6 +40,54 @@ size_t CharBytes(unsigned char lead) {
   return 1;
 }
 
+// The tags opened in the part typed so far, innermost last, to close where typing stops.
+class OpenTags {
+ public:
+  void Track(const std::string& text, const Tag& tag) {
+    if (!tag.closing) {
+      if (_depth < kMax) _tags[_depth++] = tag;
+      return;
+    }
+    // Close the innermost open tag of that name (and anything opened inside it).
+    for (int d = _depth - 1; d >= 0; --d) {
+      if (text.compare(_tags[d].nameStart, _tags[d].nameLength, text, tag.nameStart,
+                       tag.nameLength) == 0) {
+        _depth = d;
+        return;
+      }
+    }
+  }
+
+  void CloseAll(std::string& out, const std::string& text) {
+    while (_depth > 0) {
+      const Tag& last = _tags[--_depth];
+      out.append("</");
+      out.append(text, last.nameStart, last.nameLength);
+      out.push_back('>');
+    }
+  }
+
+ private:
+  static constexpr int kMax = 16;
+  Tag _tags[kMax];
+  int _depth = 0;
+};
+
+// The index just past the first `count` visible characters of `text` (tags are not seen).
+size_t SkipVisible(const std::string& text, int count, bool richText) {
+  size_t i = 0;
+  Tag tag;
+  for (int skipped = 0; i < text.size() && skipped < count;) {
+    if (richText && ReadTag(text, i, tag)) {
+      i = tag.end + 1;
+      continue;
+    }
+    i += CharBytes(static_cast<unsigned char>(text[i]));
+    ++skipped;
+  }
+  return i;
+}
+
 }  // namespace
 
 void FormatCounter(std::string& out, int64_t value, bool thousands) {
@@ -72,27 +120,14 @@ int VisibleLength(const std::string& text, bool richText) {
 
 void ComposeTyping(std::string& out, const std::string& endText, const std::string& oldText,
                    int visible, bool richText) {
-  constexpr int kMaxOpen = 16;
-  Tag open[kMaxOpen];
-  int depth = 0;
+  OpenTags open;
   out.clear();
   int shown = 0;
   Tag tag;
   for (size_t i = 0; i < endText.size() && shown < visible;) {
     if (richText && ReadTag(endText, i, tag)) {
       out.append(endText, i, tag.end + 1 - i);
-      if (!tag.closing) {
-        if (depth < kMaxOpen) open[depth++] = tag;
-      } else {
-        // Close the innermost open tag of that name (and anything opened inside it).
-        for (int d = depth - 1; d >= 0; --d) {
-          if (endText.compare(open[d].nameStart, open[d].nameLength, endText, tag.nameStart,
-                              tag.nameLength) == 0) {
-            depth = d;
-            break;
-          }
-        }
-      }
+      open.Track(endText, tag);
       i = tag.end + 1;
       continue;
     }
@@ -101,23 +136,10 @@ void ComposeTyping(std::string& out, const std::string& endText, const std::stri
     i += bytes;
     ++shown;
   }
-  while (depth > 0) {
-    const Tag& last = open[--depth];
-    out.append("</");
-    out.append(endText, last.nameStart, last.nameLength);
-    out.push_back('>');
-  }
+  open.CloseAll(out, endText);
   // The old text shows behind, past as many characters as were revealed.
-  size_t i = 0;
-  for (int skipped = 0; i < oldText.size() && skipped < shown;) {
-    if (richText && ReadTag(oldText, i, tag)) {
-      i = tag.end + 1;
-      continue;
-    }
-    i += CharBytes(static_cast<unsigned char>(oldText[i]));
-    ++skipped;
-  }
-  if (i < oldText.size()) out.append(oldText, i, std::string::npos);
+  size_t rest = SkipVisible(oldText, shown, richText);
+  if (rest < oldText.size()) out.append(oldText, rest, std::string::npos);
 }
 
 }  // namespace engine::detail

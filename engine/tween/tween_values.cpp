@@ -123,6 +123,67 @@ float ShortestChange(float from, float to) {
   return change;
 }
 
+Quat StartRotation(TweenSlot& slot, const NodeAccess* node, const Node* target) {
+  if (target) {
+    return node->property == NodeProperty::Rotation ? target->Rotation() : target->LocalRotation();
+  }
+  if (auto* a = slot.access.Get<detail::Access<Quat>>()) return a->get();
+  return kIdentity;
+}
+
+// The change from start to end; a relative end is an offset from the start, and a fast Euler
+// turn goes the short way round.
+void SetChange(TweenSlot& slot) {
+  const int count = Components(slot.kind);
+  const bool shortest =
+      slot.kind == ValueKind::Euler && slot.rotateMode == RotateMode::Fast && !slot.relative;
+  for (int i = 0; i < count; ++i) {
+    if (slot.relative) slot.end[i] += slot.start[i];
+    slot.change[i] = slot.end[i] - slot.start[i];
+    if (shortest) {
+      slot.change[i] = ShortestChange(slot.start[i], slot.end[i]);
+      slot.end[i] = slot.start[i] + slot.change[i];
+    }
+  }
+}
+
+void ApplyRotation(TweenSlot& slot, const NodeAccess* node, Node* target, float eased) {
+  Quat from(slot.start[0], slot.start[1], slot.start[2], slot.start[3]);
+  Quat to(slot.end[0], slot.end[1], slot.end[2], slot.end[3]);
+  // The ends as given: slerp and normalising would leave them off by a bit.
+  Quat q = eased == 1.0f ? to : eased == 0.0f ? from : glm::normalize(glm::slerp(from, to, eased));
+  if (!target) {
+    if (auto* a = slot.access.Get<detail::Access<Quat>>()) a->set(q);
+  } else if (node->property == NodeProperty::Rotation) {
+    target->SetRotation(q);
+  } else {
+    target->SetLocalRotation(q);
+  }
+}
+
+void ApplyCounter(TweenSlot& slot, float k) {
+  auto* a = slot.access.Get<detail::TextAccess>();
+  if (!a) return;
+  auto number = static_cast<int64_t>(std::nearbyint(detail::ValueAt(slot, 0, k)));
+  detail::FormatCounter(slot.extra->scratch, number, slot.extra->thousands);
+  a->set(slot.extra->scratch);
+}
+
+void ApplyTyping(TweenSlot& slot, float eased) {
+  auto* a = slot.access.Get<detail::TextAccess>();
+  if (!a) return;
+  detail::TweenExtra& text = *slot.extra;
+  int visible = detail::VisibleLength(text.endText, text.richText);
+  int shown =
+      std::clamp(static_cast<int>(std::nearbyint(static_cast<float>(visible) * eased)), 0, visible);
+  if (shown == visible) {
+    a->set(text.endText);  // fully typed: the end text exactly, no old tail behind it
+  } else {
+    detail::ComposeTyping(text.scratch, text.endText, text.oldText, shown, text.richText);
+    a->set(text.scratch);
+  }
+}
+
 }  // namespace
 
 bool TweenSystem::ReadStart(TweenSlot& slot) {
@@ -163,12 +224,7 @@ bool TweenSystem::ReadStart(TweenSlot& slot) {
       if (auto* a = slot.access.Get<detail::Access<Color>>()) slot.start[0] = a->get().a;
       break;
     case ValueKind::Quat: {
-      Quat q = kIdentity;
-      if (target) {
-        q = node->property == NodeProperty::Rotation ? target->Rotation() : target->LocalRotation();
-      } else if (auto* a = slot.access.Get<detail::Access<Quat>>()) {
-        q = a->get();
-      }
+      Quat q = StartRotation(slot, node, target);
       slot.start[0] = q.w;
       slot.start[1] = q.x;
       slot.start[2] = q.y;
@@ -187,16 +243,7 @@ bool TweenSystem::ReadStart(TweenSlot& slot) {
       }
       return true;
   }
-  if (slot.kind == ValueKind::Quat) return true;
-  const int count = Components(slot.kind);
-  for (int i = 0; i < count; ++i) {
-    if (slot.relative) slot.end[i] += slot.start[i];
-    slot.change[i] = slot.end[i] - slot.start[i];
-    if (slot.kind == ValueKind::Euler && slot.rotateMode == RotateMode::Fast && !slot.relative) {
-      slot.change[i] = ShortestChange(slot.start[i], slot.end[i]);
-      slot.end[i] = slot.start[i] + slot.change[i];
-    }
-  }
+  if (slot.kind != ValueKind::Quat) SetChange(slot);
   return true;
 }
 
@@ -267,49 +314,19 @@ void TweenSystem::Apply(TweenSlot& slot) {
         a->set(c);
       }
       break;
-    case ValueKind::Quat: {
-      Quat from(slot.start[0], slot.start[1], slot.start[2], slot.start[3]);
-      Quat to(slot.end[0], slot.end[1], slot.end[2], slot.end[3]);
-      // The ends as given: slerp and normalising would leave them off by a bit.
-      Quat q = eased == 1.0f   ? to
-               : eased == 0.0f ? from
-                               : glm::normalize(glm::slerp(from, to, eased));
-      if (target) {
-        if (node->property == NodeProperty::Rotation) {
-          target->SetRotation(q);
-        } else {
-          target->SetLocalRotation(q);
-        }
-      } else if (auto* a = slot.access.Get<detail::Access<Quat>>()) {
-        a->set(q);
-      }
+    case ValueKind::Quat:
+      ApplyRotation(slot, node, target, eased);
       break;
-    }
     case ValueKind::Path: {
       Vec3 point = detail::PathPointAt(*slot.extra, eased);
       if (target) SetVec3(*target, node->property, point);
       break;
     }
     case ValueKind::Counter:
-      if (auto* a = slot.access.Get<detail::TextAccess>()) {
-        auto number = static_cast<int64_t>(std::nearbyint(detail::ValueAt(slot, 0, k)));
-        detail::FormatCounter(slot.extra->scratch, number, slot.extra->thousands);
-        a->set(slot.extra->scratch);
-      }
+      ApplyCounter(slot, k);
       break;
     case ValueKind::Typing:
-      if (auto* a = slot.access.Get<detail::TextAccess>()) {
-        detail::TweenExtra& text = *slot.extra;
-        int visible = detail::VisibleLength(text.endText, text.richText);
-        int shown = std::clamp(
-            static_cast<int>(std::nearbyint(static_cast<float>(visible) * eased)), 0, visible);
-        if (shown == visible) {
-          a->set(text.endText);  // fully typed: the end text exactly, no old tail behind it
-        } else {
-          detail::ComposeTyping(text.scratch, text.endText, text.oldText, shown, text.richText);
-          a->set(text.scratch);
-        }
-      }
+      ApplyTyping(slot, eased);
       break;
     default:
       break;
