@@ -89,6 +89,15 @@ void Initializer::Awake() {
 }
 
 engine::Routine Initializer::LoadRoutine() {
+  std::vector<engine::Ref<ServiceInitializer>> services = StartServices();
+  while (!services.empty()) {
+    RetireLoadedServices(services);
+    if (!services.empty()) co_await engine::EndOfFrame{};
+  }
+  RequestFirstScene();
+}
+
+std::vector<engine::Ref<ServiceInitializer>> Initializer::StartServices() {
   std::vector<engine::Ref<ServiceInitializer>> services;
   for (const engine::TemplateRef& entry : _settings->serviceInitializers) {
     const engine::Template* source = entry.Get();
@@ -104,31 +113,28 @@ engine::Routine Initializer::LoadRoutine() {
     services.emplace_back(service);
     service->StartLoad(*this);
   }
+  return services;
+}
 
-  size_t remaining = services.size();
-  while (remaining != 0) {
-    for (size_t index = 0; index < remaining;) {
-      ServiceInitializer* service = services[index].Get();
-      if (service && !service->IsLoaded()) {
-        ++index;
-        continue;
-      }
-      if (!service) {
-        // A destroyed service can never report loaded; waiting for it would hold boot for good.
-        engine::Log::Warning("Boot: a loadable service was destroyed before it finished loading");
-      } else {
-        const bool destroyScript = service->DestroyScriptInstance();
-        const bool destroyObject = service->DestroyObjectInstance();
-        engine::Node& node = service->GetNode();
-        if (destroyScript) GetWorld().Destroy(*service);
-        if (destroyObject) GetWorld().Destroy(node);
-      }
-      services.erase(services.begin() + static_cast<std::ptrdiff_t>(index));
-      --remaining;
+void Initializer::RetireLoadedServices(std::vector<engine::Ref<ServiceInitializer>>& services) {
+  for (size_t index = 0; index < services.size();) {
+    ServiceInitializer* service = services[index].Get();
+    if (service && !service->IsLoaded()) {
+      ++index;
+      continue;
     }
-    if (remaining != 0) co_await engine::EndOfFrame{};
+    if (!service) {
+      // A destroyed service can never report loaded; waiting for it would hold boot for good.
+      engine::Log::Warning("Boot: a loadable service was destroyed before it finished loading");
+    } else {
+      const bool destroyScript = service->DestroyScriptInstance();
+      const bool destroyObject = service->DestroyObjectInstance();
+      engine::Node& node = service->GetNode();
+      if (destroyScript) GetWorld().Destroy(*service);
+      if (destroyObject) GetWorld().Destroy(node);
+    }
+    services.erase(services.begin() + static_cast<std::ptrdiff_t>(index));
   }
-  RequestFirstScene();
 }
 
 void Initializer::RequestFirstScene() {

@@ -3,13 +3,17 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/core/world.h"
 #include "framework/plinth_settings.h"
 
 namespace Plinth {
+
+class ServiceInitializer;
 
 // One framework service boot creates: a new root node with this name carrying the registered
 // component type of this name, when the settings switch (if any) is on.
@@ -43,6 +47,10 @@ class Initializer final : public engine::Component {
 
  private:
   engine::Routine LoadRoutine();
+  // Makes each listed service and starts its load; the ones that started.
+  std::vector<engine::Ref<ServiceInitializer>> StartServices();
+  // Drops the services that finished loading (or were destroyed) and destroys what they ask.
+  void RetireLoadedServices(std::vector<engine::Ref<ServiceInitializer>>& services);
   void RequestFirstScene();
 
   std::shared_ptr<PlinthSettings> _settings;

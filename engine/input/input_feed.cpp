@@ -17,6 +17,30 @@ void ReleaseEdge(ButtonState& state) {
   state.held = false;
 }
 
+// A finger's report: down adds a touch (one at most in single-touch mode), a move or a lift
+// changes the touch of that finger.
+void ApplyTouch(std::vector<Touch>& touches, bool multiTouch, const InputAction& action) {
+  auto following = [](const Touch& touch) { return touch.phase != TouchPhase::Ended; };
+  auto found = std::find_if(touches.begin(), touches.end(), [&](const Touch& touch) {
+    return touch.fingerId == action.code && following(touch);
+  });
+  if (action.kind == InputAction::Kind::TouchDown) {
+    if (found != touches.end()) return;  // already down: a repeated report
+    // Single-touch mode follows the first finger only, until it is lifted.
+    bool busy = std::any_of(touches.begin(), touches.end(), following);
+    if (!multiTouch && busy) return;
+    touches.push_back({action.code, action.position, TouchPhase::Began});
+    return;
+  }
+  if (found == touches.end()) return;  // a finger this feed does not follow
+  found->position = action.position;
+  if (action.kind == InputAction::Kind::TouchUp) {
+    found->phase = TouchPhase::Ended;
+  } else if (found->phase != TouchPhase::Began) {
+    found->phase = TouchPhase::Moved;
+  }
+}
+
 }  // namespace
 
 const ButtonState& InputFeed::Button(int button) const {
@@ -65,29 +89,9 @@ void InputFeed::Apply(const InputAction& action) {
       return;
     case Kind::TouchDown:
     case Kind::TouchMove:
-    case Kind::TouchUp: {
-      auto found = std::find_if(_touches.begin(), _touches.end(), [&](const Touch& touch) {
-        return touch.fingerId == action.code && touch.phase != TouchPhase::Ended;
-      });
-      if (action.kind == Kind::TouchDown) {
-        if (found != _touches.end()) return;  // already down: a repeated report
-        // Single-touch mode follows the first finger only, until it is lifted.
-        bool busy = std::any_of(_touches.begin(), _touches.end(), [](const Touch& touch) {
-          return touch.phase != TouchPhase::Ended;
-        });
-        if (!_multiTouch && busy) return;
-        _touches.push_back({action.code, action.position, TouchPhase::Began});
-        return;
-      }
-      if (found == _touches.end()) return;  // a finger this feed does not follow
-      found->position = action.position;
-      if (action.kind == Kind::TouchUp) {
-        found->phase = TouchPhase::Ended;
-      } else if (found->phase != TouchPhase::Began) {
-        found->phase = TouchPhase::Moved;
-      }
+    case Kind::TouchUp:
+      ApplyTouch(_touches, _multiTouch, action);
       return;
-    }
   }
 }
 

@@ -95,25 +95,8 @@ void Tell(const Ref<Collider>& own, const Ref<Rigidbody>& ownBody, const Ref<Col
   }
 }
 
-}  // namespace
-
-bool Physics::Impl::Meets(uint32_t layerBitsA, uint32_t layerBitsB) const {
-  for (uint32_t bits = layerBitsA; bits != 0; bits &= bits - 1) {
-    if (layerRows[static_cast<size_t>(std::countr_zero(bits))] & layerBitsB) return true;
-  }
-  return false;
-}
-
-bool Physics::Impl::needBroadphaseCollision(btBroadphaseProxy* proxyA,
-                                            btBroadphaseProxy* proxyB) const {
-  Side a = SideOf(*static_cast<const btCollisionObject*>(proxyA->m_clientObject));
-  Side b = SideOf(*static_cast<const btCollisionObject*>(proxyB->m_clientObject));
-  if (!a.body && !b.body) return false;  // two fixed colliders never meet
-  if (a.body == b.body) return false;    // parts of one body
-  return Meets(a.layerBits, b.layerBits);
-}
-
-void Physics::Impl::CollectContacts() {
+// Every contact point the library holds, between colliders, sorted by collider pair.
+void GatherPoints(btCollisionDispatcher& dispatcher, std::vector<detail::ContactPoint3D>& points) {
   points.clear();
   const int manifolds = dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
@@ -141,7 +124,43 @@ void Physics::Impl::CollectContacts() {
   }
   std::stable_sort(points.begin(), points.end(),
                    [](const auto& x, const auto& y) { return x.pair < y.pair; });
+}
 
+// The contact to deliver for a pair that began to touch at this point.
+detail::Contact3D BeganContact(const detail::ContactPoint3D& p) {
+  detail::Contact3D contact;
+  contact.colliderA = Ref<Collider>(p.a->collider);
+  contact.colliderB = Ref<Collider>(p.b->collider);
+  contact.bodyA = BodyOf(*p.a);
+  contact.bodyB = BodyOf(*p.b);
+  contact.trigger = p.a->collider->IsTrigger() || p.b->collider->IsTrigger();
+  contact.point = p.point;
+  contact.normal = p.normal;
+  contact.velocityA = VelocityAt(*p.a, detail::ToLibrary(p.point));
+  contact.velocityB = VelocityAt(*p.b, detail::ToLibrary(p.point));
+  return contact;
+}
+
+}  // namespace
+
+bool Physics::Impl::Meets(uint32_t layerBitsA, uint32_t layerBitsB) const {
+  for (uint32_t bits = layerBitsA; bits != 0; bits &= bits - 1) {
+    if (layerRows[static_cast<size_t>(std::countr_zero(bits))] & layerBitsB) return true;
+  }
+  return false;
+}
+
+bool Physics::Impl::needBroadphaseCollision(btBroadphaseProxy* proxyA,
+                                            btBroadphaseProxy* proxyB) const {
+  Side a = SideOf(*static_cast<const btCollisionObject*>(proxyA->m_clientObject));
+  Side b = SideOf(*static_cast<const btCollisionObject*>(proxyB->m_clientObject));
+  if (!a.body && !b.body) return false;  // two fixed colliders never meet
+  if (a.body == b.body) return false;    // parts of one body
+  return Meets(a.layerBits, b.layerBits);
+}
+
+void Physics::Impl::CollectContacts() {
+  GatherPoints(dispatcher, points);
   scratch.clear();
   for (size_t first = 0; first < points.size();) {
     size_t end = first;
@@ -153,20 +172,7 @@ void Physics::Impl::CollectContacts() {
     uint64_t pair = points[first].pair;
     bool wasTouching = std::binary_search(touching.begin(), touching.end(), pair);
     if (touchingPoint || wasTouching) scratch.push_back(pair);
-    if (touchingPoint && !wasTouching) {
-      const detail::ContactPoint3D& p = *touchingPoint;
-      detail::Contact3D contact;
-      contact.colliderA = Ref<Collider>(p.a->collider);
-      contact.colliderB = Ref<Collider>(p.b->collider);
-      contact.bodyA = BodyOf(*p.a);
-      contact.bodyB = BodyOf(*p.b);
-      contact.trigger = p.a->collider->IsTrigger() || p.b->collider->IsTrigger();
-      contact.point = p.point;
-      contact.normal = p.normal;
-      contact.velocityA = VelocityAt(*p.a, detail::ToLibrary(p.point));
-      contact.velocityB = VelocityAt(*p.b, detail::ToLibrary(p.point));
-      contacts.push_back(contact);
-    }
+    if (touchingPoint && !wasTouching) contacts.push_back(BeganContact(*touchingPoint));
     first = end;
   }
   touching.swap(scratch);
