@@ -197,10 +197,14 @@ TEST_F(AudioStreamTest, AMasterChangeReachesEachStreamOnceHoweverOftenItWasReuse
   EXPECT_EQ(Default().Layer().OnVolumeChanged().Count(), Default().Members().size());
 
   int changes = 0;
-  stream.Layer().OnVolumeChanged().Add([&](float) { ++changes; });
+  engine::Subscription counting =
+      stream.Layer().OnVolumeChanged().Add([&](float) { ++changes; });
   AudioContainerExtensions::SetVolume(&Master(), 0.25f);
   EXPECT_FLOAT_EQ(stream.Source()->Volume(), 0.25f);
   EXPECT_EQ(changes, 0) << "the stream's own layer is not touched";
+  // The stream outlives this body and its reset at the world's end sets the layer's volume:
+  // the counter on this stack must be gone from the layer by then.
+  stream.Layer().OnVolumeChanged().Remove(counting);
 }
 
 TEST_F(AudioStreamTest, ABuilderDroppedOrDisposedBeforePlayGivesItsStreamBack) {
