@@ -166,6 +166,7 @@ int RunAutoplay(const Options& options) {
 
   engine::World world;
   engine::RenderSystem::Of(world).SetViewportSize(kScreenWidth, kScreenHeight);
+  world.SetDrawing(false);  // nothing is shown; a replay of its session draws and must agree
   auto& feed =
       engine::InputSystem::Of(world).SetFeed(std::make_unique<engine::ScriptedInputFeed>());
   std::optional<SessionRecorder> recorder;

@@ -65,7 +65,7 @@ void World::Step(float dt) {
   RunUpdateList([](Component& c) { detail::Invoke(c, "LateUpdate", [&] { c.LateUpdate(); }); });
   RunPhase(FramePhase::LateTweens);
   ProcessDestruction();
-  RunPhase(FramePhase::Draw);
+  if (_drawing) RunPhase(FramePhase::Draw);
   RunRoutines(true);
   ProcessDestruction();  // what drawing or end-of-frame routines destroyed goes this frame too
   FlushGraveyard();

@@ -64,6 +64,10 @@ class World {
   // Advances exactly one frame of dt seconds (clamped to 0..1/3).
   void Step(float dt);
   [[nodiscard]] bool IsStepping() const { return _stepping; }
+  // A world no one looks at (the bot's headless runs) may leave out the draw phase: drawing
+  // reads the scene and changes nothing the game reads, so the frames play out the same.
+  void SetDrawing(bool drawing) { _drawing = drawing; }
+  [[nodiscard]] bool Drawing() const { return _drawing; }
 
   [[nodiscard]] Time& GetTime() { return _time; }
   [[nodiscard]] const Time& GetTime() const { return _time; }
@@ -190,6 +194,7 @@ class World {
   bool _inEndOfFramePass = false;
   bool _updateListDirty = false;
   bool _stepping = false;
+  bool _drawing = true;
   bool _applicationPaused = false;
   bool _tearingDownWorld = false;
 };

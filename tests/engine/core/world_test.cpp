@@ -93,6 +93,24 @@ TEST(WorldFrameTest, StepRunsEveryStageInTheDocumentedOrder) {
                                "routine.EndOfFrame"}));
 }
 
+TEST(WorldFrameTest, AWorldNotDrawingLeavesOutOnlyTheDrawPhase) {
+  CallLog log;
+  World world;
+  world.GetSystem<PhaseRecorder>().SetLog(&log);
+  Node& node = world.CreateNode("n");
+  AddQuietRecorder(node, log, "a").StartRoutine(LogEveryEndOfFrame(&log));
+  world.Step(Time::kFixedDelta);
+  log.Take();
+
+  world.SetDrawing(false);
+  world.Step(Time::kFixedDelta);
+  EXPECT_EQ(log.Take(), (Lines{"[FrameStart]", "[Input]", "[FixedTweens]", "[Physics]", "[Tweens]",
+                               "[LateTweens]", "routine.EndOfFrame"}));
+  world.SetDrawing(true);
+  world.Step(Time::kFixedDelta);
+  EXPECT_EQ(log.Take().at(6), "[Draw]");
+}
+
 // Logs its phases under its own name, with a chosen priority.
 template <int kPriority>
 class RankedSystem : public WorldSystem {
