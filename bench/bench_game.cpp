@@ -1,12 +1,19 @@
 // What a player feels of the game itself: one frame of play on the largest level (headless,
-// null drawing backend), and a restart that rebuilds the level and the machine.
+// null drawing backend), and a restart that rebuilds the level and the machine; and how fast
+// the autoplay bot plays each level headless, in game seconds per wall second.
 //
 //   cmake --build build -j6 --target bench_game && build/bin/bench_game
+//
+// The whole bot run (every level, the screens between attempts and the level loads) is timed
+// by the game itself: build/bin/washer --headless --data-dir $(mktemp -d) --autoplay 40 --seed 3
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
+#include "app/autoplay_bot.h"
 #include "engine/core/core.h"
+#include "engine/core/random.h"
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input_feed.h"
 #include "engine/prefs/memory_prefs_store.h"
@@ -27,13 +34,14 @@ constexpr int kTapEvery = 50;  // a rhythm that plays the level through
 // The Game scene on one level, over an in-memory store, with Space tapping a steady rhythm.
 class Game {
  public:
-  Game() {
+  explicit Game(const std::string& levelName = "levels/level_02") {
     engine::SetAssetDirectory(WASHER_ASSET_DIR);
     engine::Log::SetConsoleEnabled(false);
     engine::SetPrefsStore(std::make_unique<engine::MemoryPrefsStore>());
     Plinth::PlinthSettings::SetInstance(std::make_shared<Plinth::PlinthSettings>());
-    auto level = engine::Templates::Load("levels/level_02");
-    game::LevelController::UseLevelList({engine::TemplateRef("levels/level_02", level.value())});
+    auto level = engine::Templates::Load(levelName);
+    if (!level) std::abort();
+    game::LevelController::UseLevelList({engine::TemplateRef(levelName, level.value())});
     world = std::make_unique<engine::World>();
     engine::RenderSystem::Of(*world).SetViewportSize(1080, 1920);
     input = &engine::InputSystem::Of(*world).SetFeed(std::make_unique<engine::ScriptedInputFeed>());
@@ -61,9 +69,9 @@ class Game {
     }
     world->Step(kFrame);
   }
-  [[nodiscard]] bool AttemptOver() const {
+  [[nodiscard]] bool AttemptOver(int mostFrames = 60 * 12) const {
     game::UIController& hud = *game::GameController::Instance()->UIController();
-    return hud.WinScreenEnabled() || hud.LoseScreenEnabled() || played > 60 * 12;
+    return hud.WinScreenEnabled() || hud.LoseScreenEnabled() || played > mostFrames;
   }
 
   std::unique_ptr<engine::World> world;
@@ -109,5 +117,36 @@ void BM_RestartAndNextFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RestartAndNextFrame)->Unit(benchmark::kMicrosecond);
+
+// The bot playing one level over and over as the headless autoplay does (no drawing): the
+// frames of play only, restarts and level loads left out. "game_s_per_s" is game seconds per
+// wall second.
+void BM_BotPlaysLevel(benchmark::State& state) {
+  const std::string level = "levels/level_0" + std::to_string(state.range(0));
+  engine::Random::Seed(3);
+  Game game(level);
+  game.world->SetDrawing(false);
+  washer::AutoplayBot bot;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    if (bot.ShouldTap(*game.world)) {
+      game.input->KeyPress(game.input->Frame() + 1, engine::Key::Space);
+      game.input->KeyRelease(game.input->Frame() + 1, engine::Key::Space);
+    }
+    game.world->Step(kFrame);
+    ++game.played;
+    ++frames;
+    if (game.AttemptOver(60 * 120)) {
+      state.PauseTiming();
+      game::GameController::Instance()->Restart();
+      game.Start();
+      bot = washer::AutoplayBot{};
+      state.ResumeTiming();
+    }
+  }
+  state.counters["game_s_per_s"] =
+      benchmark::Counter(static_cast<double>(frames) * kFrame, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BotPlaysLevel)->DenseRange(1, 8)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
