@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include <string_view>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/gl_backend.h"
@@ -23,6 +25,16 @@ SDL_GLContext TryContext(SDL_Window* window, bool gles) {
 Result<std::unique_ptr<Window>> Window::Open(const WindowSettings& settings) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     return Error{fmt::format("Cannot start the video system: {}", SDL_GetError())};
+  }
+  // When no display answers (none set, or its server gone), SDL falls back to drawing off
+  // screen: the game would run in a window nobody sees, reporting nothing. Only a driver asked
+  // for by name (SDL_VIDEODRIVER) may be one without a screen.
+  const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+    const char* display = SDL_getenv("DISPLAY");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return Error{fmt::format("Cannot open the game window: no display answered (DISPLAY={})",
+                             display ? display : "not set")};
   }
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as fingers only
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "engine/core/core.h"
 #include "engine/input/input.h"
@@ -111,6 +113,23 @@ class WindowTest : public ::testing::Test {
   int _openWidth;
   int _openHeight;
 };
+
+// A display that does not answer is an error, not a window drawn off screen where nobody sees
+// it (SDL's fallback, which also never takes a new window size).
+TEST(WindowOpenTest, ADisplayThatDoesNotAnswerIsAnErrorNamingIt) {
+  const char* was = std::getenv("DISPLAY");
+  const std::string saved = was ? was : "";
+  ASSERT_EQ(setenv("DISPLAY", ":9999", 1), 0);
+  auto opened = Window::Open({"washer test", 540, 960, false});
+  if (was) {
+    setenv("DISPLAY", saved.c_str(), 1);
+  } else {
+    unsetenv("DISPLAY");
+  }
+  ASSERT_FALSE(opened.ok()) << "opened with the video driver " << SDL_GetCurrentVideoDriver();
+  EXPECT_NE(opened.error().find("no display answered (DISPLAY=:9999)"), std::string::npos)
+      << opened.error();
+}
 
 TEST_F(WindowTest, OpensAPortraitDrawableWithAContext) {
   EXPECT_EQ(window->DrawableWidth(), 540);
@@ -251,7 +270,7 @@ TEST_F(WindowTest, LoopDrawsTheCameraViewAndTheOverlayIntoTheScreenshot) {
   EXPECT_EQ(world.GetTime().FrameCount(), before + 3);
   int width = 0, height = 0, channels = 0;
   stbi_uc* pixels = stbi_load(path.string().c_str(), &width, &height, &channels, 3);
-  ASSERT_NE(pixels, nullptr);
+  ASSERT_NE(pixels, nullptr) << path << ": " << stbi_failure_reason();
   auto at = [&](int x, int y) {  // y from the top, as stored
     const stbi_uc* p =
         pixels + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
@@ -350,7 +369,8 @@ TEST_P(FramedWindowTest, TheGameIsDrawnInItsFrameAndTheRestIsBars) {
 
   Picture whole(windowPath);
   Picture frame(framePath);
-  ASSERT_TRUE(whole.Loaded() && frame.Loaded());
+  ASSERT_TRUE(whole.Loaded()) << windowPath << ": " << stbi_failure_reason();
+  ASSERT_TRUE(frame.Loaded()) << framePath << ": " << stbi_failure_reason();
   ASSERT_EQ(whole.Width(), WindowWidth());
   ASSERT_EQ(whole.Height(), WindowHeight());
   ASSERT_EQ(frame.Width(), expected.width) << "--screenshot pictures the frame";
@@ -447,12 +467,13 @@ TEST_F(WideWindowTest, AResizedWindowIsFittedAgainAtOnce) {
   loop.frames = 2;
   loop.fixedStep = true;
   loop.windowScreenshot = path;
-  ASSERT_TRUE(RunLoop(world, *window, loop).ok());
+  auto ran = RunLoop(world, *window, loop);
+  ASSERT_TRUE(ran.ok()) << ran.error();
   EXPECT_EQ(RenderSystem::Of(world).ViewportWidth(), 540) << "the next frame is fitted";
   EXPECT_EQ(RenderSystem::Of(world).ViewportHeight(), 960);
   {
     Picture whole(path);
-    ASSERT_TRUE(whole.Loaded());
+    ASSERT_TRUE(whole.Loaded()) << path << ": " << stbi_failure_reason();
     EXPECT_EQ(whole.Width(), 540);
     EXPECT_EQ(whole.Height(), 1200);
     const std::array<int, 3> bars = Bytes(WindowSettings{}.barColor);
