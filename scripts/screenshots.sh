@@ -14,7 +14,7 @@ shot() {  # name level frames [tap frames...]
   shift 3
   local taps=()
   for t in "$@"; do taps+=(--tap "$t"); done
-  xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$washer" --scene Game --level "$level" \
+  scripts/with_xvfb.sh "$washer" --scene Game --level "$level" \
     --mute --frames "$frames" "${taps[@]}" --data-dir "$data/$name" --screenshot "docs/$name.png"
 }
 shot start assets/levels/level_01.json 40

@@ -3,7 +3,7 @@
 # HUD puts them. The scene opens directly (--scene Game), so no boot service reaches out to
 # the network.
 if(TARGET washer)
-  find_program(XVFB_RUN xvfb-run REQUIRED)
+  find_program(XVFB Xvfb REQUIRED)
   set(hud_shots ${CMAKE_CURRENT_BINARY_DIR}/hud-screenshots)
   file(MAKE_DIRECTORY ${hud_shots})
   set(hud_level ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/levels/screenshot_finish.json)
@@ -21,7 +21,7 @@ if(TARGET washer)
       set(tap_args --tap ${tap})
     endif()
     add_test(NAME hud_screenshot_${name}
-      COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp" $<TARGET_FILE:washer>
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/with_xvfb.sh $<TARGET_FILE:washer>
               --scene Game --level ${hud_level} --mute --frames ${frames} ${tap_args}
               --data-dir ${hud_shots}/data-${name} --screenshot ${hud_shots}/${name}.png)
     set_tests_properties(hud_screenshot_${name} PROPERTIES
