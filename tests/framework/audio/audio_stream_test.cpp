@@ -197,8 +197,7 @@ TEST_F(AudioStreamTest, AMasterChangeReachesEachStreamOnceHoweverOftenItWasReuse
   EXPECT_EQ(Default().Layer().OnVolumeChanged().Count(), Default().Members().size());
 
   int changes = 0;
-  engine::Subscription counting =
-      stream.Layer().OnVolumeChanged().Add([&](float) { ++changes; });
+  engine::Subscription counting = stream.Layer().OnVolumeChanged().Add([&](float) { ++changes; });
   AudioContainerExtensions::SetVolume(&Master(), 0.25f);
   EXPECT_FLOAT_EQ(stream.Source()->Volume(), 0.25f);
   EXPECT_EQ(changes, 0) << "the stream's own layer is not touched";
