@@ -20,6 +20,7 @@ runs=$(mktemp -d)
 trap 'rm -rf "$runs"' EXIT
 batches=$(((attempts + batch - 1) / batch))
 echo "soak: $attempts attempts in $batches batches of $batch, $jobs at a time"
+SECONDS=0
 
 play_batch() {  # number
   local n=$1 dir="$runs/$1"
@@ -48,6 +49,6 @@ for dir in "$runs"/*/; do
   peaks+=("$(grep -oP 'Maximum resident set size \(kbytes\): \K[0-9]+' "$dir/err.txt")")
 done
 sorted=$(printf '%s\n' "${peaks[@]}" | sort -n)
-echo "soak: $played attempts played in $((batches - failed)) clean batches, $failed failed;" \
+echo "soak: $played attempts played in $((batches - failed)) clean batches, $failed failed, in ${SECONDS} s;" \
   "peak memory per batch $(head -1 <<<"$sorted") to $(tail -1 <<<"$sorted") KiB"
 [[ $failed == 0 ]]
