@@ -305,35 +305,12 @@ void World::TearDown(Node& node) {
   std::vector<Ref<Node>> subtree;
   node.CollectSubtree(subtree);
   for (const Ref<Node>& ref : subtree) ref->_destroying = true;
-
-  // Everything goes inactive first: routines stop, OnDisable runs.
+  // Everything goes inactive first, then every component hears OnDestroy, then all is freed.
   for (const Ref<Node>& ref : subtree) {
-    Node* n = ref.Get();
-    if (!n) continue;
-    n->_activeInHierarchy = false;
-    std::vector<Ref<Component>> components;
-    for (auto& component : n->_components) components.emplace_back(component.get());
-    for (const Ref<Component>& c : components) {
-      if (c && c->_routineCount > 0) StopRoutines(*c);
-    }
-    for (const Ref<Component>& c : components) {
-      Component* component = c.Get();
-      if (!component || !component->_live) continue;
-      component->GoDormant();
-    }
+    if (Node* n = ref.Get()) DeactivateForTearDown(*n);
   }
   for (const Ref<Node>& ref : subtree) {
-    Node* n = ref.Get();
-    if (!n) continue;
-    std::vector<Ref<Component>> components;
-    for (auto& component : n->_components) components.emplace_back(component.get());
-    for (const Ref<Component>& c : components) {
-      Component* component = c.Get();
-      if (!component || component->_destroying) continue;
-      component->_destroying = true;
-      if (component->_awoken)
-        detail::Invoke(*component, "OnDestroy", [&] { component->OnDestroy(); });
-    }
+    if (Node* n = ref.Get()) DestroyComponentsOf(*n);
   }
   // From here every Ref into the subtree reads as empty.
   for (const Ref<Node>& ref : subtree) {
@@ -343,6 +320,42 @@ void World::TearDown(Node& node) {
     n->ReleaseId();
   }
   if (std::unique_ptr<Node> owned = node.DetachFromParent()) _deadNodes.push_back(std::move(owned));
+}
+
+namespace {
+
+// Weak handles to a node's components: the callbacks run over them may destroy any of them.
+std::vector<Ref<Component>> ComponentRefs(const std::vector<std::unique_ptr<Component>>& owned) {
+  std::vector<Ref<Component>> components;
+  components.reserve(owned.size());
+  for (const auto& component : owned) components.emplace_back(component.get());
+  return components;
+}
+
+}  // namespace
+
+void World::DeactivateForTearDown(Node& node) {
+  // Routines stop, then OnDisable runs.
+  node._activeInHierarchy = false;
+  std::vector<Ref<Component>> components = ComponentRefs(node._components);
+  for (const Ref<Component>& c : components) {
+    if (c && c->_routineCount > 0) StopRoutines(*c);
+  }
+  for (const Ref<Component>& c : components) {
+    Component* component = c.Get();
+    if (!component || !component->_live) continue;
+    component->GoDormant();
+  }
+}
+
+void World::DestroyComponentsOf(Node& node) {
+  for (const Ref<Component>& c : ComponentRefs(node._components)) {
+    Component* component = c.Get();
+    if (!component || component->_destroying) continue;
+    component->_destroying = true;
+    if (component->_awoken)
+      detail::Invoke(*component, "OnDestroy", [&] { component->OnDestroy(); });
+  }
 }
 
 void World::TearDown(Component& component) {

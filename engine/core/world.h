@@ -168,6 +168,9 @@ class World {
   // Teardown: callbacks, Ref release, detachment; memory is freed later.
   void TearDown(Node& node);
   void TearDown(Component& component);
+  // The steps of a node's teardown, run over each node of its subtree in turn.
+  void DeactivateForTearDown(Node& node);
+  void DestroyComponentsOf(Node& node);
 
   // Routine scheduling.
   void ResumeRoutine(RoutineState& state);
