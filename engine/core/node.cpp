@@ -202,8 +202,23 @@ void Node::PropagateActivation() {
   bool parentActive = _parent ? _parent->_activeInHierarchy : true;
   bool active = parentActive && _activeSelf;
   if (active == _activeInHierarchy) return;
+  // The callbacks run once every flag is set; a node a callback flipped back is left alone.
+  for (const Ref<Node>& ref : FlipActiveInHierarchy(active)) {
+    Node* node = ref.Get();
+    if (!node || node->_destroying || node->_activeInHierarchy != active) continue;
+    std::vector<Ref<Component>> components = node->ComponentRefs();
+    if (!active) {
+      for (const Ref<Component>& component : components) {
+        if (Component* c = component.Get(); c && c->_routineCount > 0) _world->StopRoutines(*c);
+      }
+    }
+    for (const Ref<Component>& component : components) {
+      if (Component* c = component.Get()) c->Refresh();
+    }
+  }
+}
 
-  // Every node whose state flips: this one and the descendants that are active themselves.
+std::vector<Ref<Node>> Node::FlipActiveInHierarchy(bool active) {
   std::vector<Ref<Node>> changed;
   std::vector<Node*> pending{this};
   while (!pending.empty()) {
@@ -215,22 +230,14 @@ void Node::PropagateActivation() {
       if ((*it)->_activeSelf && !(*it)->_destroying) pending.push_back(it->get());
     }
   }
+  return changed;
+}
 
-  for (const Ref<Node>& ref : changed) {
-    Node* node = ref.Get();
-    if (!node || node->_destroying || node->_activeInHierarchy != active) continue;
-    std::vector<Ref<Component>> components;
-    components.reserve(node->_components.size());
-    for (auto& component : node->_components) components.emplace_back(component.get());
-    if (!active) {
-      for (const Ref<Component>& component : components) {
-        if (Component* c = component.Get(); c && c->_routineCount > 0) _world->StopRoutines(*c);
-      }
-    }
-    for (const Ref<Component>& component : components) {
-      if (Component* c = component.Get()) c->Refresh();
-    }
-  }
+std::vector<Ref<Component>> Node::ComponentRefs() const {
+  std::vector<Ref<Component>> components;
+  components.reserve(_components.size());
+  for (const auto& component : _components) components.emplace_back(component.get());
+  return components;
 }
 
 Component& Node::AttachComponent(std::unique_ptr<Component> component) {

@@ -192,6 +192,10 @@ class Node final : public Object {
   bool ActiveForSearch() const { return _inWorld ? _activeInHierarchy : _activeSelf; }
   // Recomputes activeInHierarchy below a change and runs the callbacks.
   void PropagateActivation();
+  // Sets `active` on this node and on the descendants active themselves: the nodes that flipped.
+  std::vector<Ref<Node>> FlipActiveInHierarchy(bool active);
+  // Weak handles to the components: the callbacks run over them may destroy any of them.
+  [[nodiscard]] std::vector<Ref<Component>> ComponentRefs() const;
   void CollectSubtree(std::vector<Ref<Node>>& out);
   void SetWorldRecursive(World* world, bool inWorld);
   std::unique_ptr<Node> DetachFromParent();

@@ -322,22 +322,10 @@ void World::TearDown(Node& node) {
   if (std::unique_ptr<Node> owned = node.DetachFromParent()) _deadNodes.push_back(std::move(owned));
 }
 
-namespace {
-
-// Weak handles to a node's components: the callbacks run over them may destroy any of them.
-std::vector<Ref<Component>> ComponentRefs(const std::vector<std::unique_ptr<Component>>& owned) {
-  std::vector<Ref<Component>> components;
-  components.reserve(owned.size());
-  for (const auto& component : owned) components.emplace_back(component.get());
-  return components;
-}
-
-}  // namespace
-
 void World::DeactivateForTearDown(Node& node) {
   // Routines stop, then OnDisable runs.
   node._activeInHierarchy = false;
-  std::vector<Ref<Component>> components = ComponentRefs(node._components);
+  std::vector<Ref<Component>> components = node.ComponentRefs();
   for (const Ref<Component>& c : components) {
     if (c && c->_routineCount > 0) StopRoutines(*c);
   }
@@ -349,7 +337,7 @@ void World::DeactivateForTearDown(Node& node) {
 }
 
 void World::DestroyComponentsOf(Node& node) {
-  for (const Ref<Component>& c : ComponentRefs(node._components)) {
+  for (const Ref<Component>& c : node.ComponentRefs()) {
     Component* component = c.Get();
     if (!component || component->_destroying) continue;
     component->_destroying = true;
