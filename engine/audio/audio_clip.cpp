@@ -10,7 +10,7 @@
 #include <numbers>
 #include <utility>
 
-#include "engine/audio/synth.h"
+#include "engine/audio/detail/synth.h"
 
 namespace engine {
 namespace {

@@ -1,7 +1,7 @@
 #include "engine/audio/audio_system.h"
 
 #include "engine/audio/audio_source.h"
-#include "engine/audio/sdl_mixer_backend.h"
+#include "engine/audio/detail/sdl_mixer_backend.h"
 #include "engine/core/check.h"
 #include "engine/core/log.h"
 

@@ -1,4 +1,4 @@
-#include "engine/audio/sdl_mixer_backend.h"
+#include "engine/audio/detail/sdl_mixer_backend.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

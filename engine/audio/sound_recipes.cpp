@@ -1,7 +1,7 @@
 #include <array>
 
 #include "engine/audio/audio_clip.h"
-#include "engine/audio/synth.h"
+#include "engine/audio/detail/synth.h"
 
 // The sounds of play. They are heard hundreds of times an hour, so they are short, soft at the
 // top and mostly pure tones: nothing hisses for long, nothing rings past the next tap.

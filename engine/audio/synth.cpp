@@ -1,4 +1,4 @@
-#include "engine/audio/synth.h"
+#include "engine/audio/detail/synth.h"
 
 #include <algorithm>
 #include <cmath>

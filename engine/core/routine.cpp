@@ -4,8 +4,8 @@
 
 #include <exception>
 
+#include "engine/core/detail/routine_state.h"
 #include "engine/core/log.h"
-#include "engine/core/routine_state.h"
 #include "engine/core/world.h"
 
 namespace engine {

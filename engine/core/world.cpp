@@ -6,8 +6,8 @@
 
 #include "engine/core/callback.h"
 #include "engine/core/check.h"
+#include "engine/core/detail/routine_state.h"
 #include "engine/core/log.h"
-#include "engine/core/routine_state.h"
 
 namespace engine {
 namespace {

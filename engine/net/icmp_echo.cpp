@@ -1,4 +1,4 @@
-#include "engine/net/icmp_echo.h"
+#include "engine/net/detail/icmp_echo.h"
 
 namespace engine::detail {
 namespace {

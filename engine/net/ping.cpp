@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/net/icmp_echo.h"
+#include "engine/net/detail/icmp_echo.h"
 
 namespace engine {
 namespace {

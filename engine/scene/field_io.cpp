@@ -1,4 +1,4 @@
-#include "engine/scene/field_io.h"
+#include "engine/scene/detail/field_io.h"
 
 #include <fmt/format.h>
 

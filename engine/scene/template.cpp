@@ -14,7 +14,7 @@
 #include "engine/core/paths.h"
 #include "engine/core/world.h"
 #include "engine/scene/component_registry.h"
-#include "engine/scene/field_io.h"
+#include "engine/scene/detail/field_io.h"
 
 namespace engine {
 

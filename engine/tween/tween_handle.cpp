@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
-#include "engine/tween/tween_slot.h"
+#include "engine/tween/detail/tween_slot.h"
 #include "engine/tween/tween_system.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "engine/tween/tween_path.h"
+#include "engine/tween/detail/tween_path.h"
 
 #include <algorithm>
 #include <glm/geometric.hpp>

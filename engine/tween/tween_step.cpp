@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "engine/core/log.h"
-#include "engine/tween/tween_slot.h"
+#include "engine/tween/detail/tween_slot.h"
 #include "engine/tween/tween_system.h"
 
 namespace engine {

@@ -7,7 +7,7 @@
 
 #include "engine/core/check.h"
 #include "engine/core/log.h"
-#include "engine/tween/tween_slot.h"
+#include "engine/tween/detail/tween_slot.h"
 
 namespace engine {
 

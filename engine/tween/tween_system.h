@@ -56,7 +56,7 @@ class TweenSystem final : public WorldSystem {
 
   // Handles.
   [[nodiscard]] detail::TweenSlot* Resolve(uint32_t index, uint32_t generation) const;
-  [[nodiscard]] inline detail::TweenSlot& At(uint32_t index) const;  // in tween_slot.h
+  [[nodiscard]] inline detail::TweenSlot& At(uint32_t index) const;  // in detail/tween_slot.h
   [[nodiscard]] TweenHandle MakeHandle(uint32_t index) const;
 
   // Creation.

@@ -1,4 +1,4 @@
-#include "engine/tween/tween_text.h"
+#include "engine/tween/detail/tween_text.h"
 
 #include <cctype>
 

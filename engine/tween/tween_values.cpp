@@ -4,10 +4,10 @@
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/tween/tween_path.h"
-#include "engine/tween/tween_slot.h"
+#include "engine/tween/detail/tween_path.h"
+#include "engine/tween/detail/tween_slot.h"
+#include "engine/tween/detail/tween_text.h"
 #include "engine/tween/tween_system.h"
-#include "engine/tween/tween_text.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/tween/tween_slot.h"
+#include "engine/tween/detail/tween_slot.h"
 #include "engine/tween/tween_system.h"
 
 namespace engine {

@@ -4,8 +4,8 @@
 
 #include "engine/core/random.h"
 #include "engine/prefs/prefs.h"
-#include "framework/data/md5.h"
-#include "framework/data/prefs_value_text.h"
+#include "framework/data/detail/md5.h"
+#include "framework/data/detail/prefs_value_text.h"
 #include "framework/util/type_utility.h"
 
 PLINTH_REGISTER_TYPE(Plinth::EncryptedPrefsStore)

@@ -1,4 +1,4 @@
-#include "framework/data/md5.h"
+#include "framework/data/detail/md5.h"
 
 #include <fmt/format.h>
 #include <openssl/err.h>

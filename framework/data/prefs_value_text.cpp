@@ -1,4 +1,4 @@
-#include "framework/data/prefs_value_text.h"
+#include "framework/data/detail/prefs_value_text.h"
 
 #include <fmt/format.h>
 

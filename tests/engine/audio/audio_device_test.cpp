@@ -12,7 +12,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
-#include "engine/audio/sdl_mixer_backend.h"
+#include "engine/audio/detail/sdl_mixer_backend.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 

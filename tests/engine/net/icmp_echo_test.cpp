@@ -1,6 +1,6 @@
 // The ICMP echo messages a ping sends and recognises.
 
-#include "engine/net/icmp_echo.h"
+#include "engine/net/detail/icmp_echo.h"
 
 #include <gtest/gtest.h>
 

@@ -17,9 +17,9 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/prefs/prefs.h"
+#include "framework/data/detail/md5.h"
+#include "framework/data/detail/prefs_value_text.h"
 #include "framework/data/json_client.h"
-#include "framework/data/md5.h"
-#include "framework/data/prefs_value_text.h"
 
 namespace Plinth {
 namespace {

@@ -3,7 +3,7 @@
 // Paths through points, walked at even speed. Private to engine/tween.
 
 #include "engine/core/math.h"
-#include "engine/tween/tween_slot.h"
+#include "engine/tween/detail/tween_slot.h"
 
 namespace engine::detail {
 
