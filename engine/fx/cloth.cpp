@@ -25,9 +25,10 @@ constexpr float kRestMove = 1e-4f;
 constexpr int kRestSteps = 30;
 
 // Bit for bit: any change at all of what a step reads sets the fabric going again.
+// Used on inputs without padding (cloth.h checks it), so the bits are the values.
 template <class T>
 bool SameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
+  return std::memcmp(&a, &b, sizeof(T)) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
 }
 template <class T>
 bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
@@ -197,23 +198,7 @@ void Cloth::Step(float dt) {
   float lengthScale = (scale.x + scale.y) * 0.5f;
   float firmness = std::clamp(stiffness, 0.0f, 1.0f);
   for (int pass = 0; pass < std::max(iterations, 1); ++pass) {
-    for (const Spring& s : _springs) {
-      bool pinnedA = pinTopEdge && s.a < side;
-      bool pinnedB = pinTopEdge && s.b < side;
-      if (pinnedA && pinnedB) continue;
-      Vec3 delta = _points[s.b] - _points[s.a];
-      float length = glm::length(delta);
-      if (length < 1e-6f) continue;
-      Vec3 correction = delta * ((length - s.rest * lengthScale) / length) * firmness;
-      if (pinnedA) {
-        _points[s.b] -= correction;
-      } else if (pinnedB) {
-        _points[s.a] += correction;
-      } else {
-        _points[s.a] += correction * 0.5f;
-        _points[s.b] -= correction * 0.5f;
-      }
-    }
+    RelaxSprings(lengthScale, firmness);
     Collide();
   }
   float fastest = 0.0f;
@@ -225,6 +210,27 @@ void Cloth::Step(float dt) {
   if (_stillSteps >= kRestSteps) {
     _resting = true;
     _previous = _points;  // it rests without speed, should it be set going again
+  }
+}
+
+void Cloth::RelaxSprings(float lengthScale, float firmness) {
+  auto side = static_cast<size_t>(_side);
+  for (const Spring& s : _springs) {
+    bool pinnedA = pinTopEdge && s.a < side;
+    bool pinnedB = pinTopEdge && s.b < side;
+    if (pinnedA && pinnedB) continue;
+    Vec3 delta = _points[s.b] - _points[s.a];
+    float length = glm::length(delta);
+    if (length < 1e-6f) continue;
+    Vec3 correction = delta * ((length - s.rest * lengthScale) / length) * firmness;
+    if (pinnedA) {
+      _points[s.b] -= correction;
+    } else if (pinnedB) {
+      _points[s.a] += correction;
+    } else {
+      _points[s.a] += correction * 0.5f;
+      _points[s.b] -= correction * 0.5f;
+    }
   }
 }
 

@@ -100,11 +100,16 @@ class Cloth final : public Component, public Drawable {
     int iterations = 0;
     int pinTopEdge = 0;
   };
+  // Compared bit for bit: no padding may hide between the members.
+  static_assert(sizeof(StepInputs) ==
+                sizeof(Mat4) + 2 * sizeof(Vec3) + 5 * sizeof(float) + 2 * sizeof(int));
 
   void Build();
   Vec3 RestLocal(size_t i) const;
   StepInputs CurrentInputs(float dt) const;
   void GatherSegments();
+  // One pass of pulling each spring back to its rest length (pinned points stay).
+  void RelaxSprings(float lengthScale, float firmness);
   void Collide();
   void AddSegment(const Node& space, const Vec3& center, float radius, float length, int direction);
 
