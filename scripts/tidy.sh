@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Runs clang-tidy (.clang-tidy) over the sources of engine/ and framework/ using the
 # build's compile_commands.json. `scripts/tidy.sh [build-dir] [path-regex]`; the
-# default build dir is build/. Exits non-zero when clang-tidy reports a finding.
+# default build dir is build/. Exits non-zero when clang-tidy reports a finding. TIDY_JOBS sets
+# how many files are checked at once (6; CI uses every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 filter=${2:-'/(engine|framework)/.*\.cpp$'}
 if [ ! -f "$build/compile_commands.json" ]; then
   echo "tidy: $build/compile_commands.json missing (configure the build first)" >&2
+  exit 2
+fi
+if ! command -v run-clang-tidy >/dev/null; then
+  echo "tidy: run-clang-tidy missing (scripts/setup.sh installs clang-tidy)" >&2
   exit 2
 fi
 jobs=${TIDY_JOBS:-6}
