@@ -20,7 +20,7 @@
 #include "engine/ui/ui.h"
 
 #define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
+#include "tests/support/screenshot_picture.h"
 
 namespace engine {
 
@@ -268,47 +268,15 @@ TEST_F(WindowTest, LoopDrawsTheCameraViewAndTheOverlayIntoTheScreenshot) {
   auto ran = RunLoop(world, *window, loop);
   ASSERT_TRUE(ran.ok()) << ran.error();
   EXPECT_EQ(world.GetTime().FrameCount(), before + 3);
-  int width = 0, height = 0, channels = 0;
-  stbi_uc* pixels = stbi_load(path.string().c_str(), &width, &height, &channels, 3);
-  ASSERT_NE(pixels, nullptr) << path << ": " << stbi_failure_reason();
-  auto at = [&](int x, int y) {  // y from the top, as stored
-    const stbi_uc* p =
-        pixels + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-    return std::array<int, 3>{p[0], p[1], p[2]};
-  };
-  EXPECT_EQ(width, 540);
-  EXPECT_EQ(at(270, 100), (std::array<int, 3>{51, 102, 153}));
-  EXPECT_EQ(at(50, 910), (std::array<int, 3>{255, 255, 0}));
-  stbi_image_free(pixels);
+  {
+    const ScreenshotPicture picture(path);
+    ASSERT_TRUE(picture.Loaded()) << path << ": " << stbi_failure_reason();
+    EXPECT_EQ(picture.Width(), 540);
+    EXPECT_EQ(picture.At(270, 100), (std::array<int, 3>{51, 102, 153}));
+    EXPECT_EQ(picture.At(50, 910), (std::array<int, 3>{255, 255, 0}));
+  }
   std::filesystem::remove(path);
 }
-
-// A PNG read back: pixels by position, y from the top row.
-class Picture {
- public:
-  explicit Picture(const std::filesystem::path& path)
-      : _pixels(stbi_load(path.string().c_str(), &_width, &_height, &_channels, 3)) {}
-  ~Picture() {
-    if (_pixels) stbi_image_free(_pixels);
-  }
-  Picture(const Picture&) = delete;
-  Picture& operator=(const Picture&) = delete;
-  [[nodiscard]] bool Loaded() const { return _pixels != nullptr; }
-  [[nodiscard]] int Width() const { return _width; }
-  [[nodiscard]] int Height() const { return _height; }
-  [[nodiscard]] std::array<int, 3> At(int x, int y) const {
-    const stbi_uc* p =
-        _pixels +
-        (static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)) * 3;
-    return {p[0], p[1], p[2]};
-  }
-
- private:
-  int _width = 0;
-  int _height = 0;
-  int _channels = 0;
-  stbi_uc* _pixels = nullptr;
-};
 
 std::array<int, 3> Bytes(const Color& color) {
   return {ChannelToByte(color.r), ChannelToByte(color.g), ChannelToByte(color.b)};
@@ -367,8 +335,8 @@ TEST_P(FramedWindowTest, TheGameIsDrawnInItsFrameAndTheRestIsBars) {
   EXPECT_EQ(RenderSystem::Of(world).ViewportWidth(), expected.width) << "the game's screen";
   EXPECT_EQ(RenderSystem::Of(world).ViewportHeight(), expected.height);
 
-  Picture whole(windowPath);
-  Picture frame(framePath);
+  const ScreenshotPicture whole(windowPath);
+  const ScreenshotPicture frame(framePath);
   ASSERT_TRUE(whole.Loaded()) << windowPath << ": " << stbi_failure_reason();
   ASSERT_TRUE(frame.Loaded()) << framePath << ": " << stbi_failure_reason();
   ASSERT_EQ(whole.Width(), WindowWidth());
@@ -472,7 +440,7 @@ TEST_F(WideWindowTest, AResizedWindowIsFittedAgainAtOnce) {
   EXPECT_EQ(RenderSystem::Of(world).ViewportWidth(), 540) << "the next frame is fitted";
   EXPECT_EQ(RenderSystem::Of(world).ViewportHeight(), 960);
   {
-    Picture whole(path);
+    const ScreenshotPicture whole(path);
     ASSERT_TRUE(whole.Loaded()) << path << ": " << stbi_failure_reason();
     EXPECT_EQ(whole.Width(), 540);
     EXPECT_EQ(whole.Height(), 1200);
