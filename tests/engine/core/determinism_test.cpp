@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,28 +11,12 @@
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
 #include "engine/core/world.h"
+#include "tests/support/bit_hasher.h"
 
 namespace engine {
 namespace {
 
-// FNV-1a over everything the scene reports, in order.
-class Hasher {
- public:
-  void Add(uint64_t value) {
-    for (int i = 0; i < 8; ++i) {
-      _hash ^= (value >> (8 * i)) & 0xFF;
-      _hash *= 0x100000001B3ull;
-    }
-  }
-  void Add(float value) { Add(uint64_t{std::bit_cast<uint32_t>(value)}); }
-  void Add(const std::string& text) {
-    for (char c : text) Add(uint64_t{static_cast<unsigned char>(c)});
-  }
-  [[nodiscard]] uint64_t Value() const { return _hash; }
-
- private:
-  uint64_t _hash = 0xCBF29CE484222325ull;
-};
+using Hasher = test::BitHasher;
 
 struct SceneStats {
   int spawned = 0;

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -23,38 +22,14 @@
 #include "engine/physics2d/rigidbody2d_tweens.h"
 #include "engine/physics3d/physics3d.h"
 #include "engine/tween/tweens.h"
+#include "tests/support/bit_hasher.h"
 
 namespace engine {
 namespace {
 
 const char* const kHashFile = WASHER_TEST_DIR "/fixtures/golden_scenario.hash";
 
-// FNV-1a over the exact bits of everything the scenario reports, in order.
-class Hasher {
- public:
-  void Add(uint64_t value) {
-    for (int i = 0; i < 8; ++i) {
-      _hash ^= (value >> (8 * i)) & 0xFF;
-      _hash *= 0x100000001B3ull;
-    }
-  }
-  void Add(float value) { Add(uint64_t{std::bit_cast<uint32_t>(value)}); }
-  void Add(const Vec3& v) {
-    Add(v.x);
-    Add(v.y);
-    Add(v.z);
-  }
-  void Add(const Quat& q) {
-    Add(q.w);
-    Add(q.x);
-    Add(q.y);
-    Add(q.z);
-  }
-  [[nodiscard]] uint64_t Value() const { return _hash; }
-
- private:
-  uint64_t _hash = 0xCBF29CE484222325ull;
-};
+using Hasher = test::BitHasher;
 
 // A machine-like 2D body launched and flipped over an edge ground, 3D crates
 // falling on a floor through a trigger, a kinematic 3D body moved by a looping
