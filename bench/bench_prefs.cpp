@@ -113,8 +113,8 @@ void BM_SqliteSetFloat(benchmark::State& state) {
 }
 
 // Writes half a millisecond apart that never pause (2000 a second, far more than the game's
-// one a frame), so 100,000 writes take a minute: the WAL can only start over when the write
-// that finds it at its bound waits for that.
+// one a frame), so 100,000 writes take a minute: the gaps are too short for the WAL to start
+// over in, so it grows all the while, and no write waits for it.
 void BM_SqliteSetFloatPaced(benchmark::State& state) {
   MeasureSqlite(
       state,

@@ -1,5 +1,6 @@
 #include "engine/prefs/sqlite_prefs_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -38,12 +39,6 @@ constexpr uintmax_t kSmallestDatabase = 512;
 // Each time the WAL has grown by this many frames (pages) a commit wakes the checkpointer;
 // SQLite's own default.
 constexpr int kCheckpointFrames = 1000;
-// Under writes that never pause for as long as a checkpoint takes, the WAL never gets fully
-// copied with no write after it, so it could not start over; past this many frames (about
-// 40 MB) the next write waits while the store's thread starts it over.
-// (The WAL file then keeps that size until the store closes: cutting it back when it starts
-// over, journal_size_limit, made that write take tens of milliseconds.)
-constexpr int kMostWalFrames = 10 * kCheckpointFrames;
 
 // `value` holds an INTEGER for "int", TEXT for "string", and for "float" a REAL (exact: every
 // float is a double) or, for NaN, which SQLite cannot store as REAL, the float's bits as INTEGER.
@@ -263,6 +258,10 @@ Failure Configure(sqlite3* db) {
                    (modeText ? modeText : "?") + ")"};
   }
   holder.reset();
+  // The table's check on `kind` guards the file against other programs. This connection's
+  // statements write the kind as a constant, and checking it built two temporary tables in
+  // every write.
+  if (Failure f = Exec(db, "PRAGMA ignore_check_constraints = ON", "setting checks")) return f;
   return Exec(db, "PRAGMA synchronous = NORMAL", "setting synchronous");
 }
 
@@ -292,8 +291,17 @@ struct SqlitePrefsStatements {
 // takes the store's write lock, ends that read and writes the database's own version number
 // again, which restarts the WAL. It does that only when no write came since the checkpoint
 // began, so the game waits for it only if it writes during that one sync; while the game keeps
-// writing, the thread waits for a pause. Writes that never pause still need the WAL to start
-// over now and then: past kMostWalFrames the next write waits while the thread does it.
+// writing, the thread tries again every kRetry, which soon finds a gap between writes a frame
+// apart.
+//
+// Writes that never leave such a gap (a loop writing thousands of keys) keep the WAL from
+// starting over, so it grows until they stop: 4 KB a write, all of it copied back as it goes
+// and removed when the store closes. Making a write wait for the restart instead would bound
+// it, but that write then waits for three syncs (the last frames copied, the file, the new
+// header): a dropped frame on a slow disk, in a game whose writes always leave the gap.
+// While the WAL grows, the thread reserves disk space ahead of its end: a write appending to
+// space not yet given to the file waits while the file system allocates blocks for the frames
+// written back before it.
 class SqlitePrefsCheckpointer {
  public:
   // Takes `db` and `pin` and their statements, which only the store's thread uses from now on;
@@ -304,6 +312,8 @@ class SqlitePrefsCheckpointer {
         _pin(pin),
         _restartWrite(std::move(restartWrite)),
         _pinRead(std::move(pinRead)),
+        _walPath(sqlite3_filename_wal(sqlite3_db_filename(db, "main"))),
+        _frameBytes(FrameBytes(db)),
         _thread([this] { Run(); }) {}
   // Stops the thread, then closes its connections: before the game's connection closes.
   ~SqlitePrefsCheckpointer() {
@@ -313,6 +323,7 @@ class SqlitePrefsCheckpointer {
     }
     _wake.notify_one();
     _thread.join();
+    if (_wal >= 0) ::close(_wal);
     _pinRead.reset();
     _restartWrite.reset();
     sqlite3_close_v2(_pin);
@@ -335,29 +346,15 @@ class SqlitePrefsCheckpointer {
     return true;
   }
   // Held by every write of the game's connection; the thread holds it to start the WAL over.
-  [[nodiscard]] std::unique_lock<std::mutex> LockForWrite() {
-    if (_mustWait.load(std::memory_order_acquire)) {
-      std::unique_lock lock(_mutex);
-      _restarted.wait(lock, [this] { return !_mustWait.load(std::memory_order_acquire); });
-    }
-    return std::unique_lock(_writeLock);
-  }
+  [[nodiscard]] std::unique_lock<std::mutex> LockForWrite() { return std::unique_lock(_writeLock); }
 
   // After every commit of the game's connection, on the game's thread, its write lock held:
   // only a wake-up.
   void Committed(int frames) {
     _commits.fetch_add(1, std::memory_order_acq_rel);
-    if (frames < _lastFrames) {  // the WAL started over
-      _nextRequest = kCheckpointFrames;
-      _forceAt = kMostWalFrames;
-    }
+    if (frames < _lastFrames) _nextRequest = kCheckpointFrames;  // the WAL started over
     _lastFrames = frames;
-    if (frames >= _forceAt) {
-      // Tried again 1000 frames later if it cannot be done (another reader keeps old frames).
-      _forceAt = frames + kCheckpointFrames;
-      _mustWait.store(true, std::memory_order_release);
-      Request();
-    } else if (frames >= _nextRequest) {
+    if (frames >= _nextRequest) {
       _nextRequest = frames + kCheckpointFrames;
       Request();
     }
@@ -378,26 +375,18 @@ class SqlitePrefsCheckpointer {
 
   void Run() {
     std::unique_lock lock(_mutex);
-    bool waitingForPause = false;  // everything is copied but the WAL has not started over
+    bool retrying = false;  // the WAL still has to start over
     while (true) {
-      if (waitingForPause && !_requested && !_stopping) {
-        const uint64_t before = _commits.load(std::memory_order_acquire);
-        _wake.wait_for(lock, kPause, [this] { return _requested || _stopping; });
-        const bool stillWriting = _commits.load(std::memory_order_acquire) != before;
-        if (!_requested && !_stopping && stillWriting) continue;
+      if (retrying) {
+        _wake.wait_for(lock, kRetry, [this] { return _requested || _stopping; });
       } else {
         _wake.wait(lock, [this] { return _requested || _stopping; });
       }
       if (_stopping) return;
       _requested = false;
-      const bool forced = _mustWait.load(std::memory_order_acquire);
       lock.unlock();
-      waitingForPause = !(forced ? RestartWhileTheGameWaits() : CheckpointAndRestart());
+      retrying = !CheckpointAndRestart();
       lock.lock();
-      if (forced) {
-        _mustWait.store(false, std::memory_order_release);
-        _restarted.notify_all();
-      }
     }
   }
 
@@ -417,23 +406,35 @@ class SqlitePrefsCheckpointer {
     {
       std::lock_guard write(_writeLock);
       sqlite3_reset(_pinRead.get());
-      const bool copiedAll = rc == SQLITE_OK && logFrames > 0 && copiedFrames == logFrames;
-      if (pinned && copiedAll && _commits.load(std::memory_order_acquire) == before) {
-        restarted = RestartWrite();
-      }
+      if (rc != SQLITE_OK) return false;
+      if (logFrames == 0) return true;
+      restarted = pinned && copiedFrames == logFrames &&
+                  _commits.load(std::memory_order_acquire) == before && RestartWrite();
     }
-    return restarted || (rc == SQLITE_OK && logFrames == 0);
+    if (!restarted) ReserveAhead(logFrames);
+    return restarted;
   }
 
-  // The WAL has grown past its bound under writes that never pause: the game's next write waits.
-  bool RestartWhileTheGameWaits() {
-    std::lock_guard write(_writeLock);
-    int logFrames = 0;
-    int copiedFrames = 0;
-    const int rc = sqlite3_wal_checkpoint_v2(_db, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames,
-                                             &copiedFrames);
-    if (rc != SQLITE_OK || copiedFrames != logFrames) return false;
-    return RestartWrite();
+  // Keeps kReserveBytes of disk space given to the WAL file beyond its frames once it has
+  // outgrown the size it starts over at; the file's size stays as it is. Without the space
+  // (a file system that cannot reserve it) appends allocate as they go, as before.
+  void ReserveAhead(int logFrames) {
+    if (logFrames < kReserveAfterFrames || _frameBytes <= 0) return;
+    const off_t used = kWalHeaderBytes + static_cast<off_t>(logFrames) * _frameBytes;
+    if (used + kReserveBytes / 2 < _reservedTo) return;
+    // SQLite locks nothing on the WAL file itself, so a descriptor of its own is harmless.
+    if (_wal < 0) _wal = ::open(_walPath.c_str(), O_RDWR | O_CLOEXEC);
+    if (_wal < 0 || ::fallocate(_wal, FALLOC_FL_KEEP_SIZE, used, kReserveBytes) != 0) return;
+    _reservedTo = used + kReserveBytes;
+  }
+
+  // A WAL frame: its header and one page; 0 when the page size cannot be read.
+  static int FrameBytes(sqlite3* db) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &raw, nullptr) != SQLITE_OK) return 0;
+    const Statement pageSize(raw);
+    if (sqlite3_step(raw) != SQLITE_ROW) return 0;
+    return sqlite3_column_int(raw, 0) + kFrameHeaderBytes;
   }
 
   // Rewrites a value the file already holds: the first write after a full checkpoint, which
@@ -444,7 +445,13 @@ class SqlitePrefsCheckpointer {
     return rc == SQLITE_DONE;
   }
 
-  static constexpr std::chrono::milliseconds kPause{50};
+  // Between tries to start the WAL over while the game goes on writing.
+  static constexpr std::chrono::milliseconds kRetry{50};
+  static constexpr off_t kWalHeaderBytes = 32;
+  static constexpr int kFrameHeaderBytes = 24;
+  // The game's own WAL starts over near kCheckpointFrames, so it never reserves.
+  static constexpr int kReserveAfterFrames = 2 * kCheckpointFrames;
+  static constexpr off_t kReserveBytes = off_t{16} << 20;
 
   sqlite3* _db;
   sqlite3* _pin;
@@ -452,14 +459,16 @@ class SqlitePrefsCheckpointer {
   Statement _pinRead;
   std::mutex _writeLock;
   std::atomic<uint64_t> _commits{0};
-  std::atomic<bool> _mustWait{false};
+  // The store's thread only.
+  std::string _walPath;
+  int _frameBytes;
+  int _wal = -1;
+  off_t _reservedTo = 0;
   // The game's thread only (under _writeLock).
   int _lastFrames = 0;
   int _nextRequest = kCheckpointFrames;
-  int _forceAt = kMostWalFrames;
   std::mutex _mutex;
-  std::condition_variable _wake;       // the thread: work to do
-  std::condition_variable _restarted;  // the game's thread: a forced restart is over
+  std::condition_variable _wake;  // the thread: work to do
   bool _requested = false;
   bool _stopping = false;
   std::thread _thread;  // last: starts once everything it reads is set up

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -238,27 +237,30 @@ TEST_F(SqlitePrefsCheckpointTest, TheWalStartsOverOnTheStoresThread) {
   EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
 }
 
-// Writes that never pause long enough for the thread to catch up still leave the WAL bounded;
-// the write that finds it at its bound waits while the store's thread starts it over, and the
+// A game that writes every frame, a slider dragged for a minute say, never pauses for long;
+// the store's thread still finds a gap between two writes to start the WAL over in, and the
 // game's thread still never syncs.
-TEST_F(SqlitePrefsCheckpointTest, TheWalStaysBoundedUnderWritesThatNeverPause) {
-  constexpr uintmax_t kFrameBytes = 4096 + 24;
-  constexpr uintmax_t kBound = 2 * 10 * kFramesBeforeCheckpoint * kFrameBytes;
+TEST_F(SqlitePrefsCheckpointTest, TheWalStartsOverBetweenWritesAFrameApart) {
   SyncCountingVfs vfs;
   PrefsOpenResult result = SqlitePrefsStore::Open(PrefsPath());
   ASSERT_EQ(result.outcome, PrefsOpenOutcome::Opened) << result.error;
-  const fs::path wal = _folder / "prefs.sqlite3-wal";
-  uintmax_t largest = 0;
+  const uint32_t generation = WalGeneration();
+  int32_t written = 0;
   SyncCountingVfs::Watch();
-  for (int i = 0; i < 30000; ++i) {
-    result.store->SetInt("GemsCount", i);
-    if (i % 1000 == 999) largest = std::max(largest, fs::file_size(wal));
+  // Back to back first, so the checkpoint this asks for finds writes after it.
+  for (int i = 0; i < kFramesBeforeCheckpoint + 100; ++i)
+    result.store->SetInt("Counter", ++written);
+  // Then one write every 20 ms, for at most 10 s.
+  for (int i = 0; i < 500 && WalGeneration() == generation; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    result.store->SetInt("Counter", ++written);
   }
   SyncCountingVfs::Unwatch();
-  EXPECT_LT(largest, kBound);
-  EXPECT_EQ(vfs.WatchedFileSyncs() + vfs.WatchedOtherSyncs(), 0)
-      << "a write on the game's thread synced the file or the WAL";
-  EXPECT_EQ(result.store->GetInt("GemsCount"), 29999);
+  EXPECT_NE(WalGeneration(), generation) << "the WAL never started over between the writes";
+  EXPECT_EQ(vfs.WatchedOtherSyncs(), 0) << "a write on the game's thread synced the WAL";
+  EXPECT_EQ(vfs.WatchedFileSyncs(), 0) << "a write on the game's thread ran a checkpoint";
+  PrefsOpenResult reader = SqlitePrefsStore::Open(PrefsPath());
+  EXPECT_EQ(reader.store->GetInt("Counter"), written);
   EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
 }
 
