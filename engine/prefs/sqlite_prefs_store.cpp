@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -417,14 +418,21 @@ class SqlitePrefsCheckpointer {
 
   // Keeps kReserveBytes of disk space given to the WAL file beyond its frames once it has
   // outgrown the size it starts over at; the file's size stays as it is. Without the space
-  // (a file system that cannot reserve it) appends allocate as they go, as before.
+  // (a file system that cannot reserve it, a nearly full disk, whose last megabytes are for
+  // the writes themselves) appends allocate as they go, as before.
   void ReserveAhead(int logFrames) {
     if (logFrames < kReserveAfterFrames || _frameBytes <= 0) return;
     const off_t used = kWalHeaderBytes + static_cast<off_t>(logFrames) * _frameBytes;
     if (used + kReserveBytes / 2 < _reservedTo) return;
     // SQLite locks nothing on the WAL file itself, so a descriptor of its own is harmless.
     if (_wal < 0) _wal = ::open(_walPath.c_str(), O_RDWR | O_CLOEXEC);
-    if (_wal < 0 || ::fallocate(_wal, FALLOC_FL_KEEP_SIZE, used, kReserveBytes) != 0) return;
+    struct statvfs disk {};
+    if (_wal < 0 || ::fstatvfs(_wal, &disk) != 0 ||
+        static_cast<double>(disk.f_bavail) * static_cast<double>(disk.f_frsize) <
+            8.0 * static_cast<double>(kReserveBytes)) {
+      return;
+    }
+    if (::fallocate(_wal, FALLOC_FL_KEEP_SIZE, used, kReserveBytes) != 0) return;
     _reservedTo = used + kReserveBytes;
   }
 
