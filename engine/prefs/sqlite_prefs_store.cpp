@@ -291,9 +291,9 @@ struct SqlitePrefsStatements {
 // writes from starting the WAL over (they append instead), and once everything is copied it
 // takes the store's write lock, ends that read and writes the database's own version number
 // again, which restarts the WAL. It does that only when no write came since the checkpoint
-// began, so the game waits for it only if it writes during that one sync; while the game keeps
-// writing, the thread tries again every kRetry, which soon finds a gap between writes a frame
-// apart.
+// began and the last write is kQuiet ago, so the game waits for it only if it writes during
+// that one sync; while the game keeps writing, the thread tries again every kRetry, which soon
+// finds such a gap between writes a frame apart.
 //
 // Writes that never leave such a gap (a loop writing thousands of keys) keep the WAL from
 // starting over, so it grows until they stop: 4 KB a write, all of it copied back as it goes
@@ -313,7 +313,7 @@ class SqlitePrefsCheckpointer {
         _pin(pin),
         _restartWrite(std::move(restartWrite)),
         _pinRead(std::move(pinRead)),
-        _walPath(sqlite3_filename_wal(sqlite3_db_filename(db, "main"))),
+        _walPath(WalPath(db)),
         _frameBytes(FrameBytes(db)),
         _thread([this] { Run(); }) {}
   // Stops the thread, then closes its connections: before the game's connection closes.
@@ -353,6 +353,7 @@ class SqlitePrefsCheckpointer {
   // only a wake-up.
   void Committed(int frames) {
     _commits.fetch_add(1, std::memory_order_acq_rel);
+    _lastCommit.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
     if (frames < _lastFrames) _nextRequest = kCheckpointFrames;  // the WAL started over
     _lastFrames = frames;
     if (frames >= _nextRequest) {
@@ -410,7 +411,8 @@ class SqlitePrefsCheckpointer {
       if (rc != SQLITE_OK) return false;
       if (logFrames == 0) return true;
       restarted = pinned && copiedFrames == logFrames &&
-                  _commits.load(std::memory_order_acquire) == before && RestartWrite();
+                  _commits.load(std::memory_order_acquire) == before && QuietFor(kQuiet) &&
+                  RestartWrite();
     }
     if (!restarted) ReserveAhead(logFrames);
     return restarted;
@@ -436,6 +438,17 @@ class SqlitePrefsCheckpointer {
     _reservedTo = used + kReserveBytes;
   }
 
+  // Whether the game's last write is at least `time` ago.
+  [[nodiscard]] bool QuietFor(std::chrono::milliseconds time) const {
+    const Clock::duration last(_lastCommit.load(std::memory_order_acquire));
+    return Clock::now().time_since_epoch() - last >= time;
+  }
+
+  // Empty for a database without a file.
+  static std::string WalPath(sqlite3* db) {
+    const char* name = sqlite3_db_filename(db, "main");
+    return name && *name ? std::string(sqlite3_filename_wal(name)) : std::string();
+  }
   // A WAL frame: its header and one page; 0 when the page size cannot be read.
   static int FrameBytes(sqlite3* db) {
     sqlite3_stmt* raw = nullptr;
@@ -453,8 +466,12 @@ class SqlitePrefsCheckpointer {
     return rc == SQLITE_DONE;
   }
 
+  using Clock = std::chrono::steady_clock;
   // Between tries to start the WAL over while the game goes on writing.
   static constexpr std::chrono::milliseconds kRetry{50};
+  // The WAL starts over only this long after the game's last write, so that its header's sync
+  // is over before a write a frame after that one, rather than in the middle of a burst.
+  static constexpr std::chrono::milliseconds kQuiet{4};
   static constexpr off_t kWalHeaderBytes = 32;
   static constexpr int kFrameHeaderBytes = 24;
   // The game's own WAL starts over near kCheckpointFrames, so it never reserves.
@@ -467,6 +484,7 @@ class SqlitePrefsCheckpointer {
   Statement _pinRead;
   std::mutex _writeLock;
   std::atomic<uint64_t> _commits{0};
+  std::atomic<Clock::rep> _lastCommit{0};  // when, since the clock's epoch
   // The store's thread only.
   std::string _walPath;
   int _frameBytes;
