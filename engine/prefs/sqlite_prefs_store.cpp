@@ -451,11 +451,9 @@ class SqlitePrefsCheckpointer {
   }
   // A WAL frame: its header and one page; 0 when the page size cannot be read.
   static int FrameBytes(sqlite3* db) {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &raw, nullptr) != SQLITE_OK) return 0;
-    const Statement pageSize(raw);
-    if (sqlite3_step(raw) != SQLITE_ROW) return 0;
-    return sqlite3_column_int(raw, 0) + kFrameHeaderBytes;
+    int64_t pageSize = 0;
+    if (QueryInt(db, "PRAGMA page_size", "reading the page size", pageSize)) return 0;
+    return static_cast<int>(pageSize) + kFrameHeaderBytes;
   }
 
   // Rewrites a value the file already holds: the first write after a full checkpoint, which
