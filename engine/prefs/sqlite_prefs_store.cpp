@@ -291,11 +291,13 @@ struct SqlitePrefsStatements {
 // writes from starting the WAL over (they append instead), and once everything is copied it
 // takes the store's write lock, ends that read and writes the database's own version number
 // again, which restarts the WAL. It does that only when no write came since the checkpoint
-// began and the last write is kQuiet ago, so the game waits for it only if it writes during
-// that one sync; while the game keeps writing, the thread tries again every kRetry, which soon
-// finds such a gap between writes a frame apart.
+// began and the last write is kQuiet ago (it waits out the rest of kQuiet, still pinned), so
+// the game waits for it only if it writes during that one sync; while the game keeps writing, the
+// thread tries again every kRetry, which soon finds such a gap between writes a frame apart when
+// the checkpoint's two syncs fit in a frame.
 //
-// Writes that never leave such a gap (a loop writing thousands of keys) keep the WAL from
+// Writes that never leave such a gap (a loop writing thousands of keys, or writes every frame on
+// a disk whose syncs take longer than that) keep the WAL from
 // starting over, so it grows until they stop: 4 KB a write, all of it copied back as it goes
 // and removed when the store closes. Making a write wait for the restart instead would bound
 // it, but that write then waits for three syncs (the last frames copied, the file, the new
@@ -395,9 +397,19 @@ class SqlitePrefsCheckpointer {
   // One passive checkpoint, then the restart when it copied everything and no write came.
   // False when the WAL holds frames it still has to start over from.
   bool CheckpointAndRestart() {
-    const uint64_t before = _commits.load(std::memory_order_acquire);
-    // The game's writes cannot start the WAL over while this read is open (they append).
-    const bool pinned = sqlite3_step(_pinRead.get()) == SQLITE_ROW;
+    // While this read is open the game's writes append rather than start the WAL over, and the
+    // checkpoint copies no frame written after it began. Begun under the write lock, it matches
+    // the commit count: a write counted later has frames still to copy, so once the read ends
+    // the game's next write appends too instead of starting the WAL over (and syncing).
+    uint64_t before = 0;
+    {
+      std::lock_guard write(_writeLock);
+      before = _commits.load(std::memory_order_acquire);
+      if (sqlite3_step(_pinRead.get()) != SQLITE_ROW) {
+        sqlite3_reset(_pinRead.get());
+        return false;
+      }
+    }
     int logFrames = 0;
     int copiedFrames = 0;
     // A failure (disk full, I/O error) only lets the WAL grow until the next try; the writes
@@ -406,14 +418,22 @@ class SqlitePrefsCheckpointer {
                                              &copiedFrames);
     bool restarted = false;
     {
-      std::lock_guard write(_writeLock);
+      std::unique_lock write(_writeLock);
+      const bool copiedAll = rc == SQLITE_OK && logFrames > 0 && copiedFrames == logFrames;
+      const auto noWriteSince = [&] { return _commits.load(std::memory_order_acquire) == before; };
+      // Unpinned now, a WAL copied back in full would be started over by the game's next
+      // write. So the pin stays until the game's last write is kQuiet ago and the thread starts
+      // it over, or until a write comes first, whose frames are then still to copy.
+      while (copiedAll && noWriteSince() && !QuietFor(kQuiet)) {
+        write.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        write.lock();
+      }
       sqlite3_reset(_pinRead.get());
-      if (rc != SQLITE_OK) return false;
-      if (logFrames == 0) return true;
-      restarted = pinned && copiedFrames == logFrames &&
-                  _commits.load(std::memory_order_acquire) == before && QuietFor(kQuiet) &&
-                  RestartWrite();
+      restarted = copiedAll && noWriteSince() && RestartWrite();
     }
+    if (rc != SQLITE_OK) return false;
+    if (logFrames == 0) return true;
     if (!restarted) ReserveAhead(logFrames);
     return restarted;
   }

@@ -25,10 +25,14 @@ namespace fs = std::filesystem;
 
 // The system's file layer with a count of syncs (the one call that waits for the disk), split
 // by file and by whether they came from the thread being watched. Installed as the default
-// while it lives.
+// while it lives. With Disk::Instant a sync returns at once without reaching the disk, as on a
+// disk that syncs in far less than a frame, whatever this machine's disk does meanwhile.
 class SyncCountingVfs {
  public:
-  SyncCountingVfs() : _real(sqlite3_vfs_find(nullptr)) {
+  enum class Disk { Real, Instant };
+
+  explicit SyncCountingVfs(Disk disk = Disk::Real)
+      : _real(sqlite3_vfs_find(nullptr)), _instant(disk == Disk::Instant) {
     _vfs = *_real;
     _vfs.zName = "sync-counting";
     _vfs.szOsFile = static_cast<int>(sizeof(File)) + _real->szOsFile;
@@ -82,6 +86,7 @@ class SyncCountingVfs {
     } else {
       ++(ours.database ? owner._watchedFileSyncs : owner._watchedOtherSyncs);
     }
+    if (owner._instant) return SQLITE_OK;
     return Real(file)->pMethods->xSync(Real(file), flags);
   }
 
@@ -129,6 +134,7 @@ class SyncCountingVfs {
   static thread_local bool tWatched;
 
   sqlite3_vfs* _real;
+  bool _instant;
   sqlite3_vfs _vfs{};
   std::atomic<int> _watchedFileSyncs{0};
   std::atomic<int> _watchedOtherSyncs{0};
@@ -237,11 +243,41 @@ TEST_F(SqlitePrefsCheckpointTest, TheWalStartsOverOnTheStoresThread) {
   EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
 }
 
+// The game stops writing just as its writes ask for a checkpoint, which copies everything well
+// within a frame, and writes again a frame later: the store's thread starts the WAL over in
+// that gap, rather than leaving it, and the sync of its new header, to the game's next write.
+TEST_F(SqlitePrefsCheckpointTest, AWriteAFrameAfterAFullCheckpointDoesNotStartTheWalOver) {
+  SyncCountingVfs vfs(SyncCountingVfs::Disk::Instant);
+  PrefsOpenResult result = SqlitePrefsStore::Open(PrefsPath());
+  ASSERT_EQ(result.outcome, PrefsOpenOutcome::Opened) << result.error;
+  int32_t written = 0;
+  int restarts = 0;
+  SyncCountingVfs::Watch();
+  for (int round = 0; round < 10; ++round) {
+    const uint32_t generation = WalGeneration();
+    // One frame a write: the last few of these ask for the checkpoint.
+    for (int i = 0; i < kFramesBeforeCheckpoint; ++i) result.store->SetInt("Counter", ++written);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    result.store->SetInt("Counter", ++written);
+    restarts += WalGeneration() != generation ? 1 : 0;
+  }
+  SyncCountingVfs::Unwatch();
+  EXPECT_EQ(vfs.WatchedOtherSyncs(), 0) << "a write on the game's thread synced the WAL";
+  EXPECT_EQ(vfs.WatchedFileSyncs(), 0) << "a write on the game's thread ran a checkpoint";
+  EXPECT_GT(restarts, 0) << "the WAL never started over";
+  PrefsOpenResult reader = SqlitePrefsStore::Open(PrefsPath());
+  EXPECT_EQ(reader.store->GetInt("Counter"), written);
+  EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
+}
+
 // A game that writes every frame, a slider dragged for a minute say, never pauses for long;
 // the store's thread still finds a gap between two writes to start the WAL over in, and the
-// game's thread still never syncs.
+// game's thread still never syncs. The gap has to hold the checkpoint's two syncs, so the disk
+// here syncs at once: on a disk slower than that the WAL starts over at the next pause instead
+// (TheWalStartsOverOnTheStoresThread), and on this machine's disk under a loaded test run the
+// result would be the disk's.
 TEST_F(SqlitePrefsCheckpointTest, TheWalStartsOverBetweenWritesAFrameApart) {
-  SyncCountingVfs vfs;
+  SyncCountingVfs vfs(SyncCountingVfs::Disk::Instant);
   PrefsOpenResult result = SqlitePrefsStore::Open(PrefsPath());
   ASSERT_EQ(result.outcome, PrefsOpenOutcome::Opened) << result.error;
   const uint32_t generation = WalGeneration();
