@@ -296,15 +296,14 @@ struct SqlitePrefsStatements {
 // thread tries again every kRetry, which soon finds such a gap between writes a frame apart when
 // the checkpoint's two syncs fit in a frame.
 //
-// Writes that never leave such a gap (a loop writing thousands of keys, or writes every frame on
-// a disk whose syncs take longer than that) keep the WAL from
-// starting over, so it grows until they stop: 4 KB a write, all of it copied back as it goes
-// and removed when the store closes. Making a write wait for the restart instead would bound
-// it, but that write then waits for three syncs (the last frames copied, the file, the new
-// header): a dropped frame on a slow disk, in a game whose writes always leave the gap.
-// While the WAL grows, the thread reserves disk space ahead of its end: a write appending to
-// space not yet given to the file waits while the file system allocates blocks for the frames
-// written back before it.
+// Writes that never leave such a gap (a loop writing thousands of keys, or writes every frame on a
+// disk whose syncs take longer than that) keep the WAL from starting over, so it grows until they
+// stop: 4 KB a write, all of it copied back as it goes and removed when the store closes. Making a
+// write wait for the restart instead would bound it, but that write then waits for three syncs (the
+// last frames copied, the file, the new header): a dropped frame on a slow disk, in a game whose
+// writes always leave the gap. While the WAL grows, the thread reserves disk space ahead of its
+// end: a write appending to space not yet given to the file waits while the file system allocates
+// blocks for the frames written back before it.
 class SqlitePrefsCheckpointer {
  public:
   // Takes `db` and `pin` and their statements, which only the store's thread uses from now on;
