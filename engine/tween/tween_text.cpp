@@ -1,6 +1,7 @@
 #include "engine/tween/detail/tween_text.h"
 
 #include <cctype>
+#include <limits>
 
 namespace engine::detail {
 namespace {
@@ -73,19 +74,30 @@ class OpenTags {
   int _depth = 0;
 };
 
-// The index just past the first `count` visible characters of `text` (tags are not seen).
-size_t SkipVisible(const std::string& text, int count, bool richText) {
-  size_t i = 0;
+// A walk over the visible characters of a text (tags are not seen): where it stopped and how
+// many it passed.
+struct VisibleWalk {
+  size_t end = 0;
+  int visible = 0;
+};
+
+VisibleWalk WalkVisible(const std::string& text, bool richText, int most) {
+  VisibleWalk walk;
   Tag tag;
-  for (int skipped = 0; i < text.size() && skipped < count;) {
-    if (richText && ReadTag(text, i, tag)) {
-      i = tag.end + 1;
+  while (walk.end < text.size() && walk.visible < most) {
+    if (richText && ReadTag(text, walk.end, tag)) {
+      walk.end = tag.end + 1;
       continue;
     }
-    i += CharBytes(static_cast<unsigned char>(text[i]));
-    ++skipped;
+    walk.end += CharBytes(static_cast<unsigned char>(text[walk.end]));
+    ++walk.visible;
   }
-  return i;
+  return walk;
+}
+
+// The index just past the first `count` visible characters of `text`.
+size_t SkipVisible(const std::string& text, int count, bool richText) {
+  return WalkVisible(text, richText, count).end;
 }
 
 }  // namespace
@@ -105,17 +117,7 @@ void FormatCounter(std::string& out, int64_t value, bool thousands) {
 }
 
 int VisibleLength(const std::string& text, bool richText) {
-  int visible = 0;
-  Tag tag;
-  for (size_t i = 0; i < text.size();) {
-    if (richText && ReadTag(text, i, tag)) {
-      i = tag.end + 1;
-      continue;
-    }
-    i += CharBytes(static_cast<unsigned char>(text[i]));
-    ++visible;
-  }
-  return visible;
+  return WalkVisible(text, richText, std::numeric_limits<int>::max()).visible;
 }
 
 void ComposeTyping(std::string& out, const std::string& endText, const std::string& oldText,
