@@ -165,6 +165,16 @@ class SqlitePrefsCheckpointTest : public ::testing::Test {
            (uint32_t{header[14]} << 8) | uint32_t{header[15]};
   }
 
+  // No write of the game's thread synced, and another connection reads the last one,
+  // `written`, under "Counter".
+  void ExpectWrittenWithoutSyncs(const SyncCountingVfs& vfs, int32_t written) {
+    EXPECT_EQ(vfs.WatchedOtherSyncs(), 0) << "a write on the game's thread synced the WAL";
+    EXPECT_EQ(vfs.WatchedFileSyncs(), 0) << "a write on the game's thread ran a checkpoint";
+    PrefsOpenResult reader = SqlitePrefsStore::Open(PrefsPath());
+    EXPECT_EQ(reader.store->GetInt("Counter"), written);
+    EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
+  }
+
   test::TempFolder _folder;
   LogCapture _log;
 };
@@ -234,13 +244,9 @@ TEST_F(SqlitePrefsCheckpointTest, TheWalStartsOverOnTheStoresThread) {
   result.store->SetInt("Counter", ++written);
   SyncCountingVfs::Unwatch();
   EXPECT_EQ(restarts, 4) << "the WAL did not start over during the pauses";
-  EXPECT_EQ(vfs.WatchedOtherSyncs(), 0) << "a write on the game's thread synced the WAL";
-  EXPECT_EQ(vfs.WatchedFileSyncs(), 0) << "a write on the game's thread ran a checkpoint";
   EXPECT_LT(fs::file_size(_folder / "prefs.sqlite3-wal"),
             2 * static_cast<uintmax_t>(kFramesBeforeCheckpoint) * (4096 + 24));
-  PrefsOpenResult reader = SqlitePrefsStore::Open(PrefsPath());
-  EXPECT_EQ(reader.store->GetInt("Counter"), written);
-  EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
+  ExpectWrittenWithoutSyncs(vfs, written);
 }
 
 // The game stops writing just as its writes ask for a checkpoint, which copies everything well
@@ -262,12 +268,8 @@ TEST_F(SqlitePrefsCheckpointTest, AWriteAFrameAfterAFullCheckpointDoesNotStartTh
     restarts += WalGeneration() != generation ? 1 : 0;
   }
   SyncCountingVfs::Unwatch();
-  EXPECT_EQ(vfs.WatchedOtherSyncs(), 0) << "a write on the game's thread synced the WAL";
-  EXPECT_EQ(vfs.WatchedFileSyncs(), 0) << "a write on the game's thread ran a checkpoint";
   EXPECT_GT(restarts, 0) << "the WAL never started over";
-  PrefsOpenResult reader = SqlitePrefsStore::Open(PrefsPath());
-  EXPECT_EQ(reader.store->GetInt("Counter"), written);
-  EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
+  ExpectWrittenWithoutSyncs(vfs, written);
 }
 
 // A game that writes every frame, a slider dragged for a minute say, never pauses for long;
@@ -293,11 +295,7 @@ TEST_F(SqlitePrefsCheckpointTest, TheWalStartsOverBetweenWritesAFrameApart) {
   }
   SyncCountingVfs::Unwatch();
   EXPECT_NE(WalGeneration(), generation) << "the WAL never started over between the writes";
-  EXPECT_EQ(vfs.WatchedOtherSyncs(), 0) << "a write on the game's thread synced the WAL";
-  EXPECT_EQ(vfs.WatchedFileSyncs(), 0) << "a write on the game's thread ran a checkpoint";
-  PrefsOpenResult reader = SqlitePrefsStore::Open(PrefsPath());
-  EXPECT_EQ(reader.store->GetInt("Counter"), written);
-  EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
+  ExpectWrittenWithoutSyncs(vfs, written);
 }
 
 // The store's thread stops before its connection and the game's close, whatever it is doing
