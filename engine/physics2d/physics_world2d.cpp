@@ -234,6 +234,7 @@ void Physics2D::Impl::Register(Collider2D& collider) {
   binding->collider = &collider;
   if (collider._serial == 0) collider._serial = ++nextSerial;
   binding->serial = collider._serial;
+  binding->entry = ++entries;
   binding->layer = collider.GetNode().Layer();
   collider._binding = binding.get();
   colliders.push_back(std::move(binding));
@@ -540,6 +541,8 @@ void Physics2D::Impl::BeginContact(b2Contact* contact) {
   queued.pair = PairKey(a->serial, b->serial);
   queued.colliderA = Ref<Collider2D>(a->collider);
   queued.colliderB = Ref<Collider2D>(b->collider);
+  queued.entryA = a->entry;
+  queued.entryB = b->entry;
   if (a->owner) queued.bodyA = Ref<Rigidbody2D>(a->owner->rigidbody);
   if (b->owner) queued.bodyB = Ref<Rigidbody2D>(b->owner->rigidbody);
   queued.point = {point.x, point.y};
@@ -549,13 +552,26 @@ void Physics2D::Impl::BeginContact(b2Contact* contact) {
   begun.push_back(queued);
 }
 
+bool Physics2D::Impl::StillIn(const Ref<Collider2D>& collider, uint64_t entry) {
+  const Collider2D* live = collider.Get();
+  return live && live->_binding && live->_binding->entry == entry;
+}
+
 void Physics2D::Impl::Deliver() {
   if (contacts.empty()) return;
   std::vector<detail::Contact2D> delivering;
   delivering.swap(contacts);
   for (const detail::Contact2D& contact : delivering) {
+    // An earlier callback of this delivery may have taken either collider out
+    // of the world: the contacts it began in this step go with it. Inside one
+    // contact, the second side still hears of a collider the first side's
+    // callback just disabled.
+    if (!StillIn(contact.colliderA, contact.entryA) || !StillIn(contact.colliderB, contact.entryB))
+      continue;
+    // Each side hears of the other: A, which became active first, is told first.
     DeliverSide({contact.colliderB, contact.bodyB, contact.colliderA, contact.bodyA, contact.point,
                  -contact.normal, contact.velocityB - contact.velocityA});
+    if (!StillIn(contact.colliderB, contact.entryB)) continue;
     DeliverSide({contact.colliderA, contact.bodyA, contact.colliderB, contact.bodyB, contact.point,
                  contact.normal, contact.velocityA - contact.velocityB});
   }

@@ -131,6 +131,8 @@ detail::Contact3D BeganContact(const detail::ContactPoint3D& p) {
   detail::Contact3D contact;
   contact.colliderA = Ref<Collider>(p.a->collider);
   contact.colliderB = Ref<Collider>(p.b->collider);
+  contact.entryA = p.a->entry;
+  contact.entryB = p.b->entry;
   contact.bodyA = BodyOf(*p.a);
   contact.bodyB = BodyOf(*p.b);
   contact.trigger = p.a->collider->IsTrigger() || p.b->collider->IsTrigger();
@@ -178,14 +180,25 @@ void Physics::Impl::CollectContacts() {
   touching.swap(scratch);
 }
 
+bool Physics::Impl::StillIn(const Ref<Collider>& collider, uint64_t entry) {
+  const Collider* live = collider.Get();
+  return live && live->_binding && live->_binding->entry == entry;
+}
+
 void Physics::Impl::Deliver() {
   if (contacts.empty()) return;
   std::vector<detail::Contact3D> delivering;
   delivering.swap(contacts);
   for (const detail::Contact3D& c : delivering) {
+    // An earlier callback of this delivery may have taken either collider out
+    // of the world (a gem collected by a prop's first collider): the contacts
+    // it began in this step go with it. Inside one contact, the second side
+    // still hears of a collider the first side's callback just disabled.
+    if (!StillIn(c.colliderA, c.entryA) || !StillIn(c.colliderB, c.entryB)) continue;
     if (c.trigger) {
       Tell(c.colliderA, c.bodyA, c.colliderB, "OnTriggerEnter",
            [&](Component& component) { component.OnTriggerEnter(*c.colliderB); });
+      if (!StillIn(c.colliderB, c.entryB)) continue;
       Tell(c.colliderB, c.bodyB, c.colliderA, "OnTriggerEnter",
            [&](Component& component) { component.OnTriggerEnter(*c.colliderA); });
       continue;
@@ -194,6 +207,7 @@ void Physics::Impl::Deliver() {
         c.colliderB, c.bodyB, c.colliderA, c.bodyA, c.point, c.normal, c.velocityB - c.velocityA};
     Tell(c.colliderA, c.bodyA, c.colliderB, "OnCollisionEnter",
          [&](Component& component) { component.OnCollisionEnter(forA); });
+    if (!StillIn(c.colliderB, c.entryB)) continue;
     Collision forB{
         c.colliderA, c.bodyA, c.colliderB, c.bodyB, c.point, -c.normal, c.velocityA - c.velocityB};
     Tell(c.colliderB, c.bodyB, c.colliderA, "OnCollisionEnter",

@@ -225,6 +225,7 @@ void Physics::Impl::Register(Collider& collider) {
   binding->physics = this;
   if (collider._serial == 0) collider._serial = ++nextSerial;
   binding->serial = collider._serial;
+  binding->entry = ++entries;
   collider._binding = binding.get();
   colliders.push_back(std::move(binding));
   needsResolve = true;

@@ -28,6 +28,7 @@ struct Body2DBinding;
 struct Collider2DBinding {
   Collider2D* collider = nullptr;
   uint32_t serial = 0;
+  uint64_t entry = 0;  // which of its stays in the world this is (a new one each enable)
   Body2DBinding* owner = nullptr;
   b2Body* ownBody = nullptr;  // a fixed collider's own static body
   std::vector<b2Fixture*> fixtures;
@@ -86,6 +87,8 @@ struct Contact2D {
   uint64_t pair = 0;  // the two colliders' serials, lower one first
   Ref<Collider2D> colliderA;
   Ref<Collider2D> colliderB;
+  uint64_t entryA = 0;  // the colliders' stays in the world the contact began in
+  uint64_t entryB = 0;
   Ref<Rigidbody2D> bodyA;
   Ref<Rigidbody2D> bodyB;
   Vec2 point{0.0f};
@@ -117,6 +120,9 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
   void Step(float dt);
   void Deliver();
   void RefilterAll();
+  // The collider is still in the world as it was when a contact began: not
+  // disabled, deactivated or destroyed since (nor disabled and enabled again).
+  static bool StillIn(const Ref<Collider2D>& collider, uint64_t entry);
 
   // b2ContactFilter, b2ContactListener: called from inside the library's step.
   bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override;
@@ -132,6 +138,7 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
   std::vector<uint64_t> touching;           // collider pairs touching after the last step, sorted
   std::vector<uint64_t> scratch;
   uint32_t nextSerial = 0;
+  uint64_t entries = 0;
   bool needsResolve = false;
 
  private:

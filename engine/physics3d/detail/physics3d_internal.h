@@ -54,6 +54,7 @@ struct ColliderBinding {
   Collider* collider = nullptr;
   const Physics::Impl* physics = nullptr;
   uint32_t serial = 0;
+  uint64_t entry = 0;  // which of its stays in the world this is (a new one each enable)
   BodyBinding* owner = nullptr;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // null while a child of a compound
@@ -109,6 +110,8 @@ class Shapes3D {
 struct Contact3D {
   Ref<Collider> colliderA;
   Ref<Collider> colliderB;
+  uint64_t entryA = 0;  // the colliders' stays in the world the contact began in
+  uint64_t entryB = 0;
   Ref<Rigidbody> bodyA;
   Ref<Rigidbody> bodyB;
   bool trigger = false;
@@ -172,6 +175,9 @@ struct Physics::Impl final : btOverlapFilterCallback {
   // physics_contacts.cpp
   void CollectContacts();
   void Deliver();
+  // The collider is still in the world as it was when a contact began: not
+  // disabled, deactivated or destroyed since (nor disabled and enabled again).
+  static bool StillIn(const Ref<Collider>& collider, uint64_t entry);
   [[nodiscard]] bool Meets(uint32_t layerBitsA, uint32_t layerBitsB) const;
   [[nodiscard]] bool LayersMeet(int layerA, int layerB) const {
     return (layerRows[static_cast<size_t>(layerA & 31)] >> (layerB & 31)) & 1u;
@@ -202,6 +208,7 @@ struct Physics::Impl final : btOverlapFilterCallback {
   std::vector<detail::Contact3D> contacts;  // pairs that began, to deliver
   std::vector<detail::ColliderBinding*> hits;
   uint32_t nextSerial = 0;
+  uint64_t entries = 0;
   bool needsResolve = false;
 
  private:

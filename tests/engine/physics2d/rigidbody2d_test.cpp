@@ -303,6 +303,56 @@ TEST(Rigidbody2DTest, ChildCollidersMoveWithTheirBody) {
   EXPECT_EQ(footLog.entries[0].collision.BodyNode(), footLog.entries[0].collision.GetNode());
 }
 
+TEST(Rigidbody2DTest, ACallbackTakingAColliderOutDropsItsOtherContactsOfTheSameStep) {
+  // Three boxes side by side land on a ledge in the same step; the ledge's
+  // callback takes it out of the world at the first of the three contacts.
+  enum class TakeOut { Collider, Node, NodeAtOnce };
+  struct Case {
+    const char* name;
+    TakeOut takeOut;
+    size_t boxesTold;  // collision events the boxes hear, all three together
+  };
+  const Case cases[] = {
+      {"ledge disables its collider", TakeOut::Collider, 1},
+      {"ledge deactivates its node", TakeOut::Node, 1},
+      {"ledge destroys its node at once", TakeOut::NodeAtOnce, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world;
+    Physics2D::Of(world).SetGravity({0.0f, 0.0f});
+    Node& ledge = world.CreateNode("ledge");
+    ledge.AddComponent<BoxCollider2D>().SetSize({6.0f, 1.0f});
+    auto& ledgeLog = ledge.AddComponent<ContactRecorder2D>();
+    size_t ledgeTold = 0;  // counted here: the log may go with its node
+    ledgeLog.onEnter = [&, c, ref = Ref<Node>(&ledge)](const Collision2D&) {
+      ++ledgeTold;
+      switch (c.takeOut) {
+        case TakeOut::Collider:
+          ref->GetComponent<BoxCollider2D>()->SetEnabled(false);
+          break;
+        case TakeOut::Node:
+          ref->SetActive(false);
+          break;
+        case TakeOut::NodeAtOnce:
+          world.DestroyImmediate(*ref);
+          break;
+      }
+    };
+    std::vector<ContactRecorder2D*> boxLogs;
+    for (int i = 0; i < 3; ++i) {
+      Rigidbody2D& box = MakeBox(world, "box", {1.5f * static_cast<float>(i - 1), 1.2f});
+      box.SetVelocity({0.0f, -6.0f});
+      boxLogs.push_back(&box.GetNode().AddComponent<ContactRecorder2D>());
+    }
+    StepFixed(world, 3);
+    size_t boxesTold = 0;
+    for (const ContactRecorder2D* log : boxLogs) boxesTold += log->entries.size();
+    EXPECT_EQ(ledgeTold, 1u);
+    EXPECT_EQ(boxesTold, c.boxesTold);
+  }
+}
+
 // Destroys a node from inside a collision callback.
 class DestroyOnHit2D : public Component {
  public:

@@ -200,6 +200,75 @@ TEST(ContactsTest, GemDisablingItsOwnColliderIsStillReportedToBothSides) {
   EXPECT_TRUE(Physics::Of(world).OverlapSphere(gem.GetNode().Position(), 0.1f).empty());
 }
 
+TEST(ContactsTest, ACallbackTakingAColliderOutDropsItsOtherContactsOfTheSameStep) {
+  // A stack of three kinematic books moved into a gem in one step begins three
+  // contacts with it; the gem's callback takes it out at the first.
+  enum class TakeOut { Collider, Node, NodeAtOnce, Listener };
+  struct Case {
+    const char* name;
+    TakeOut takeOut;
+    bool gemFirst;     // the gem became active before the books
+    size_t booksTold;  // trigger events the books hear about the gem, all three together
+  };
+  const Case cases[] = {
+      {"gem disables its collider", TakeOut::Collider, true, 1},
+      {"gem disables its collider, books told first", TakeOut::Collider, false, 1},
+      {"gem deactivates its node", TakeOut::Node, true, 1},
+      {"gem destroys its node at once", TakeOut::NodeAtOnce, true, 0},
+      {"gem destroys its node at once, books told first", TakeOut::NodeAtOnce, false, 1},
+      // The collider stays: the books hear it, the switched-off listener does not.
+      {"gem's listener disables itself", TakeOut::Listener, true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world;
+    Node* gem = nullptr;
+    ContactRecorder3D* gemLog = nullptr;
+    size_t gemTold = 0;  // counted here: the log may go with its node
+    auto makeGem = [&] {
+      auto& box = MakeBox(world, "gem", {3.0f, 0.0f, 0.0f});
+      box.SetTrigger(true);
+      gem = &box.GetNode();
+      gemLog = &gem->AddComponent<ContactRecorder3D>();
+      gemLog->onTrigger = [&, c](Collider&) {
+        ++gemTold;
+        switch (c.takeOut) {
+          case TakeOut::Collider:
+            gem->GetComponent<BoxCollider>()->SetEnabled(false);
+            break;
+          case TakeOut::Node:
+            gem->SetActive(false);
+            break;
+          case TakeOut::NodeAtOnce:
+            world.DestroyImmediate(*gem);
+            break;
+          case TakeOut::Listener:
+            gemLog->SetEnabled(false);
+            break;
+        }
+      };
+    };
+    if (c.gemFirst) makeGem();
+    Node& stack = world.CreateNode("stack");
+    std::vector<ContactRecorder3D*> bookLogs;
+    for (int i = 0; i < 3; ++i) {
+      Node& book = world.CreateNode("book", &stack);
+      book.SetLocalPosition({0.0f, 0.25f * static_cast<float>(i - 1), 0.0f});
+      book.AddComponent<Rigidbody>().SetKinematic(true);
+      book.AddComponent<BoxCollider>().SetSize({0.6f, 0.2f, 0.4f});
+      bookLogs.push_back(&book.AddComponent<ContactRecorder3D>());
+    }
+    if (!c.gemFirst) makeGem();
+    StepFixed(world, 1);
+    stack.SetPosition({3.0f, 0.0f, 0.0f});  // all three into the gem at once
+    StepFixed(world, 1);
+    size_t booksTold = 0;
+    for (const ContactRecorder3D* log : bookLogs) booksTold += log->triggers.size();
+    EXPECT_EQ(gemTold, 1u);
+    EXPECT_EQ(booksTold, c.booksTold);
+  }
+}
+
 TEST(ContactsTest, DestroyingANodeInsideItsOwnCallbackLeavesNothingBehind) {
   struct Case {
     const char* name;

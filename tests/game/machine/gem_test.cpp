@@ -4,7 +4,9 @@
 #include "engine/core/node.h"
 #include "engine/fx/particle_system.h"
 #include "engine/physics3d/collider.h"
+#include "engine/scene/template.h"
 #include "game/flow/game_controller.h"
+#include "game/flow/level_controller.h"
 #include "game/machine/washing_machine_controller.h"
 #include "game/ui/ui_controller.h"
 #include "tests/game/support/game_test.h"
@@ -33,6 +35,23 @@ TEST_F(GemTest, ATouchedGemCountsAtOnceSparklesBehindAndFliesIn) {
   EXPECT_FALSE(gem);
   EXPECT_FALSE(sparkle);
   EXPECT_EQ(Progress().GemsCount(), 11);
+}
+
+TEST_F(GemTest, APropThrownThroughAGemCollectsItOnce) {
+  StoreProgress(1, 10, 0);
+  OpenGame({"gems"});
+  engine::Ref<engine::Node> gem = LevelNode("Gem");
+  auto books = engine::Templates::Load("books");
+  ASSERT_TRUE(books.ok()) << books.error();
+  engine::Node& prop =
+      engine::Instantiate(*_world, *books.value(), {-6.0f, 2.9f, 0.0f}, engine::kIdentity,
+                          Game().LevelController()->CurrentLevelNode());
+  Step();
+  // As the vacuum throws it out: the whole stack, three colliders, through the gem in one step.
+  prop.SetPosition(gem->Position() - engine::Vec3(0.0f, 0.3f, 0.0f));
+  Step(3);
+  EXPECT_EQ(Progress().GemsCount(), 11);
+  EXPECT_EQ(Hud().GemsCollected(), 1);
 }
 
 TEST_F(GemTest, ARestartAfterALossTakesTheAttemptsGemsBack) {
