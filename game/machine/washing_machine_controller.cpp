@@ -88,8 +88,14 @@ void WashingMachineController::Move() {
   body->SetVelocity({jumpForce.x, jumpForce.y});
   const float tilt = engine::SignedAngle(machine->Up(), {0, 1, 0}, {0, 0, 1});
   const float target = tilt - 360.0f + body->Rotation();
-  _currentTween =
-      engine::Rigidbody2DTweens::Rotation(*body, target, _rotationDuration).SetDelay(0.05f);
+  // The flip drives the angle; the spin the body had before (tipping over on landing) is
+  // only held off during it and would turn the machine on once it is upright again.
+  _currentTween = engine::Rigidbody2DTweens::Rotation(*body, target, _rotationDuration)
+                      .SetDelay(0.05f)
+                      .OnComplete([ref = engine::Ref<engine::Rigidbody2D>(body)] {
+                        if (engine::Rigidbody2D* flipped = ref.Get())
+                          flipped->SetAngularVelocity(0.0f);
+                      });
 }
 
 void WashingMachineController::OnMachineCollision() {

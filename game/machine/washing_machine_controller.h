@@ -21,9 +21,9 @@ namespace game {
 
 // Steers the player's machine, a 2D body that is a child of this component's node. Every
 // tap (primary pointer button, or Space) replaces the body's velocity with jumpForce and
-// turns it through one full clockwise flip that ends upright; the fall speed is clamped at
-// maxGravityVelocity. A hit by an obstacle locks steering for one second while the machine
-// flashes white twice. The follower tracks the body without turning, so what the vacuum
+// turns it through one full clockwise flip that ends upright and not turning; the fall speed
+// is clamped at maxGravityVelocity. A hit by an obstacle locks steering for one second while
+// the machine flashes white twice. The follower tracks the body without turning, so what the vacuum
 // swallows does not tumble with the flips.
 class WashingMachineController final : public engine::Component {
  public:

@@ -43,6 +43,22 @@ TEST_F(WashingMachineTest, AnUprightMachineTurnsExactlyOnce) {
   EXPECT_NEAR(Body().Rotation(), -360.0f, 0.01f);
 }
 
+TEST_F(WashingMachineTest, AFlipStartedWhileTippingOverEndsUprightAndNotTurning) {
+  StartLevel();
+  StepSeconds(1.5f);  // the first flip is over and the machine stands on the ground
+  SpaceNextFrame();
+  Step();
+  Body().SetAngularVelocity(41.0f);  // the spin it leaves the ground with, tipping over
+  StepSeconds(0.6f);
+  EXPECT_FALSE(Machine().CurrentTween().IsActive());
+  EXPECT_NEAR(std::remainder(Body().Rotation(), 360.0f), 0.0f, 0.01f);
+  EXPECT_EQ(Body().AngularVelocity(), 0.0f);
+  Step(4);  // still in the air
+  EXPECT_TRUE(Machine().GoingUp());
+  EXPECT_NEAR(std::remainder(Body().Rotation(), 360.0f), 0.0f, 0.01f);
+  EXPECT_EQ(Body().AngularVelocity(), 0.0f);
+}
+
 TEST_F(WashingMachineTest, TheFallIsClampedWhileSteeringButNotDuringTheLock) {
   StartLevel();
   Step(20);
