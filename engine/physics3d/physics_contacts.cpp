@@ -95,7 +95,8 @@ void Tell(const Ref<Collider>& own, const Ref<Rigidbody>& ownBody, const Ref<Col
   }
 }
 
-// Every contact point the library holds, between colliders, sorted by collider pair.
+// The contact points the library holds, between colliders, as one record per collider
+// pair and manifold, sorted by collider pair (a manifold's order kept within a pair).
 void GatherPoints(btCollisionDispatcher& dispatcher, std::vector<detail::ContactPoint3D>& points) {
   points.clear();
   const int manifolds = dispatcher.getNumManifolds();
@@ -103,23 +104,26 @@ void GatherPoints(btCollisionDispatcher& dispatcher, std::vector<detail::Contact
     const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
     const btCollisionObject& objectA = *manifold.getBody0();
     const btCollisionObject& objectB = *manifold.getBody1();
+    const size_t first = points.size();
     for (int j = 0; j < manifold.getNumContacts(); ++j) {
       const btManifoldPoint& point = manifold.getContactPoint(j);
       ColliderBinding* a = ColliderAt(objectA, point.m_index0);
       ColliderBinding* b = ColliderAt(objectB, point.m_index1);
       if (!a || !b || a == b) continue;
-      // Pairs are kept lower serial first; the library's normal pushes its first object.
-      bool swap = a->serial > b->serial;
-      detail::ContactPoint3D record;
-      record.pair = detail::PairKey(a->serial, b->serial);
-      record.a = swap ? b : a;
-      record.b = swap ? a : b;
       // Points a little apart count: the solver already acts on them in this step.
-      record.touching = point.getDistance() < manifold.getContactBreakingThreshold();
-      record.point =
-          FromLibrary((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
-      record.normal = FromLibrary(swap ? -point.m_normalWorldOnB : point.m_normalWorldOnB);
-      points.push_back(record);
+      const bool touching = point.getDistance() < manifold.getContactBreakingThreshold();
+      // Pairs are kept lower serial first; the library's normal pushes its first object.
+      const bool swap = a->serial > b->serial;
+      const uint64_t pair = detail::PairKey(a->serial, b->serial);
+      if (points.size() > first && points.back().pair == pair) {
+        detail::ContactPoint3D& record = points.back();
+        if (!record.touching && touching) {
+          record.point = &point;
+          record.touching = true;
+        }
+        continue;
+      }
+      points.push_back({pair, swap ? b : a, swap ? a : b, &point, touching, swap});
     }
   }
   std::stable_sort(points.begin(), points.end(),
@@ -136,10 +140,12 @@ detail::Contact3D BeganContact(const detail::ContactPoint3D& p) {
   contact.bodyA = BodyOf(*p.a);
   contact.bodyB = BodyOf(*p.b);
   contact.trigger = p.a->collider->IsTrigger() || p.b->collider->IsTrigger();
-  contact.point = p.point;
-  contact.normal = p.normal;
-  contact.velocityA = VelocityAt(*p.a, detail::ToLibrary(p.point));
-  contact.velocityB = VelocityAt(*p.b, detail::ToLibrary(p.point));
+  const btManifoldPoint& point = *p.point;
+  const btVector3 at = (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f;
+  contact.point = FromLibrary(at);
+  contact.normal = FromLibrary(p.swapped ? -point.m_normalWorldOnB : point.m_normalWorldOnB);
+  contact.velocityA = VelocityAt(*p.a, at);
+  contact.velocityB = VelocityAt(*p.b, at);
   return contact;
 }
 
@@ -161,9 +167,34 @@ bool Physics::Impl::needBroadphaseCollision(btBroadphaseProxy* proxyA,
   return Meets(a.layerBits, b.layerBits);
 }
 
+namespace {
+
+// A collider's own object (fixed, kinematic, or a trigger moving with its body) that has
+// not been built or placed since the last step; a dynamic body's object never rests.
+bool Resting(const btCollisionObject& object) {
+  if (object.getUserIndex() != detail::kColliderObject) return false;
+  return !static_cast<const ColliderBinding*>(object.getUserPointer())->moved;
+}
+
+}  // namespace
+
+void Physics::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                 const btDispatcherInfo& info) {
+  // Neither side is moved by the solver, nor moved by code since the pair was last worked
+  // out: its contact points are the ones it has. A pile of props lying where the level put
+  // them costs nothing per step, however many of them overlap.
+  if (pair.m_algorithm &&
+      Resting(*static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject)) &&
+      Resting(*static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject))) {
+    return;
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 void Physics::Impl::CollectContacts() {
   GatherPoints(dispatcher, points);
   scratch.clear();
+  auto before = touching.begin();  // both lists are sorted: one walk along each
   for (size_t first = 0; first < points.size();) {
     size_t end = first;
     const detail::ContactPoint3D* touchingPoint = nullptr;
@@ -172,7 +203,8 @@ void Physics::Impl::CollectContacts() {
       ++end;
     }
     uint64_t pair = points[first].pair;
-    bool wasTouching = std::binary_search(touching.begin(), touching.end(), pair);
+    before = std::lower_bound(before, touching.end(), pair);
+    bool wasTouching = before != touching.end() && *before == pair;
     if (touchingPoint || wasTouching) scratch.push_back(pair);
     if (touchingPoint && !wasTouching) contacts.push_back(BeganContact(*touchingPoint));
     first = end;

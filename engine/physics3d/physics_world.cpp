@@ -206,6 +206,7 @@ Physics::Impl::Impl(World& owner)
   layerRows.fill(~0u);
   physics.setGravity(ToLibrary(gravity));
   physics.getPairCache()->setOverlapFilterCallback(this);
+  dispatcher.setNearCallback(&Impl::NearCallback);
   // Fixed objects are placed by hand when they move; only moving ones are refreshed each step.
   physics.setForceUpdateAllAabbs(false);
   gCompoundChildShapePairCallback = &ChildShapesMeet;
@@ -419,6 +420,7 @@ void Physics::Impl::BuildObject(ColliderBinding& binding) {
   binding.object->setUserPointer(&binding);
   binding.object->setUserIndex(detail::kColliderObject);
   binding.placed.Remember(collider.GetNode());
+  binding.moved = true;
   AddObject(binding);
 }
 
@@ -516,6 +518,7 @@ void Physics::Impl::SyncFromNodes() {
         // Re-entering makes the library ask again which pairs to keep.
         physics.removeCollisionObject(binding->object.get());
         AddObject(*binding);
+        binding->moved = true;
       } else if (binding->owner) {
         binding->owner->dirty = true;
         needsResolve = true;
@@ -528,6 +531,7 @@ void Physics::Impl::SyncFromNodes() {
       continue;
     }
     binding->object->setWorldTransform(ColliderPose(*binding->collider));
+    binding->moved = true;
     if (!binding->owner) physics.updateSingleAabb(binding->object.get());
   }
   for (auto& binding : bodies) {
@@ -637,6 +641,7 @@ void Physics::Impl::Step(float dt) {
   physics.stepSimulation(dt, 0, dt);
   WriteToNodes();
   CollectContacts();
+  for (auto& binding : colliders) binding->moved = false;
 }
 
 // ---------------------------------------------------------------- queries

@@ -63,6 +63,9 @@ struct ColliderBinding {
   Vec3 builtScale{1.0f};
   int layer = 0;
   bool dirty = true;  // to (re)build at the next resolve
+  // Its own object was built or placed since the last step. Two objects that are
+  // neither dynamic nor moved meet as they did at the last step (see NearCallback).
+  bool moved = true;
 };
 
 // One enabled Rigidbody. Dynamic bodies own a library body whose compound
@@ -121,14 +124,15 @@ struct Contact3D {
   Vec3 velocityB{0.0f};
 };
 
-// One touching point of a step, before pairs are merged.
+// A collider pair's points in one library manifold after a step, before pairs are
+// merged: the first touching point (or the first point, when none touches).
 struct ContactPoint3D {
   uint64_t pair = 0;
   ColliderBinding* a = nullptr;
   ColliderBinding* b = nullptr;
+  const btManifoldPoint* point = nullptr;
   bool touching = false;
-  Vec3 point{0.0f};
-  Vec3 normal{0.0f};  // pushes a away from b
+  bool swapped = false;  // a is the library's second object: its normal pushes b
 };
 
 inline btVector3 ToLibrary(const Vec3& v) {
@@ -184,6 +188,9 @@ struct Physics::Impl final : btOverlapFilterCallback {
   }
   // btOverlapFilterCallback: which object pairs the library keeps track of.
   bool needBroadphaseCollision(btBroadphaseProxy* proxyA, btBroadphaseProxy* proxyB) const override;
+  // The library's narrow phase for one tracked pair, skipped for a pair at rest.
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                           const btDispatcherInfo& info);
 
   World& world;
   btDefaultCollisionConfiguration configuration;

@@ -269,6 +269,34 @@ TEST(ContactsTest, ACallbackTakingAColliderOutDropsItsOtherContactsOfTheSameStep
   }
 }
 
+TEST(ContactsTest, PropsLyingInOneAnotherMeetOnceAndAgainOnlyAfterMovingApart) {
+  World world;
+  auto& gem = MakeBox(world, "gem", {0.0f, 0.0f, 0.0f});
+  gem.SetTrigger(true);
+  auto& gemLog = gem.GetNode().AddComponent<ContactRecorder3D>();
+  auto& saw = MakeBox(world, "saw", {1.0f, 0.0f, 0.0f});
+  auto& sawLog = saw.GetNode().AddComponent<ContactRecorder3D>();
+  Node& prop = MakePlayer(world, {0.1f, 0.0f, 0.0f});  // placed inside both, then left there
+  prop.SetName("prop");
+  StepFixed(world, 30);
+  EXPECT_EQ(gemLog.triggers, Names{"prop"});
+  EXPECT_EQ(sawLog.collisionNames, Names{"prop"});
+  prop.Translate({0.02f, 0.0f, 0.0f});  // moved a little: still inside, nothing new
+  StepFixed(world, 5);
+  EXPECT_EQ(gemLog.triggers.size(), 1u);
+  for (int i = 0; i < 20; ++i) {  // out to the left
+    prop.Translate({-0.25f, 0.0f, 0.0f});
+    StepFixed(world, 1);
+  }
+  StepFixed(world, 30);
+  for (int i = 0; i < 100; ++i) {  // and slowly back in: near before they touch
+    prop.Translate({0.05f, 0.0f, 0.0f});
+    StepFixed(world, 1);
+  }
+  EXPECT_EQ(gemLog.triggers, (Names{"prop", "prop"}));
+  EXPECT_EQ(sawLog.collisionNames, (Names{"prop", "prop"}));
+}
+
 TEST(ContactsTest, DestroyingANodeInsideItsOwnCallbackLeavesNothingBehind) {
   struct Case {
     const char* name;
