@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     engine::Log::AddSink(logFile);
   } else {
     engine::Log::Warning(
-        fmt::format("Cannot write the log file in {}", engine::DataDirectory().string()));
+        fmt::format("Cannot write the log file {}; logging to the console only", logFile->Error()));
   }
   fmt::print("washer: data folder {}\n", engine::DataDirectory().string());
   fmt::print("washer: assets {}\n", engine::AssetDirectory().string());

@@ -1,7 +1,12 @@
 #include "engine/core/log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 
 namespace engine {
@@ -109,11 +114,26 @@ FileLogSink::FileLogSink(const std::filesystem::path& path, size_t maxBytes)
     : _path(path), _maxBytes(maxBytes) {
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  _file = std::fopen(path.c_str(), "a");
+  OpenFile(false);
   if (_file && std::fseek(_file, 0, SEEK_END) == 0) {
     long at = std::ftell(_file);
     if (at > 0) _size = static_cast<size_t>(at);
   }
+}
+
+void FileLogSink::OpenFile(bool truncate) {
+  // O_NOFOLLOW: a link planted in the log's place would have the game write wherever it points.
+  const int fd = ::open(
+      _path.c_str(),
+      O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (truncate ? O_TRUNC : 0), 0644);
+  if (fd >= 0) {
+    _file = ::fdopen(fd, "a");
+    if (_file) return;
+    ::close(fd);
+  }
+  _error = _path.string() + (errno == ELOOP ? std::string(" is a symbolic link, which the game "
+                                                          "does not follow")
+                                            : ": " + std::string(std::strerror(errno)));
 }
 
 FileLogSink::~FileLogSink() {
@@ -125,6 +145,11 @@ FileLogSink::~FileLogSink() {
 bool FileLogSink::ok() const {
   std::lock_guard lock(_mutex);
   return _file != nullptr;
+}
+
+std::string FileLogSink::Error() const {
+  std::lock_guard lock(_mutex);
+  return _file ? std::string() : _error;
 }
 
 void FileLogSink::Write(LogLevel level, std::string_view message) {
@@ -159,7 +184,8 @@ void FileLogSink::Rotate() {
   std::error_code ec;
   std::filesystem::rename(_path, older, ec);  // replaces the older file
   // If the file could not be moved it is started again, so it stays within its cap.
-  _file = std::fopen(_path.c_str(), ec ? "w" : "a");
+  _file = nullptr;
+  OpenFile(static_cast<bool>(ec));
   _size = 0;
 }
 

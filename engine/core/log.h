@@ -71,7 +71,8 @@ class ConsoleLogSink final : public LogSink {
 // Appends timestamped lines to a file, flushed line by line so a crash loses nothing. Runs of
 // identical lines are collapsed. The file is capped: a line that would take it past maxBytes
 // first moves it to "<name>.1" (replacing the one before), so the log never holds more than
-// twice maxBytes on disk.
+// twice maxBytes on disk. A symbolic link in the file's place is not followed: the sink then
+// writes nothing.
 class FileLogSink final : public LogSink {
  public:
   static constexpr size_t kDefaultMaxBytes = 1024 * 1024;
@@ -83,16 +84,21 @@ class FileLogSink final : public LogSink {
   FileLogSink& operator=(const FileLogSink&) = delete;
 
   [[nodiscard]] bool ok() const;
+  // Why the file could not be opened, naming it; empty when ok().
+  [[nodiscard]] std::string Error() const;
   void Write(LogLevel level, std::string_view message) override;
 
  private:
   static void WriteLine(void* self, LogLevel level, std::string_view message);
+  // Opens the file for appending (truncated first with `truncate`), or sets _error.
+  void OpenFile(bool truncate);
   void Rotate();
 
   std::filesystem::path _path;
   size_t _maxBytes;
   size_t _size = 0;  // bytes in the file now
   std::FILE* _file = nullptr;
+  std::string _error;
   mutable std::mutex _mutex;
   RepeatedLineFilter _repeats;
 };

@@ -60,6 +60,27 @@ void MemoryPrefsStore::DeleteAll() {
   _values.clear();
 }
 
+std::vector<PrefsWrite> MemoryPrefsStore::Contents() const {
+  std::vector<PrefsWrite> writes;
+  writes.reserve(_values.size());
+  for (const auto& entry : _values) {
+    const std::string& key = entry.first;
+    std::visit(
+        [&](const auto& held) {
+          using T = std::decay_t<decltype(held)>;
+          if constexpr (std::is_same_v<T, std::string>) {
+            writes.push_back(PrefsWrite::String(key, held));
+          } else if constexpr (std::is_same_v<T, float>) {
+            writes.push_back(PrefsWrite::Float(key, held));
+          } else {
+            writes.push_back(PrefsWrite::Int(key, held));
+          }
+        },
+        entry.second);
+  }
+  return writes;
+}
+
 std::optional<int32_t> MemoryPrefsStore::FindInt(std::string_view key) const {
   return Find<int32_t>(key);
 }

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <variant>
+#include <vector>
 
 #include "engine/prefs/prefs_store.h"
 
@@ -18,12 +19,17 @@ class MemoryPrefsStore final : public PrefsStore {
   void DeleteKey(std::string_view key) override;
   void DeleteAll() override;
 
+  // Every value as a write, in key order; it views this store's texts, valid until it changes.
+  [[nodiscard]] std::vector<PrefsWrite> Contents() const;
+
  protected:
   [[nodiscard]] std::optional<int32_t> FindInt(std::string_view key) const override;
   [[nodiscard]] std::optional<float> FindFloat(std::string_view key) const override;
   [[nodiscard]] std::optional<std::string> FindString(std::string_view key) const override;
 
  private:
+  friend class DeferredPrefsStore;
+
   using Value = std::variant<int32_t, float, std::string>;
 
   template <typename T>

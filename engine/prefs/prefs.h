@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/prefs/deferred_prefs_store.h"
 #include "engine/prefs/memory_prefs_store.h"
 #include "engine/prefs/prefs_store.h"
 #include "engine/prefs/sqlite_prefs_store.h"

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <ctime>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -22,7 +24,9 @@
 
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
+#include "engine/prefs/deferred_prefs_store.h"
 #include "engine/prefs/memory_prefs_store.h"
+#include "engine/prefs/private_index_vfs.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -111,18 +115,19 @@ std::string ErrorText(sqlite3* db) {
 }
 
 // Why the file cannot serve as the store; empty when it can.
+// Only damage moves a file aside: a file that cannot be opened for want of space, rights or a
+// writable file system holds the player's progress all the same.
 struct Failure {
   std::string cause;
-  bool busy = false;      // another process holds the file: not a reason to move it aside
-  bool readOnly = false;  // the file opened, but only for reading: not a reason either
-  // SQLite found the content itself wrong (a read-only file is moved aside only then).
+  bool busy = false;  // another process holds the file
+  // The content itself is wrong: found by SQLite or by our own checks.
   bool damaged = false;
   explicit operator bool() const { return !cause.empty(); }
 };
 
 // A failure of the file's content, found by our own checks.
 Failure Damage(std::string cause) {
-  return Failure{std::move(cause), false, false, true};
+  return Failure{std::move(cause), false, true};
 }
 
 Failure FailureFrom(sqlite3* db, int rc, std::string_view doing) {
@@ -446,7 +451,7 @@ class SqlitePrefsCheckpointer {
     const off_t used = kWalHeaderBytes + static_cast<off_t>(logFrames) * _frameBytes;
     if (used + kReserveBytes / 2 < _reservedTo) return;
     // SQLite locks nothing on the WAL file itself, so a descriptor of its own is harmless.
-    if (_wal < 0) _wal = ::open(_walPath.c_str(), O_RDWR | O_CLOEXEC);
+    if (_wal < 0) _wal = ::open(_walPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     struct statvfs disk {};
     if (_wal < 0 || ::fstatvfs(_wal, &disk) != 0 ||
         static_cast<double>(disk.f_bavail) * static_cast<double>(disk.f_frsize) <
@@ -541,11 +546,7 @@ void CloseWithoutCheckpoint(sqlite3* db) {
 
 // Checks a freshly opened file, sets it up for use and prepares the statements.
 Failure MakeReady(sqlite3* db, SqlitePrefsStatements& statements) {
-  if (sqlite3_db_readonly(db, "main") == 1) {
-    Failure failure{"the file opened for reading only"};
-    failure.readOnly = true;
-    return failure;
-  }
+  if (sqlite3_db_readonly(db, "main") == 1) return Failure{"the file opened for reading only"};
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   bool blank = false;
   if (Failure f = QuickCheck(db)) return f;
@@ -574,8 +575,9 @@ Failure MakeReady(sqlite3* db, SqlitePrefsStatements& statements) {
 Attempt TryOpen(const fs::path& path) {
   Attempt attempt;
   auto statements = std::make_unique<SqlitePrefsStatements>();
-  const int rc = sqlite3_open_v2(path.c_str(), &attempt.db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int rc =
+      sqlite3_open_v2(path.c_str(), &attempt.db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
   attempt.failure =
       rc != SQLITE_OK ? FailureFrom(attempt.db, rc, "opening") : MakeReady(attempt.db, *statements);
   if (attempt.failure) {
@@ -616,47 +618,6 @@ std::optional<T> ValueOfRow(sqlite3_stmt* row, int column) {
   }
 }
 
-// Opens a sound store that cannot be written and copies its values into a memory store.
-Failure ReadIntoMemory(const fs::path& path, MemoryPrefsStore& into) {
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  Failure failure;
-  if (rc != SQLITE_OK) failure = FailureFrom(db, rc, "opening for reading");
-  bool blank = false;
-  if (!failure) sqlite3_busy_timeout(db, kBusyTimeoutMs);
-  if (!failure) failure = QuickCheck(db);
-  if (!failure) failure = CheckSchema(db, blank);
-  if (!failure && !blank) {
-    Statement rows;
-    if (!(failure = Prepare(db, kSelectAll, rows))) {
-      while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
-        const std::string key = ColumnText(rows.get(), 0);
-        if (auto number = ValueOfRow<int32_t>(rows.get(), 1)) {
-          into.SetInt(key, *number);
-        } else if (auto real = ValueOfRow<float>(rows.get(), 1)) {
-          into.SetFloat(key, *real);
-        } else if (auto text = ValueOfRow<std::string>(rows.get(), 1)) {
-          into.SetString(key, *text);
-        }
-      }
-      if (rc != SQLITE_DONE) failure = FailureFrom(db, rc, "reading table prefs");
-    }
-  }
-  // A reading connection never checkpoints, so the file and its WAL stay as they are.
-  CloseWithoutCheckpoint(db);
-  if (failure) into.DeleteAll();
-  return failure;
-}
-
-std::string UtcStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-  return stamp;
-}
-
 bool Exists(const fs::path& path) {
   std::error_code ec;
   return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
@@ -666,6 +627,91 @@ fs::path WithSuffix(const fs::path& path, std::string_view suffix) {
   fs::path result = path;
   result += std::string(suffix);
   return result;
+}
+
+// Copies the values of a connection opened for reading into `into`.
+Failure CopyInto(sqlite3* db, MemoryPrefsStore& into) {
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  bool blank = false;
+  if (Failure failure = QuickCheck(db)) return failure;
+  if (Failure failure = CheckSchema(db, blank)) return failure;
+  if (blank) return {};
+  Statement rows;
+  if (Failure failure = Prepare(db, kSelectAll, rows)) return failure;
+  int rc = SQLITE_OK;
+  while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+    const std::string key = ColumnText(rows.get(), 0);
+    if (auto number = ValueOfRow<int32_t>(rows.get(), 1)) {
+      into.SetInt(key, *number);
+    } else if (auto real = ValueOfRow<float>(rows.get(), 1)) {
+      into.SetFloat(key, *real);
+    } else if (auto text = ValueOfRow<std::string>(rows.get(), 1)) {
+      into.SetString(key, *text);
+    }
+  }
+  return rc == SQLITE_DONE ? Failure{} : FailureFrom(db, rc, "reading table prefs");
+}
+
+Failure ReadOnce(const std::string& name, int flags, const char* vfs, MemoryPrefsStore& into) {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW, vfs);
+  Failure failure =
+      rc != SQLITE_OK ? FailureFrom(db, rc, "opening for reading") : CopyInto(db, into);
+  // A reading connection never checkpoints, so the file and its WAL stay as they are.
+  CloseWithoutCheckpoint(db);
+  if (failure) into.DeleteAll();
+  return failure;
+}
+
+// "file:" and the path, for opening with URI parameters.
+std::string FileUri(const fs::path& path) {
+  std::string uri = "file:";
+  for (const char c : path.string()) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || std::strchr("/-._~", c)) {
+      uri += c;
+    } else {
+      constexpr const char* kHex = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[byte >> 4];
+      uri += kHex[byte & 0xf];
+    }
+  }
+  return uri;
+}
+
+// Reads a sound store that cannot be written into a memory store, leaving its files as they
+// are. SQLite reads a WAL database through the index in -shm, which it has to be able to make
+// and grow; where it cannot (a full disk, a read-only folder), or with `useShm` false, the
+// store is read through an index of the reading connection's own, or, when no WAL lies beside
+// it, as a file that does not change.
+Failure ReadIntoMemory(const fs::path& path, MemoryPrefsStore& into, bool useShm = true) {
+  Failure first;
+  if (useShm) {
+    first = ReadOnce(path.string(), SQLITE_OPEN_READONLY, nullptr, into);
+    if (!first || first.damaged || first.busy) return first;
+  }
+  Failure second;
+  if (Exists(WithSuffix(path, "-wal"))) {
+    PrivateIndexVfs privateIndex(sqlite3_vfs_find(nullptr));
+    second = privateIndex.Name()
+                 ? ReadOnce(path.string(), SQLITE_OPEN_READONLY, privateIndex.Name(), into)
+                 : Failure{"cannot set up reading without the -shm index"};
+  } else {
+    second = ReadOnce(FileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                      nullptr, into);
+  }
+  // The first reason says more about why the file could not be read as usual.
+  return second && !second.damaged && first ? first : second;
+}
+
+std::string UtcStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  return stamp;
 }
 
 // "<path>.corrupt-<UTC time>", numbered when a file of that name is already there.
@@ -678,13 +724,18 @@ fs::path AsidePath(const fs::path& path) {
 
 // SQLite takes an empty file for a new database and then deletes the WAL beside it, and takes
 // some short files for empty ones too; neither may happen to a file that held progress.
-Failure CheckLength(const fs::path& path) {
+Failure CheckEntry(const fs::path& path) {
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return {};
+  const fs::file_status status = fs::symlink_status(path, ec);
+  if (ec || status.type() == fs::file_type::not_found) return {};
+  if (status.type() == fs::file_type::directory) return Damage("it is a folder, not a file");
+  if (status.type() != fs::file_type::regular) return Damage("it is not a regular file");
   const uintmax_t size = fs::file_size(path, ec);
   if (ec) return {};  // SQLite says what is wrong when it opens the file
   const fs::path wal = WithSuffix(path, "-wal");
-  const bool hasWal = Exists(wal);
+  // An empty WAL holds nothing (a failed open on a full disk leaves one).
+  const uintmax_t walSize = fs::file_size(wal, ec);
+  const bool hasWal = Exists(wal) && (ec || walSize > 0);
   // Empty with no WAL: made but never written (a crash while creating it), a new store.
   if (size >= kSmallestDatabase || (size == 0 && !hasWal)) return {};
   std::string cause = size == 0 ? std::string("the file is empty")
@@ -710,6 +761,43 @@ std::string MoveAside(const fs::path& path, const fs::path& aside) {
   return {};
 }
 
+// The first of the store's entries that is a symbolic link: the game writes only inside its
+// folder, and a link planted there would send its writes (and SQLite's new files) elsewhere.
+std::optional<fs::path> LinkedEntry(const fs::path& path) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    const fs::path entry = WithSuffix(path, suffix);
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(entry, ec))) return entry;
+  }
+  return std::nullopt;
+}
+
+// An empty memory store, and the error line that says why.
+PrefsOpenResult InMemory(std::string error, fs::path movedTo = {}) {
+  error += "; keeping preferences in memory until the game ends";
+  Log::Error(error);
+  return PrefsOpenResult{std::make_unique<MemoryPrefsStore>(), PrefsOpenOutcome::InMemory,
+                         std::move(error), std::move(movedTo)};
+}
+
+// The store at `path` when `link`, one of its entries, is a symbolic link: nothing is written
+// and nothing read through it, and with only the -shm a link the progress is read without it.
+PrefsOpenResult BesideALink(const fs::path& path, const fs::path& link) {
+  const std::string refused =
+      "prefs: " + link.string() + " is a symbolic link, which the game does not follow";
+  if (link != WithSuffix(path, "-shm")) return InMemory(refused);
+  auto copy = std::make_unique<MemoryPrefsStore>();
+  if (Failure failure = ReadIntoMemory(path, *copy, /*useShm=*/false)) {
+    return InMemory(refused + ", and " + path.string() + " cannot be read without it (" +
+                    failure.cause + ")");
+  }
+  std::string error = refused + "; showing the progress " + path.string() +
+                      " holds and keeping changes in memory until the game ends; the files "
+                      "are left as they are";
+  Log::Error(error);
+  return PrefsOpenResult{std::move(copy), PrefsOpenOutcome::ReadOnly, std::move(error), {}};
+}
+
 // Runs after every commit of the game's connection, on the game's thread.
 int OnCommit(void* checkpointer, sqlite3* /*db*/, const char* /*name*/, int frames) {
   static_cast<SqlitePrefsCheckpointer*>(checkpointer)->Committed(frames);
@@ -732,13 +820,8 @@ bool SqlitePrefsStore::CanWrite(const fs::path& path) {
   return !(Exists(folder) && refused(folder));
 }
 
-PrefsOpenResult SqlitePrefsStore::Open(const fs::path& path, PrefsWritableCheck canWrite) {
-  auto inMemory = [&](std::string error, fs::path movedTo = {}) {
-    error += "; keeping preferences in memory until the game ends";
-    Log::Error(error);
-    return PrefsOpenResult{std::make_unique<MemoryPrefsStore>(), PrefsOpenOutcome::InMemory,
-                           std::move(error), std::move(movedTo)};
-  };
+PrefsOpenResult SqlitePrefsStore::Open(const fs::path& path, PrefsWritableCheck canWrite,
+                                       std::chrono::milliseconds retryEvery) {
   auto store = [&](Attempt& attempt) {
     auto opened = std::unique_ptr<SqlitePrefsStore>(
         new SqlitePrefsStore(path, attempt.db, std::move(attempt.statements)));
@@ -751,7 +834,7 @@ PrefsOpenResult SqlitePrefsStore::Open(const fs::path& path, PrefsWritableCheck 
     const bool withWal = Exists(WithSuffix(path, "-wal"));
     const fs::path aside = AsidePath(path);
     if (std::string error = MoveAside(path, aside); !error.empty()) {
-      return inMemory("prefs: " + name + " is unusable (" + cause +
+      return InMemory("prefs: " + name + " is unusable (" + cause +
                       ") and cannot be moved aside (" + error + ")");
     }
     const std::string moved =
@@ -759,7 +842,7 @@ PrefsOpenResult SqlitePrefsStore::Open(const fs::path& path, PrefsWritableCheck 
         aside.string();
     Attempt fresh = TryOpen(path);
     if (fresh.failure) {
-      return inMemory("prefs: " + name + " is unusable (" + cause + "); " + moved +
+      return InMemory("prefs: " + name + " is unusable (" + cause + "); " + moved +
                           " but cannot create a new one (" + fresh.failure.cause + ")",
                       aside);
     }
@@ -768,42 +851,78 @@ PrefsOpenResult SqlitePrefsStore::Open(const fs::path& path, PrefsWritableCheck 
     Log::Error(error);
     return PrefsOpenResult{store(fresh), PrefsOpenOutcome::Recovered, std::move(error), aside};
   };
-  // A sound file this process may not change: show what it holds, keep changes in memory.
+  // A sound file this process cannot write now: show what it holds, keep changes in memory,
+  // and store them once the file can be written.
   auto readOnly = [&](const std::string& why) {
     auto copy = std::make_unique<MemoryPrefsStore>();
     Failure failure = ReadIntoMemory(path, *copy);
     if (failure.damaged) return recover(failure.cause);
-    if (failure.busy) return inMemory("prefs: " + name + " is in use (" + failure.cause + ")");
+    if (failure.busy) return InMemory("prefs: " + name + " is in use (" + failure.cause + ")");
     if (failure) {
-      return inMemory("prefs: " + name + " cannot be written (" + why + ") nor read (" +
+      return InMemory("prefs: " + name + " cannot be written (" + why + ") nor read (" +
                       failure.cause + "); the file is left as it is");
     }
     std::string error = "prefs: " + name + " cannot be written (" + why +
                         "); showing the progress it holds and keeping changes in memory until "
-                        "the game ends; the file is left as it is";
+                        "it can be written again; the file is left as it is";
     Log::Error(error);
-    return PrefsOpenResult{std::move(copy), PrefsOpenOutcome::ReadOnly, std::move(error), {}};
+    return PrefsOpenResult{
+        std::make_unique<DeferredPrefsStore>(path, canWrite, retryEvery, std::move(copy)),
+        PrefsOpenOutcome::ReadOnly,
+        std::move(error),
+        {}};
   };
 
   std::error_code ec;
   if (path.has_parent_path() && !fs::is_directory(path.parent_path(), ec)) {
     fs::create_directories(path.parent_path(), ec);
     if (ec) {
-      return inMemory("prefs: cannot create " + name + " (cannot make folder " +
+      return InMemory("prefs: cannot create " + name + " (cannot make folder " +
                       path.parent_path().string() + ": " + ec.message() + ")");
     }
   }
 
-  if (Failure damage = CheckLength(path)) return recover(damage.cause);
+  if (const std::optional<fs::path> link = LinkedEntry(path)) return BesideALink(path, *link);
+  if (Failure damage = CheckEntry(path)) return recover(damage.cause);
   if (Exists(path) && !canWrite(path)) return readOnly("no permission to write it or its folder");
 
   Attempt first = TryOpen(path);
   if (!first.failure) return {store(first), PrefsOpenOutcome::Opened, {}, {}};
   const std::string& cause = first.failure.cause;
-  if (first.failure.busy) return inMemory("prefs: " + name + " is in use (" + cause + ")");
-  if (!Exists(path)) return inMemory("prefs: cannot create " + name + " (" + cause + ")");
-  if (first.failure.readOnly) return readOnly(cause);
-  return recover(cause);
+  if (first.failure.busy) return InMemory("prefs: " + name + " is in use (" + cause + ")");
+  if (first.failure.damaged) return recover(cause);
+  if (!Exists(path)) return InMemory("prefs: cannot create " + name + " (" + cause + ")");
+  // No space, no rights, a read-only file system: the file is as sound as before.
+  return readOnly(cause);
+}
+
+std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::TakeOver(const fs::path& path,
+                                                             PrefsWritableCheck canWrite,
+                                                             const MemoryPrefsStore& values) {
+  if (LinkedEntry(path) || CheckEntry(path) || (Exists(path) && !canWrite(path))) return nullptr;
+  Attempt attempt = TryOpen(path);
+  if (attempt.failure) return nullptr;
+  auto opened = std::unique_ptr<SqlitePrefsStore>(
+      new SqlitePrefsStore(path, attempt.db, std::move(attempt.statements)));
+  if (!opened->ReplaceAll(values)) return nullptr;
+  opened->StartCheckpointer();
+  return opened;
+}
+
+bool SqlitePrefsStore::ReplaceAll(const MemoryPrefsStore& values) {
+  auto step = [](sqlite3_stmt* statement) {
+    ResetOnExit reset(statement);
+    return sqlite3_step(statement) == SQLITE_DONE;
+  };
+  const std::vector<PrefsWrite> writes = values.Contents();
+  bool ok = step(_statements->begin.get()) && step(_statements->removeAll.get());
+  for (size_t i = 0; ok && i < writes.size(); ++i) {
+    sqlite3_stmt* statement = Prepared(writes[i]);
+    ok = BindText(statement, 1, writes[i].key) == SQLITE_OK && step(statement);
+  }
+  ok = ok && step(_statements->commit.get());
+  if (!ok && !sqlite3_get_autocommit(_db)) step(_statements->rollback.get());
+  return ok;
 }
 
 SqlitePrefsStore::SqlitePrefsStore(fs::path path, sqlite3* db,
@@ -813,7 +932,8 @@ SqlitePrefsStore::SqlitePrefsStore(fs::path path, sqlite3* db,
 void SqlitePrefsStore::StartCheckpointer() {
   // A connection only checkpoints once it has read the file and found it in WAL mode.
   auto open = [this](sqlite3*& db) {
-    return sqlite3_open_v2(_path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+    return sqlite3_open_v2(_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
+                           nullptr) == SQLITE_OK &&
            sqlite3_exec(db, "PRAGMA synchronous = NORMAL; SELECT count(*) FROM sqlite_schema",
                         nullptr, nullptr, nullptr) == SQLITE_OK;
   };

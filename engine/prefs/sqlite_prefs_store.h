@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -13,13 +14,15 @@ namespace engine {
 
 struct SqlitePrefsStatements;
 class SqlitePrefsCheckpointer;
+class MemoryPrefsStore;
 
 enum class PrefsOpenOutcome {
   Opened,     // the file was a valid store, or there was none and a new one was made
   Recovered,  // the file was damaged: it now lies at movedTo, and a new empty file is in use
-  ReadOnly,   // the file is sound but cannot be written: a memory store holds a copy of its
-              // values, changes last until the program ends, and the file is left as it is
-  InMemory,   // no file store could be made: values last only until the program ends
+  ReadOnly,   // the file is sound but cannot be written now (no rights, a read-only file
+              // system, a full disk): a copy of its values in memory takes the changes and the
+              // file is left as it is; a DeferredPrefsStore stores them once it can be written
+  InMemory,   // no file store could be made or read: values last only until the program ends
 };
 
 struct [[nodiscard]] PrefsOpenResult {
@@ -49,16 +52,24 @@ class SqlitePrefsStore final : public PrefsStore {
   // DataDirectory()/"prefs.sqlite3".
   [[nodiscard]] static std::filesystem::path DefaultPath();
 
-  // Opens the store at `path`, creating the file and its folder when missing. A file that
-  // cannot be opened or is not a sound store (not SQLite, another schema, pages that fail
-  // PRAGMA quick_check, shorter than any database, empty while a -wal lies beside it) is
-  // renamed to "<path>.corrupt-<UTC time>" together with its -wal and -shm files, and a new
-  // empty store takes its place. A sound file that `canWrite` says cannot be written is read
-  // into a MemoryPrefsStore and left untouched. If no file can be made at all the result holds
-  // an empty MemoryPrefsStore. Each of these cases logs exactly one error line naming the file
-  // and the cause. The game can always go on with result.store.
+  // How long a store kept in memory waits before it tries its file again.
+  static constexpr std::chrono::milliseconds kRetryEvery{5000};
+
+  // Opens the store at `path`, creating the file and its folder when missing. A file that is
+  // not a sound store (not SQLite, another schema, pages that fail PRAGMA quick_check, shorter
+  // than any database, empty while a -wal lies beside it, a folder) is renamed to
+  // "<path>.corrupt-<UTC time>" together with its -wal and -shm files, and a new empty store
+  // takes its place. A sound file that cannot be written (`canWrite` says no, or opening it to
+  // write fails for want of space or rights) is read, even where SQLite could not make its -shm
+  // index, and left as it is: the result is a DeferredPrefsStore that tries it again every
+  // `retryEvery`. No entry of the store (the file, its -wal, -shm, -journal) is followed
+  // through a symbolic link: with one there, values are kept in memory (read, when only the
+  // -shm is a link). If no file can be made or read the result holds an empty MemoryPrefsStore.
+  // Each of these cases logs exactly one error line naming the file and the cause. The game
+  // can always go on with result.store.
   static PrefsOpenResult Open(const std::filesystem::path& path = DefaultPath(),
-                              PrefsWritableCheck canWrite = &CanWrite);
+                              PrefsWritableCheck canWrite = &CanWrite,
+                              std::chrono::milliseconds retryEvery = kRetryEvery);
 
   // The writable check Open uses: the file (when there is one) and its folder allow writing.
   [[nodiscard]] static bool CanWrite(const std::filesystem::path& path);
@@ -81,8 +92,16 @@ class SqlitePrefsStore final : public PrefsStore {
   [[nodiscard]] std::optional<std::string> FindString(std::string_view key) const override;
 
  private:
+  friend class DeferredPrefsStore;
+
   SqlitePrefsStore(std::filesystem::path path, sqlite3* db,
                    std::unique_ptr<SqlitePrefsStatements> statements);
+  // The store at `path` holding exactly `values` (one transaction), when the file opens as a
+  // sound, writable store and takes the write; else null, with nothing logged or changed.
+  [[nodiscard]] static std::unique_ptr<SqlitePrefsStore> TakeOver(const std::filesystem::path& path,
+                                                                  PrefsWritableCheck canWrite,
+                                                                  const MemoryPrefsStore& values);
+  [[nodiscard]] bool ReplaceAll(const MemoryPrefsStore& values);
   // Hands checkpoints to a thread of their own when one can be started.
   void StartCheckpointer();
   // Held around each write while the checkpoint thread runs (it starts the WAL over under it).

@@ -1,5 +1,6 @@
 #include "engine/sdk/analytics.h"
 
+#include <memory>
 #include <utility>
 
 #include "engine/core/paths.h"
@@ -11,6 +12,7 @@ namespace {
 struct State {
   std::vector<AnalyticsEvent> events;
   std::filesystem::path outboxPath;  // empty: the data folder's
+  std::unique_ptr<Outbox> outbox;    // the one at OutboxPath() when it was last written
   bool initialised = false;
 };
 
@@ -31,7 +33,7 @@ void Take(AnalyticsEvent event, nlohmann::ordered_json line) {
     state.events.erase(state.events.begin(), state.events.begin() + Analytics::kRecordLimit / 4);
   }
   state.events.push_back(std::move(event));
-  Outbox(Analytics::OutboxPath()).Append(line);
+  Analytics::WriteToOutbox(line);
 }
 
 }  // namespace
@@ -97,6 +99,15 @@ std::filesystem::path Analytics::OutboxPath() {
 
 void Analytics::SetOutboxPath(std::filesystem::path path) {
   TheState().outboxPath = std::move(path);
+}
+
+bool Analytics::WriteToOutbox(const nlohmann::ordered_json& record) {
+  State& state = TheState();
+  std::filesystem::path path = OutboxPath();
+  if (!state.outbox || state.outbox->Path() != path) {
+    state.outbox = std::make_unique<Outbox>(std::move(path));
+  }
+  return state.outbox->Append(record);
 }
 
 const std::vector<AnalyticsEvent>& Analytics::Events() {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,9 @@ class Analytics {
   [[nodiscard]] static std::filesystem::path OutboxPath();
   // Sends the outbox elsewhere (tests and tools); an empty path restores the data folder's.
   static void SetOutboxPath(std::filesystem::path path);
+  // Appends a record to the outbox at OutboxPath(). One Outbox serves every record while that
+  // path stays, so a disk that refuses them logs one error, not one per record.
+  static bool WriteToOutbox(const nlohmann::ordered_json& record);
 
   // Events taken since the last ClearRecord, oldest first.
   [[nodiscard]] static const std::vector<AnalyticsEvent>& Events();

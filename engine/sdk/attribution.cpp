@@ -27,7 +27,7 @@ void AttributionClient::Connect() {
   nlohmann::ordered_json record = OutboxRecord("attribution_connect");
   record["instance"] = _number;
   record["connects"] = _connects;
-  Outbox(Analytics::OutboxPath()).Append(record);
+  Analytics::WriteToOutbox(record);
 }
 
 bool Attribution::IsWellFormedKey(std::string_view apiKey) {

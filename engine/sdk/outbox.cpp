@@ -42,9 +42,11 @@ std::string ReadWhole(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void ReportFailure(const std::filesystem::path& path, std::string_view what) {
-  Log::Error("Outbox: cannot " + std::string(what) + " " + path.string() + ": " +
-             std::strerror(errno));
+std::string Failure(const std::filesystem::path& path, std::string_view what) {
+  if (errno == ELOOP) {
+    return path.string() + " is a symbolic link, which the game does not follow";
+  }
+  return "cannot " + std::string(what) + " " + path.string() + ": " + std::strerror(errno);
 }
 
 }  // namespace
@@ -52,11 +54,30 @@ void ReportFailure(const std::filesystem::path& path, std::string_view what) {
 Outbox::Outbox(std::filesystem::path path, size_t limit) : _path(std::move(path)), _limit(limit) {}
 
 bool Outbox::Append(const nlohmann::ordered_json& record) {
+  std::string failure;
+  if (Write(record, failure)) {
+    if (_failures > 0) {
+      Log::Info("Outbox: " + _path.string() + " can be written again, after " +
+                std::to_string(_failures) +
+                (_failures == 1 ? " failed append" : " failed appends"));
+      _failures = 0;
+    }
+    return true;
+  }
+  if (_failures++ == 0) {
+    Log::Error("Outbox: " + failure + "; further failures are not logged until it works again");
+  }
+  return false;
+}
+
+bool Outbox::Write(const nlohmann::ordered_json& record, std::string& failure) {
   std::error_code ec;
   if (_path.has_parent_path()) std::filesystem::create_directories(_path.parent_path(), ec);
-  int fd = ::open(_path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // O_NOFOLLOW: a link planted in the outbox's place would have the game write wherever it
+  // points.
+  int fd = ::open(_path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) {
-    ReportFailure(_path, "open");
+    failure = Failure(_path, "open");
     return false;
   }
   struct stat info {};
@@ -66,13 +87,13 @@ bool Outbox::Append(const nlohmann::ordered_json& record) {
   line += record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   line += '\n';
   const bool written = WriteAll(fd, line);
-  if (!written) ReportFailure(_path, "write to");
+  if (!written) failure = Failure(_path, "write to");
   ::close(fd);
-  if (written && static_cast<size_t>(size) + line.size() > _limit) return DropOldest();
+  if (written && static_cast<size_t>(size) + line.size() > _limit) return DropOldest(failure);
   return written;
 }
 
-bool Outbox::DropOldest() {
+bool Outbox::DropOldest(std::string& failure) {
   const std::string text = ReadWhole(_path);
   const size_t keep = _limit / 2;
   // Walk back over whole lines (a torn tail is left out) while they fit.
@@ -87,9 +108,10 @@ bool Outbox::DropOldest() {
     begin = start;
   }
   const std::filesystem::path temporary = _path.string() + ".tmp";
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) {
-    ReportFailure(temporary, "open");
+    failure = Failure(temporary, "open");
+    ::unlink(temporary.c_str());  // a link left there, never what it points to
     return false;
   }
   const bool written =
@@ -97,7 +119,7 @@ bool Outbox::DropOldest() {
   ::close(fd);
   // The rename swaps the whole file at once: a kill meanwhile leaves the old file complete.
   if (!written || ::rename(temporary.c_str(), _path.c_str()) != 0) {
-    ReportFailure(_path, "shorten");
+    failure = Failure(_path, "shorten");
     ::unlink(temporary.c_str());
     return false;
   }

@@ -25,7 +25,7 @@ void Social::ActivateApp() {
     return;
   }
   ++_activations;
-  Outbox(Analytics::OutboxPath()).Append(OutboxRecord("app_activated"));
+  Analytics::WriteToOutbox(OutboxRecord("app_activated"));
 }
 
 void Social::OnPhase(FramePhase phase) {

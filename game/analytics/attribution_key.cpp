@@ -33,6 +33,14 @@ engine::Result<std::string> ReadAttributionKey(const std::filesystem::path& fold
     source = fmt::format("the environment variable {}", kAttributionKeyVariable);
   } else {
     const std::filesystem::path file = folder / kAttributionKeyFile;
+    // A link there would have the game read (and quote the length of) a file of someone else's.
+    std::error_code ec;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) {
+      return engine::Error{fmt::format(
+          "the install-attribution key file {} is a symbolic link, which the game does not "
+          "follow; attribution is off",
+          file.string())};
+    }
     std::ifstream in(file);
     if (!in) {
       return engine::Error{fmt::format(

@@ -10,7 +10,8 @@ namespace game {
 
 // The install-attribution API key is configuration, never part of the program: the
 // environment variable WASHER_ATTRIBUTION_KEY, or else the first line of the file
-// "attribution_key" in the data folder. It must be 32 characters of A-Z and 0-9. The error
+// "attribution_key" in the data folder (not read through a symbolic link). It must be 32
+// characters of A-Z and 0-9. The error
 // says what is missing or wrong and where, but never repeats the key.
 inline constexpr std::string_view kAttributionKeyVariable = "WASHER_ATTRIBUTION_KEY";
 inline constexpr std::string_view kAttributionKeyFile = "attribution_key";

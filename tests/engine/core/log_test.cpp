@@ -99,7 +99,33 @@ TEST(FileLogSinkTest, ReportsAFileItCannotOpenAndIgnoresWrites) {
   test::TempFolder folder;
   FileLogSink sink(folder.Path());  // a folder, not a file
   EXPECT_FALSE(sink.ok());
+  EXPECT_NE(sink.Error().find(folder.Path().string() + ": "), std::string::npos) << sink.Error();
   sink.Write(LogLevel::Error, "nowhere to go");
+}
+
+// A link planted as the log would have the game write outside its folder (and make the file it
+// points to): the sink refuses it and says so, naming it.
+TEST(FileLogSinkTest, DoesNotFollowALinkInTheFilesPlace) {
+  test::TempFolder folder;
+  test::TempFolder outside;
+  const auto path = folder / "washer.log";
+  std::filesystem::create_symlink(outside / "target", path);
+  {
+    FileLogSink sink(path);
+    EXPECT_FALSE(sink.ok());
+    EXPECT_EQ(sink.Error(), path.string() + " is a symbolic link, which the game does not follow");
+    sink.Write(LogLevel::Error, "not through the link");
+  }
+  EXPECT_FALSE(std::filesystem::exists(outside / "target"));
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+
+  test::WriteFile(outside / "target", "kept\n");
+  {
+    FileLogSink sink(path);
+    EXPECT_FALSE(sink.ok());
+    sink.Write(LogLevel::Error, "not through the link");
+  }
+  EXPECT_EQ(test::ReadFile(outside / "target"), "kept\n");
 }
 
 // The text after the timestamp of each line of a log file.

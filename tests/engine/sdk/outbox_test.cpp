@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/sdk/analytics.h"
 #include "tests/support/temp_folder.h"
 
 namespace engine {
@@ -96,6 +97,55 @@ TEST(OutboxTest, PastItsLimitTheOldestLinesGo) {
         << "what is kept is the newest run, without gaps";
   }
   EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
+}
+
+// A disk that refuses the outbox (here a file stands where its folder should be) costs one error
+// line, not one per event, and the count of failures is told once appends work again.
+TEST(OutboxTest, AnOutboxThatCannotBeWrittenSaysSoOnceAndCountsTheRest) {
+  test::TempFolder folder;
+  LogCapture log;
+  test::WriteFile(folder / "data", "a file, not a folder");
+  const fs::path path = folder / "data" / "outbox.jsonl";
+  Analytics::SetOutboxPath(path);
+  for (int i = 0; i < 5; ++i) Analytics::CustomEvent("game_start");
+  ASSERT_EQ(log.Count(LogLevel::Error), 1u);
+  const std::string line = log.Lines().back().message;
+  EXPECT_NE(line.find(path.string()), std::string::npos) << line;
+
+  fs::remove(folder / "data");
+  Analytics::CustomEvent("game_start");
+  EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+  EXPECT_TRUE(log.ContainsSubstring(LogLevel::Info, "after 5 failed appends"));
+  EXPECT_EQ(Outbox::Read(path).records.size(), 1u);
+  Analytics::SetOutboxPath({});
+  Analytics::ClearRecord();
+}
+
+// Links planted as the outbox or as its temporary file would have the game write (and make files)
+// wherever they point: neither is followed, and the outbox says so once.
+TEST(OutboxTest, ALinkInTheOutboxsPlaceIsNotFollowed) {
+  test::TempFolder folder;
+  test::TempFolder outside;
+  LogCapture log;
+  const fs::path path = folder / "outbox.jsonl";
+  fs::create_symlink(outside / "dangling", path);
+  Outbox outbox(path, 2000);
+  EXPECT_FALSE(outbox.Append(Numbered(1)));
+  EXPECT_FALSE(outbox.Append(Numbered(2)));
+  EXPECT_FALSE(fs::exists(outside / "dangling"));
+  ASSERT_EQ(log.Count(LogLevel::Error), 1u);
+  EXPECT_NE(log.Lines().back().message.find(path.string() + " is a symbolic link"),
+            std::string::npos)
+      << log.Lines().back().message;
+
+  // The temporary file the oldest lines are dropped through.
+  fs::remove(path);
+  test::WriteFile(outside / "kept", "kept\n");
+  fs::create_symlink(outside / "kept", path.string() + ".tmp");
+  for (int n = 0; n < 100; ++n) outbox.Append(Numbered(n));
+  EXPECT_EQ(test::ReadFile(outside / "kept"), "kept\n");
+  EXPECT_LE(fs::file_size(path), 2000u);
+  EXPECT_FALSE(fs::exists(path.string() + ".tmp")) << "the link went, not what it points to";
 }
 
 // The child: appends records start, start + 1, ... and reports each number on `out` once its

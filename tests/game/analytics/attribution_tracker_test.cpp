@@ -142,6 +142,20 @@ TEST_F(AttributionTrackerTest, AMissingOrMalformedKeyWarnsOnceAndNeverConnects) 
   }
 }
 
+// A key file planted as a link to a file elsewhere is not read, even when what it points to
+// holds a well-formed key.
+TEST_F(AttributionTrackerTest, AKeyFileThatIsALinkIsNotRead) {
+  engine::test::TempFolder outside;
+  std::ofstream(outside / "key") << kKey << "\n";
+  const std::filesystem::path file = _folder / std::string(kAttributionKeyFile);
+  std::filesystem::create_symlink(outside / "key", file);
+  engine::Result<std::string> key = ReadAttributionKey();
+  ASSERT_FALSE(key.ok());
+  EXPECT_NE(key.error().find(file.string() + " is a symbolic link"), std::string::npos)
+      << key.error();
+  EXPECT_NE(key.error().find("attribution is off"), std::string::npos) << key.error();
+}
+
 TEST_F(AttributionTrackerTest, TheKeyComesFromTheEnvironmentBeforeTheDataFolder) {
   constexpr const char* kFileKey = "FILEKEY0000000000000000000000000";
   std::ofstream(_folder / std::string(kAttributionKeyFile)) << "  " << kFileKey << "\r\n";
