@@ -19,20 +19,19 @@ int32_t StoredLevelNumber() {
 
 int32_t BoundedCount(int32_t count, int64_t change) {
   constexpr int64_t kLargest = std::numeric_limits<int32_t>::max();
-  // A change beyond the 32-bit range cannot overflow the 64-bit sum: the count is 32-bit.
+  // Held first to what two 32-bit counts can differ by, so adding the count cannot overflow.
   const int64_t bounded = std::clamp<int64_t>(change, -2 * kLargest - 2, 2 * kLargest + 2);
   return static_cast<int32_t>(std::clamp<int64_t>(count + bounded, 0, kLargest));
 }
 
-Plinth::DataContainer::Progress StoreWin(int64_t reward, int32_t nextLevelIndex) {
+void StoreWin(int64_t reward, int32_t nextLevelIndex) {
   Plinth::DataContainer* progress = StoredProgress();
-  if (!progress) return {};
+  if (!progress) return;
   Plinth::DataContainer::Progress won = progress->ReadProgress();
   if (won.levelNumber < std::numeric_limits<int32_t>::max()) ++won.levelNumber;
   won.gemsCount = BoundedCount(won.gemsCount, reward);
   won.prefabIndex = nextLevelIndex;
   progress->SetProgress(won);
-  return won;
 }
 
 }  // namespace game

@@ -20,8 +20,7 @@ int32_t BoundedCount(int32_t count, int64_t change);
 // Stores a won level in one write: the level number one higher, the gem balance raised by
 // `reward` and `nextLevelIndex` as the level to build next, so a kill at any moment keeps the
 // win with its reward and its next level, or none of them. The number stops at the largest
-// 32-bit value and the balance is a BoundedCount. Hands back what was stored (the defaults,
-// storing nothing, when no data service runs).
-Plinth::DataContainer::Progress StoreWin(int64_t reward, int32_t nextLevelIndex);
+// 32-bit value and the balance is a BoundedCount. Without a data service nothing is stored.
+void StoreWin(int64_t reward, int32_t nextLevelIndex);
 
 }  // namespace game
