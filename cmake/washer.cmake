@@ -7,10 +7,11 @@ function(washer_library)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# washer_test(NAME name SOURCES ... DEPS ...)
-# One GoogleTest program per tested folder; every TEST becomes a CTest case.
+# washer_test(NAME name SOURCES ... DEPS ... [LABELS ...])
+# One GoogleTest program per tested folder; every TEST becomes a CTest case, with the labels
+# given (a long test a quick run leaves out with ctest -LE).
 function(washer_test)
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${ARG_NAME} PRIVATE
@@ -19,5 +20,6 @@ function(washer_test)
   gtest_discover_tests(${ARG_NAME}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;WASHER_PROBE_HOST=localhost")
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;WASHER_PROBE_HOST=localhost"
+      LABELS "${ARG_LABELS}")
 endfunction()

@@ -39,4 +39,15 @@ void DataContainer::SetPrefabIndex(int32_t value) {
   _dataManager.DefaultPrefsManager().SetInt(PrefsKey::PrefabIndex, value);
 }
 
+DataContainer::Progress DataContainer::ReadProgress() const {
+  return Progress{LevelNumber(), GemsCount(), PrefabIndex()};
+}
+
+void DataContainer::SetProgress(const Progress& progress) {
+  const PrefsValue values[] = {PrefsValue::Int(PrefsKey::LevelNumber, progress.levelNumber),
+                               PrefsValue::Int(PrefsKey::GemsCount, progress.gemsCount),
+                               PrefsValue::Int(PrefsKey::PrefabIndex, progress.prefabIndex)};
+  _dataManager.DefaultPrefsManager().SetValues(values);
+}
+
 }  // namespace Plinth

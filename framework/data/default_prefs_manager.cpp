@@ -1,6 +1,8 @@
 #include "framework/data/default_prefs_manager.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
@@ -40,6 +42,22 @@ std::string DefaultPrefsManager::GetString(PrefsKey prefsKey, std::string_view d
 
 void DefaultPrefsManager::SetString(PrefsKey prefsKey, std::string_view value) {
   engine::Prefs().SetString(PrefsKeyName(prefsKey), value);
+}
+
+void DefaultPrefsManager::SetValues(std::span<const PrefsValue> values) {
+  std::vector<std::string> names;
+  names.reserve(values.size());
+  for (const PrefsValue& value : values) names.push_back(PrefsKeyName(value.key));
+  std::vector<engine::PrefsWrite> writes;
+  writes.reserve(values.size());
+  for (size_t i = 0; i < values.size(); ++i) {
+    writes.push_back(std::visit(
+        [&](const auto& value) {
+          return engine::PrefsWrite{names[i], value};
+        },
+        values[i].value));
+  }
+  engine::Prefs().WriteBatch(writes);
 }
 
 bool DefaultPrefsManager::HasKey(PrefsKey prefsKey) const {

@@ -24,6 +24,7 @@ class DefaultPrefsManager final : public IPrefsManager {
   [[nodiscard]] std::string GetString(PrefsKey prefsKey,
                                       std::string_view defaultValue) const override;
   void SetString(PrefsKey prefsKey, std::string_view value) override;
+  void SetValues(std::span<const PrefsValue> values) override;
   [[nodiscard]] bool HasKey(PrefsKey prefsKey) const override;
   void DeleteKey(PrefsKey prefsKey) override;
   void Clear() override;

@@ -1,6 +1,8 @@
 #include "framework/data/encrypted_prefs_store.h"
 
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "engine/core/random.h"
 #include "engine/prefs/prefs.h"
@@ -41,16 +43,49 @@ std::string EncryptedPrefsStore::DigestOf(std::string_view type, size_t index,
   return Md5(input);
 }
 
-void EncryptedPrefsStore::SaveEncryption(const std::string& key, std::string_view type,
-                                         std::string_view value, const engine::PrefsWrite& entry) {
+EncryptedPrefsStore::Encryption EncryptedPrefsStore::SaveEncryption(const std::string& key,
+                                                                    std::string_view type,
+                                                                    std::string_view value) const {
   const int index = engine::Random::Range(0, static_cast<int>(kKeys.size()));
-  const std::string digest = DigestOf(type, static_cast<size_t>(index), value);
-  const std::string checkKey = key + std::string(kCheckSuffix);
-  const std::string usedKey = key + std::string(kUsedKeySuffix);
-  // One write: a crash between the value and its check entries would make the value read as
+  return Encryption{key + std::string(kCheckSuffix),
+                    DigestOf(type, static_cast<size_t>(index), value),
+                    key + std::string(kUsedKeySuffix), index};
+}
+
+void EncryptedPrefsStore::SetValues(std::span<const PrefsValue> values) {
+  // Every text a write names, made before the first write refers to it.
+  std::vector<std::string> names;
+  std::vector<Encryption> checks;
+  names.reserve(values.size());
+  checks.reserve(values.size());
+  for (const PrefsValue& value : values) {
+    const std::string& name = names.emplace_back(PrefsKeyName(value.key));
+    checks.push_back(std::visit(
+        [&](const auto& v) {
+          using T = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, int32_t>) {
+            return SaveEncryption(name, kIntType, IntText(v));
+          } else if constexpr (std::is_same_v<T, float>) {
+            return SaveEncryption(name, kFloatType, FloatText(v));
+          } else {
+            return SaveEncryption(name, kStringType, v);
+          }
+        },
+        value.value));
+  }
+  // One write: a crash between a value and its check entries would make the value read as
   // the default from then on.
-  const engine::PrefsWrite writes[] = {entry, engine::PrefsWrite::String(checkKey, digest),
-                                       engine::PrefsWrite::Int(usedKey, index)};
+  std::vector<engine::PrefsWrite> writes;
+  writes.reserve(values.size() * 3);
+  for (size_t i = 0; i < values.size(); ++i) {
+    writes.push_back(std::visit(
+        [&](const auto& v) {
+          return engine::PrefsWrite{names[i], v};
+        },
+        values[i].value));
+    writes.push_back(engine::PrefsWrite::String(checks[i].checkKey, checks[i].digest));
+    writes.push_back(engine::PrefsWrite::Int(checks[i].usedKey, checks[i].index));
+  }
   engine::Prefs().WriteBatch(writes);
 }
 
@@ -71,8 +106,8 @@ int32_t EncryptedPrefsStore::GetInt(PrefsKey prefsKey, int32_t defaultValue) con
 }
 
 void EncryptedPrefsStore::SetInt(PrefsKey prefsKey, int32_t value) {
-  const std::string name = PrefsKeyName(prefsKey);
-  SaveEncryption(name, kIntType, IntText(value), engine::PrefsWrite::Int(name, value));
+  const PrefsValue values[] = {PrefsValue::Int(prefsKey, value)};
+  SetValues(values);
 }
 
 float EncryptedPrefsStore::GetFloat(PrefsKey prefsKey, float defaultValue) const {
@@ -82,8 +117,8 @@ float EncryptedPrefsStore::GetFloat(PrefsKey prefsKey, float defaultValue) const
 }
 
 void EncryptedPrefsStore::SetFloat(PrefsKey prefsKey, float value) {
-  const std::string name = PrefsKeyName(prefsKey);
-  SaveEncryption(name, kFloatType, FloatText(value), engine::PrefsWrite::Float(name, value));
+  const PrefsValue values[] = {PrefsValue::Float(prefsKey, value)};
+  SetValues(values);
 }
 
 std::string EncryptedPrefsStore::GetString(PrefsKey prefsKey, std::string_view defaultValue) const {
@@ -94,8 +129,8 @@ std::string EncryptedPrefsStore::GetString(PrefsKey prefsKey, std::string_view d
 }
 
 void EncryptedPrefsStore::SetString(PrefsKey prefsKey, std::string_view value) {
-  const std::string name = PrefsKeyName(prefsKey);
-  SaveEncryption(name, kStringType, value, engine::PrefsWrite::String(name, value));
+  const PrefsValue values[] = {PrefsValue::String(prefsKey, value)};
+  SetValues(values);
 }
 
 bool EncryptedPrefsStore::HasKey(PrefsKey prefsKey) const {

@@ -41,6 +41,8 @@ class EncryptedPrefsStore final : public IPrefsManager {
   [[nodiscard]] std::string GetString(PrefsKey prefsKey,
                                       std::string_view defaultValue) const override;
   void SetString(PrefsKey prefsKey, std::string_view value) override;
+  // Each value with its check entries, all in one write.
+  void SetValues(std::span<const PrefsValue> values) override;
   // Whether the value entry exists; the companions are not consulted.
   [[nodiscard]] bool HasKey(PrefsKey prefsKey) const override;
   // Removes the value and both companions.
@@ -54,9 +56,15 @@ class EncryptedPrefsStore final : public IPrefsManager {
   [[nodiscard]] std::string Md5(std::string_view strToEncrypt) const;
   [[nodiscard]] std::string DigestOf(std::string_view type, size_t index,
                                      std::string_view value) const;
-  // Writes `entry` (the value itself) together with its check entries for `value`.
-  void SaveEncryption(const std::string& key, std::string_view type, std::string_view value,
-                      const engine::PrefsWrite& entry);
+  // The check entries of one value: a key index drawn anew and the digest made with it.
+  struct Encryption {
+    std::string checkKey;
+    std::string digest;
+    std::string usedKey;
+    int32_t index = 0;
+  };
+  [[nodiscard]] Encryption SaveEncryption(const std::string& key, std::string_view type,
+                                          std::string_view value) const;
   [[nodiscard]] bool CheckEncryption(const std::string& key, std::string_view type,
                                      std::string_view value) const;
 

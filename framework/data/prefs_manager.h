@@ -1,14 +1,28 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "engine/core/result.h"
 #include "framework/data/json_converter.h"
 #include "framework/data/prefs_key.h"
 
 namespace Plinth {
+
+// One value of a SetValues write. A string is held as a view: its text must outlive the call.
+struct PrefsValue {
+  [[nodiscard]] static PrefsValue Int(PrefsKey key, int32_t value) { return {key, value}; }
+  [[nodiscard]] static PrefsValue Float(PrefsKey key, float value) { return {key, value}; }
+  [[nodiscard]] static PrefsValue String(PrefsKey key, std::string_view value) {
+    return {key, value};
+  }
+
+  PrefsKey key;
+  std::variant<int32_t, float, std::string_view> value;
+};
 
 // A store of values under the stored keys, over the engine's preferences store. Reads of a
 // value that is not there give the default (0, 0.0 or "" unless one is given).
@@ -29,6 +43,10 @@ class IPrefsManager {
   [[nodiscard]] virtual std::string GetString(PrefsKey prefsKey,
                                               std::string_view defaultValue) const = 0;
   virtual void SetString(PrefsKey prefsKey, std::string_view value) = 0;
+  // Stores the values in order as one write of the preferences store: a failed write or a
+  // crash keeps all of them or none. For values that are only right together (a win's level
+  // number and its reward).
+  virtual void SetValues(std::span<const PrefsValue> values) = 0;
 
   // A JSON value read with the converter; the text not being a T (or no converter) is an error.
   template <class T>

@@ -20,6 +20,7 @@
 #include "game/audio/game_sounds.h"
 #include "game/finish/multipliers_controller.h"
 #include "game/flow/game_controller.h"
+#include "game/flow/level_controller.h"
 #include "game/flow/level_settings.h"
 #include "game/flow/prefab_keeper.h"
 #include "game/flow/stored_progress.h"
@@ -98,8 +99,6 @@ void VictoryZone::Finish() {
     analytics->SendLevelCompleteEvent(level);
   }
   engine::Log::Info("Win on level: " + std::to_string(level));
-  Plinth::DataContainer* progress = StoredProgress();
-  if (progress) progress->SetLevelNumber(level + 1);
 
   const int32_t clothes = ui ? ui->ClothCollected() : 0;
   const int32_t gems = ui ? ui->GemsCollected() : 0;
@@ -112,8 +111,13 @@ void VictoryZone::Finish() {
     achievedGems = clothes;
   }
   // The pick-ups were counted once while playing; the multiplier brings them to its multiple.
-  if (progress) {
-    progress->SetGemsCount(progress->GemsCount() + achievedGems + gems * (multiplier - 1));
+  const int64_t reward = int64_t{achievedGems} + int64_t{gems} * (multiplier - 1);
+  // The next level is decided now and stored with the win, so that closing the game on the
+  // win screen opens the next level, not the one just won.
+  GameController* controller = GameController::Instance();
+  LevelController* levels = controller ? controller->LevelController() : nullptr;
+  if (Plinth::DataContainer* progress = StoredProgress()) {
+    StoreWin(reward, levels ? levels->NextLevelIndex() : progress->PrefabIndex());
   }
 
   CreateCleanClothes(clothes);

@@ -29,10 +29,13 @@ class WashingMachineController;
 // thrown out, a prop) does nothing, and so does a machine whose attempt was lost before it
 // got here. The finish, in order:
 //   closes the level  CanPlay off, the restart button hidden, the complete event sent with
-//                     the stored level number ("Win on level: N"), then N + 1 stored;
-//   pays the reward   CalculateGems over the clothes carried gives the multiplier; the
-//                     balance rises by the clothes' reward plus (multiplier - 1) x the gems
-//                     picked up (they were already counted once at pick-up);
+//                     the stored level number ("Win on level: N");
+//   stores the win    CalculateGems over the clothes carried gives the multiplier; in one
+//                     write N + 1 is stored, the balance rises by the clothes' reward plus
+//                     (multiplier - 1) x the gems picked up (they were already counted once
+//                     at pick-up), and the index of the next level in the list is stored;
+//                     both sums stop at the largest 32-bit value, the balance never goes
+//                     below 0;
 //   builds the pile   one clean cloth per cloth carried, coloured from the palette without
 //                     repeats until it is used up, hidden at the spawn point;
 //   lands the machine the camera turns to the pile, the machine stops, turns upright and

@@ -72,14 +72,18 @@ void LevelController::CreateLevel() {
   }
 }
 
-void LevelController::ChangeLevel(GameState gameState) {
+int32_t LevelController::NextLevelIndex() const {
+  if (levelPrefabs.empty()) return 0;
   Plinth::DataContainer* progress = StoredProgress();
-  if (gameState == GameState::Win && progress) {
-    const auto last = static_cast<int32_t>(levelPrefabs.size()) - 1;
-    int32_t index = progress->PrefabIndex();
-    if (index < 0 || index > last) index = 0;  // the level just played was the first
-    progress->SetPrefabIndex(index < last ? index + 1 : 0);
-  }
+  const auto last = static_cast<int32_t>(levelPrefabs.size()) - 1;
+  int32_t index = progress ? progress->PrefabIndex() : 0;
+  if (index < 0 || index > last) index = 0;  // the level just played was the first
+  return index < last ? index + 1 : 0;
+}
+
+void LevelController::ChangeLevel(GameState /*gameState*/) {
+  // After a win the finish has stored the next level's index with the win; after a loss the
+  // stored index is the level just played. Either way the stored index is the level to build.
   if (engine::Node* old = currentLevelNode.Get()) {
     old->SetActive(false);
     GetWorld().Destroy(*old);

@@ -37,8 +37,15 @@ class LevelController final : public engine::Component {
   // The name of the template the level now shown was made from (empty when there is none).
   [[nodiscard]] const std::string& CurrentLevelName() const { return _currentLevelName; }
 
-  // After Win the next template in the list (wrapping), after Lose a fresh copy of the same
-  // one; the old level goes with everything under it.
+  // The list index a win of the level now stored leads to: the next template, after the last
+  // the first again (after a stored index outside the list the first level was played, so
+  // the second). The finish stores it with the win.
+  [[nodiscard]] int32_t NextLevelIndex() const;
+
+  // Replaces the level with a fresh one made from the stored index, the old level going with
+  // everything under it. After a Win that is the next template (the finish stored it with the
+  // win, so a game closed on the win screen opens on the next level too), after a Lose a fresh
+  // copy of the same one; nothing stored changes here.
   void ChangeLevel(GameState gameState);
 
   // Plays these templates instead of the level list of the scene, for level controllers

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "engine/core/log.h"
@@ -230,16 +231,22 @@ void UIController::HideGemCounter() {
 void UIController::ChangeGemBalance(int32_t count, bool gameOver) {
   const int32_t balance = StoredGems();
   if (gameOver) {
-    if (gemCountText) engine::UiTweens::Counter(*gemCountText, balance - count, balance, kGemCount);
+    const auto from = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{balance} - count, std::numeric_limits<int32_t>::min(),
+                            std::numeric_limits<int32_t>::max()));
+    if (gemCountText) engine::UiTweens::Counter(*gemCountText, from, balance, kGemCount);
     return;
   }
   if (static_cast<int64_t>(balance) + count < 0) {
     engine::Log::Error("Gems count cannot be negative!");
     return;
   }
-  if (Plinth::DataContainer* progress = StoredProgress()) progress->SetGemsCount(balance + count);
-  gemsCollected += count;
-  if (gemCountText) engine::UiTweens::Counter(*gemCountText, balance, balance + count, kGemCount);
+  // At the largest count the balance stops; the attempt then counts only what was added, so
+  // taking its gems back after a loss gives back the balance it started with.
+  const int32_t changed = BoundedCount(balance, count);
+  if (Plinth::DataContainer* progress = StoredProgress()) progress->SetGemsCount(changed);
+  gemsCollected += changed - balance;
+  if (gemCountText) engine::UiTweens::Counter(*gemCountText, balance, changed, kGemCount);
 }
 
 void UIController::ResetLevelUI() {

@@ -79,7 +79,8 @@ class UIController final : public engine::Component {
   void HideGemCounter();
 
   // gameOver false: stores balance + count and adds count to GemsCollected, refused with the
-  // error "Gems count cannot be negative!" when the balance would fall below zero. gameOver
+  // error "Gems count cannot be negative!" when the balance would fall below zero; the balance
+  // stops at the largest 32-bit value and GemsCollected grows by what was added. gameOver
   // true: display only, the counter counts from (balance - count) up to the stored balance.
   void ChangeGemBalance(int32_t count, bool gameOver = false);
   // Clears the attempt: bar to 0, tallies and panel emptied, gem counter in (counting in a

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 
 #include "engine/prefs/prefs.h"
 #include "framework/data/json_manager.h"
 #include "framework_test_support.h"
+#include "tests/support/killable_prefs_store.h"
 
 namespace Plinth {
 namespace {
@@ -67,6 +69,47 @@ TEST_F(DataManagerTest, StoredProgressSurvivesANewProcess) {
   _world = std::make_unique<engine::World>();
   engine::SetPrefsStore(nullptr);
   std::filesystem::remove_all(folder);
+}
+
+TEST_F(DataManagerTest, SeveralValuesGoInAsOneWriteInEitherStoreAndAKillKeepsNone) {
+  UseSettings();
+  DataManager& manager = Create();
+  for (IPrefsManager* store : {&manager.DefaultPrefsManager(), &manager.EncryptedPrefsManager()}) {
+    for (const bool killed : {false, true}) {
+      SCOPED_TRACE(std::string(store == &manager.DefaultPrefsManager() ? "plain" : "checked") +
+                   (killed ? ", killed before the write" : ""));
+      auto owned = std::make_unique<engine::test::KillablePrefsStore>();
+      engine::test::KillablePrefsStore& prefs = *owned;
+      engine::SetPrefsStore(std::move(owned));
+      if (killed) prefs.KillAfter(0);
+      const std::string text = "größe";
+      const PrefsValue values[] = {PrefsValue::Int(PrefsKey::GemsCount, -12),
+                                   PrefsValue::Float(PrefsKey::MasterVolume, 0.75f),
+                                   PrefsValue::String(PrefsKey::PrefabIndex, text)};
+      store->SetValues(values);
+      EXPECT_EQ(prefs.Writes(), killed ? 0 : 1);
+      EXPECT_EQ(store->GetInt(PrefsKey::GemsCount, 3), killed ? 3 : -12);
+      EXPECT_FLOAT_EQ(store->GetFloat(PrefsKey::MasterVolume, 0.5f), killed ? 0.5f : 0.75f);
+      EXPECT_EQ(store->GetString(PrefsKey::PrefabIndex, "none"), killed ? "none" : text);
+    }
+  }
+  engine::SetPrefsStore(nullptr);
+}
+
+TEST_F(DataManagerTest, TheContainersProgressIsOneWrite) {
+  UseSettings();
+  DataContainer& data = Create().DataContainer();
+  auto owned = std::make_unique<engine::test::KillablePrefsStore>();
+  engine::test::KillablePrefsStore& prefs = *owned;
+  engine::SetPrefsStore(std::move(owned));
+  EXPECT_EQ(data.ReadProgress(), (DataContainer::Progress{1, 0, 0}));  // the defaults
+  data.SetProgress({7, 40, 2});
+  EXPECT_EQ(prefs.Writes(), 1);
+  EXPECT_EQ(data.ReadProgress(), (DataContainer::Progress{7, 40, 2}));
+  EXPECT_EQ(engine::Prefs().GetInt("LevelNumber"), 7);
+  EXPECT_EQ(engine::Prefs().GetInt("GemsCount"), 40);
+  EXPECT_EQ(engine::Prefs().GetInt("PrefabIndex"), 2);
+  engine::SetPrefsStore(nullptr);
 }
 
 TEST_F(DataManagerTest, TheVolumesAreAlwaysRoutedToThePlainStoreAndUndeclaredKeysNowhere) {

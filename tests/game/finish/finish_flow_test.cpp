@@ -61,7 +61,7 @@ TEST_F(FinishFlowTest, AWinLeadsThroughThePanelAndContinueToTheNextLevel) {
   ASSERT_TRUE(Zone().Finished());
   EXPECT_EQ(Progress().LevelNumber(), 2);
   EXPECT_EQ(Progress().GemsCount(), 10 + 2 + 12 + 2);
-  EXPECT_EQ(Progress().PrefabIndex(), 0);
+  EXPECT_EQ(Progress().PrefabIndex(), 1);  // the next level, stored with the win
 
   RunToWin();
   EXPECT_FALSE(ButtonAt("WinScreen/Continue").Interactable());

@@ -13,6 +13,7 @@
 #include "engine/sdk/analytics.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_controller.h"
+#include "game/flow/stored_progress.h"
 #include "game/machine/camera_follow.h"
 #include "game/machine/cloth_detector.h"
 #include "game/machine/gem.h"
@@ -160,7 +161,8 @@ TEST_F(GameControllerOrderTest, RestartAfterAWinKeepsTheGemsAndMovesOn) {
   StoreProgress(3, 20, 0);
   StartLevel();
   Hud().ChangeGemBalance(2);
-  GameController::CanPlay = false;  // the finish
+  GameController::CanPlay = false;  // the finish, and the win it stores
+  StoreWin(0, Game().LevelController()->NextLevelIndex());
   Game().Win();
   CallLog().clear();
   Game().Restart();

@@ -7,6 +7,7 @@
 #include "engine/core/node.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_settings.h"
+#include "game/flow/stored_progress.h"
 #include "game/ui/ui_controller.h"
 #include "tests/game/support/game_test.h"
 
@@ -19,7 +20,8 @@ class LevelControllerTest : public GameTest {
     return Game().LevelController()->CurrentSettings()->GetNode().Name();
   }
   void WinAndContinue() {
-    Hud().EnableWinScreen(true);  // what the finish's Win leaves up
+    StoreWin(0, Game().LevelController()->NextLevelIndex());  // what the finish stores
+    Hud().EnableWinScreen(true);                              // what the finish's Win leaves up
     Game().Restart();
   }
 };

@@ -45,11 +45,13 @@ GameTest::GameTest() {
   NewWorld();
 }
 
-void GameTest::NewWorld(bool keepStore) {
+void GameTest::NewWorld(bool keepStore, bool keepParsed) {
   _world.reset();
-  engine::Templates::ClearCache();
-  engine::Resources::ClearCache();
-  engine::Materials::ClearCache();
+  if (!keepParsed) {
+    engine::Templates::ClearCache();
+    engine::Resources::ClearCache();
+    engine::Materials::ClearCache();
+  }
   if (!keepStore) engine::SetPrefsStore(std::make_unique<engine::MemoryPrefsStore>());
   engine::Random::Seed(1);
   GameController::CanPlay = false;

@@ -43,7 +43,9 @@ class GameTest : public ::testing::Test {
 
   // Throws the world away and makes a fresh one (a new process for the game); keepStore keeps
   // the preferences as they are (the program started again), else they start empty.
-  void NewWorld(bool keepStore = false);
+  // keepParsed keeps the templates, resources and materials already read (the same files a new
+  // process would read again), for tests that start the program many times.
+  void NewWorld(bool keepStore = false, bool keepParsed = false);
   // Stores what the player had before the scene opens (a fresh install when not called).
   void StoreProgress(int32_t levelNumber, int32_t gems, int32_t prefabIndex);
   // Opens Game with these fixture levels (or the game's own, "levels/level_01") as its level
