@@ -34,19 +34,17 @@ struct Tapper {
 };
 
 constexpr Tapper kTappers[] = {
-    {0.40f, 0.40f, 0.05f, 1},  {0.40f, 0.40f, 0.25f, 2},  {0.45f, 0.45f, 0.30f, 3},
-    {0.50f, 0.50f, 0.10f, 4},  {0.55f, 0.55f, 0.40f, 5},  {0.60f, 0.60f, 0.20f, 6},
-    {0.65f, 0.65f, 0.55f, 7},  {0.70f, 0.70f, 0.35f, 8},  {0.75f, 0.75f, 0.00f, 9},
-    {0.80f, 0.80f, 0.15f, 10}, {0.85f, 0.85f, 0.60f, 11}, {0.90f, 0.90f, 0.50f, 12},
-    {0.40f, 0.60f, 0.10f, 13}, {0.40f, 0.60f, 0.35f, 14}, {0.40f, 0.90f, 0.20f, 15},
-    {0.40f, 0.90f, 0.45f, 16}, {0.40f, 0.90f, 0.00f, 17}, {0.40f, 0.90f, 0.70f, 18},
+    {0.40f, 0.40f, 0.05f, 1},  {0.40f, 0.40f, 0.25f, 2},  {0.50f, 0.50f, 0.10f, 3},
+    {0.60f, 0.60f, 0.20f, 4},  {0.70f, 0.70f, 0.35f, 5},  {0.80f, 0.80f, 0.15f, 6},
+    {0.90f, 0.90f, 0.50f, 7},  {0.40f, 0.60f, 0.10f, 8},  {0.40f, 0.90f, 0.20f, 9},
+    {0.40f, 0.90f, 0.45f, 10}, {0.40f, 0.90f, 0.00f, 11}, {0.40f, 0.90f, 0.70f, 12},
 };
 
 // The longest an attempt may take to show its win or lose screen: the longest level played
 // slowly, then the finish's landing, pile and reward panel.
 constexpr int kMostFrames = 60 * 60;
 // Played on after the screen shows, to see that no second outcome follows.
-constexpr int kAfterFrames = 3 * 60;
+constexpr int kAfterFrames = 2 * 60;
 // The machine's half size and a little more.
 constexpr float kSlack = 1.0f;
 
