@@ -84,9 +84,8 @@ bool AutoplayBot::ShouldTap(engine::World& world) {
   }
   if (!onGround && velocity.y > 0.0f) return false;  // still rising from the last tap
 
-  const engine::Vec3 jump = machine->JumpForce();
   float jumpWhen = 0.0f;
-  const Arc jumpArc = Follow(world, position, engine::Vec2(jump.x, jump.y), kJumpHorizon, jumpWhen);
+  const Arc jumpArc = Follow(world, position, machine->TapVelocity(), kJumpHorizon, jumpWhen);
   const bool jumpSafe = jumpArc == Arc::Lands || jumpArc == Arc::Flies;
 
   if (onGround) {

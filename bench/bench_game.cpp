@@ -69,9 +69,13 @@ class Game {
     }
     world->Step(kFrame);
   }
+  // A screen is up, or the attempt took too long (the finish is left to run: no restart
+  // takes it back).
   [[nodiscard]] bool AttemptOver(int mostFrames = 60 * 12) const {
-    game::UIController& hud = *game::GameController::Instance()->UIController();
-    return hud.WinScreenEnabled() || hud.LoseScreenEnabled() || played > mostFrames;
+    game::GameController& controller = *game::GameController::Instance();
+    game::UIController& hud = *controller.UIController();
+    return hud.WinScreenEnabled() || hud.LoseScreenEnabled() ||
+           (played > mostFrames && !controller.Finishing());
   }
 
   std::unique_ptr<engine::World> world;

@@ -137,6 +137,9 @@ void GameController::Lose() {
 }
 
 void GameController::Restart() {
+  // From the finish line until the win screen the win is stored and the pile is dropping: a
+  // restart now would rebuild the level as a loss and take back part of the stored win.
+  if (_phase == Phase::Finishing) return;
   CanPlay = false;
   if (_particleSystems) _particleSystems->StopVacuuming();
   GameState outcome = GameState::Lose;

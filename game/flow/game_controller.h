@@ -58,7 +58,8 @@ class GameController final : public engine::Component,
   void Win();
   // Ends the attempt as lost, once per attempt.
   void Lose();
-  // Prepares the next attempt: the next level after a win, the same level otherwise.
+  // Prepares the next attempt: the next level after a win, the same level otherwise. Does
+  // nothing while Finishing: the finish runs to its win screen.
   void Restart();
 
   // The attempt has been lost, or the machine has entered the finish.

@@ -19,6 +19,7 @@ void LevelSettings::Reflect(engine::Fields& f) {
   f("maxClothes", maxClothes);
   f("multiplierPercentages", multiplierPercentages);
   f("_victoryZone", _victoryZone);
+  f("jumpCeiling", jumpCeiling);
 }
 
 void LevelSettings::Start() {

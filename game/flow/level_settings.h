@@ -15,7 +15,8 @@ namespace game {
 class VictoryZone;
 
 // The numbers of one level, on the root of its template: where its kill zone, end marker
-// and clothes are, and the thresholds that turn the clothes brought in into a multiplier.
+// and clothes are, the thresholds that turn the clothes brought in into a multiplier, and
+// the jump ceiling that keeps a fast tapper on the course.
 class LevelSettings final : public engine::Component {
  public:
   void Reflect(engine::Fields& f) override;
@@ -33,6 +34,11 @@ class LevelSettings final : public engine::Component {
     return multiplierPercentages;
   }
   [[nodiscard]] engine::Node* Clothes() const { return clothes.Get(); }
+  // The world height of the machine's centre that a tap lifts it to at most: a tap nearer
+  // than a full jump below it launches only as fast as reaches it, so tapping fast keeps the
+  // machine gliding along the course (and into the finish, whose trigger reaches above it)
+  // instead of climbing out of sight.
+  [[nodiscard]] float JumpCeiling() const { return jumpCeiling; }
   // The level's finish area, or nullptr when it has none.
   [[nodiscard]] game::VictoryZone* VictoryZone() const;
 
@@ -43,6 +49,7 @@ class LevelSettings final : public engine::Component {
   engine::Ref<engine::Node> clothes;
   int32_t maxClothes = 10;
   std::vector<float> multiplierPercentages{0.2f, 0.4f, 0.6f, 0.8f};
+  float jumpCeiling = 6.5f;
   engine::Ref<game::VictoryZone> _victoryZone;
 };
 

@@ -26,6 +26,10 @@ engine::Cloth* ClothOf(engine::Node& node) {
   return node.ChildCount() > 0 ? node.Child(0)->GetComponent<engine::Cloth>() : nullptr;
 }
 
+void Discard(engine::Node& node) {
+  if (engine::World* world = node.GetWorld()) world->Destroy(node);
+}
+
 }  // namespace
 
 void ClothDetector::Reflect(engine::Fields& f) {
@@ -105,17 +109,23 @@ void ClothDetector::VacuumObstacle(engine::Node& obstacle) {
                          vacuumDuration * 0.5f);
   const engine::Vec3 vacuumScale = script ? script->VacuumScale() : engine::Vec3(0.1f);
   engine::Ref<engine::Node> prop = obstacle;
+  std::erase_if(_props, [](const engine::Ref<engine::Node>& taken) { return !taken; });
+  _props.push_back(prop);
   engine::Ref<ClothDetector> self = this;
   engine::Ref<VacuumedObstacle> reaction = script;
   const float half = vacuumDuration * 0.5f;
+  // Until it is thrown out the prop's steps are its own (owned by its node) and it is this
+  // vacuum's: should the vacuum be gone without a reset, nothing would ever throw it out.
   MoveToVacuum(obstacle, vacuumDuration * 0.75f, vacuumScale,
                [prop, self, reaction, initialScale, initialRotation, half] {
-                 if (!prop || !self) return;
+                 if (!prop) return;
+                 if (!self) return Discard(*prop);
                  engine::Tweens::Sequence(*prop)
                      .Append(engine::Tweens::Rotate(*prop, initialRotation, half))
                      .Append(engine::Tweens::Scale(*prop, initialScale, half));
-                 engine::Tweens::DelayedCall(*self, half, [prop, self, reaction] {
-                   if (!prop || !self) return;
+                 engine::Tweens::DelayedCall(*prop, half, [prop, self, reaction] {
+                   if (!prop) return;
+                   if (!self) return Discard(*prop);
                    auto& body = prop->AddComponent<engine::Rigidbody>();
                    body.AddForce(self->dropForce, engine::ForceMode::VelocityChange);
                    const int32_t damage = reaction ? reaction->Damage() : 0;
@@ -187,6 +197,10 @@ void ClothDetector::ResetDetector() {
     if (engine::Node* node = cloth.Get()) GetWorld().Destroy(*node);
   }
   clothes.clear();
+  for (const auto& prop : _props) {
+    if (engine::Node* node = prop.Get()) GetWorld().Destroy(*node);
+  }
+  _props.clear();
 }
 
 }  // namespace game

@@ -38,7 +38,8 @@ class ClothDetector final : public engine::Component {
                     std::function<void()> finalCallback);
   // Throws out count clothes, 0.1 s apart (a routine; several may run at once).
   void DropClothes(int32_t count);
-  // Destroys every held cloth.
+  // Destroys every held cloth and every prop this vacuum took in (on its way in, turning
+  // back, or thrown out): they are under the follower, which outlives the machine.
   void ResetDetector();
 
   [[nodiscard]] const std::vector<engine::Ref<engine::Node>>& Clothes() const { return clothes; }
@@ -63,7 +64,8 @@ class ClothDetector final : public engine::Component {
   std::vector<engine::Ref<engine::CapsuleCollider>> innerColliders;
   engine::Ref<UIController> _uiController;
 
-  std::vector<engine::Collider*> _found;  // the query's results, kept to allocate once
+  std::vector<engine::Collider*> _found;          // the query's results, kept to allocate once
+  std::vector<engine::Ref<engine::Node>> _props;  // the props taken in this attempt
 };
 
 }  // namespace game

@@ -2,10 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
+#include "engine/physics2d/physics_world2d.h"
 #include "engine/physics2d/rigidbody2d.h"
 #include "engine/physics2d/rigidbody2d_tweens.h"
 #include "engine/render/material.h"
@@ -16,6 +20,8 @@
 #include "framework/util/tween_extensions.h"
 #include "game/audio/game_sounds.h"
 #include "game/flow/game_controller.h"
+#include "game/flow/level_controller.h"
+#include "game/flow/level_settings.h"
 
 ENGINE_REGISTER_COMPONENT(game::WashingMachineController)
 ENGINE_REGISTER_COMPONENT(game::WashingMachineBody)
@@ -85,7 +91,7 @@ void WashingMachineController::Move() {
   PlaySound(engine::AudioClips::kJump);
   engine::Rigidbody2D* body = machineRigidbody.Get();
   if (!body || !machine) return;
-  body->SetVelocity({jumpForce.x, jumpForce.y});
+  body->SetVelocity(TapVelocity());
   const float tilt = engine::SignedAngle(machine->Up(), {0, 1, 0}, {0, 0, 1});
   const float target = tilt - 360.0f + body->Rotation();
   // The flip drives the angle; the spin the body had before (tipping over on landing) is
@@ -96,6 +102,20 @@ void WashingMachineController::Move() {
                         if (engine::Rigidbody2D* flipped = ref.Get())
                           flipped->SetAngularVelocity(0.0f);
                       });
+}
+
+engine::Vec2 WashingMachineController::TapVelocity() const {
+  const engine::Vec2 full{jumpForce.x, jumpForce.y};
+  const engine::Rigidbody2D* body = machineRigidbody.Get();
+  GameController* game = GameController::Instance();
+  const LevelSettings* level =
+      game && game->LevelController() ? game->LevelController()->CurrentSettings() : nullptr;
+  if (!body || !level) return full;
+  const float fall = -engine::Physics2D::Of(GetWorld()).Gravity().y * body->GravityScale();
+  if (fall <= 0.0f) return full;
+  const float room = std::max(level->JumpCeiling() - body->Position().y, 0.0f);
+  // The speed whose climb under gravity ends exactly at the ceiling.
+  return {jumpForce.x, std::min(jumpForce.y, std::sqrt(2.0f * fall * room))};
 }
 
 void WashingMachineController::OnMachineCollision() {

@@ -25,6 +25,8 @@ namespace game {
 // is clamped at maxGravityVelocity. A hit by an obstacle locks steering for one second while
 // the machine flashes white twice. The follower tracks the body without turning, so what the vacuum
 // swallows does not tumble with the flips.
+// Near the level's jump ceiling a tap lifts the machine only up to it (none at or above it),
+// so fast taps glide along the course instead of climbing off it.
 class WashingMachineController final : public engine::Component {
  public:
   void Reflect(engine::Fields& f) override;
@@ -40,6 +42,9 @@ class WashingMachineController final : public engine::Component {
   // The velocity a tap gives the machine, and the fastest it falls.
   [[nodiscard]] const engine::Vec3& JumpForce() const { return jumpForce; }
   [[nodiscard]] float MaxGravityVelocity() const { return maxGravityVelocity; }
+  // The velocity a tap gives the body now: jumpForce, its upward part lowered to what just
+  // reaches the level's jump ceiling when that is nearer than a full jump (none above it).
+  [[nodiscard]] engine::Vec2 TapVelocity() const;
   [[nodiscard]] const engine::TweenHandle& CurrentTween() const { return _currentTween; }
 
   // One jump and flip.

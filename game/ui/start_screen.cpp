@@ -28,10 +28,13 @@ void StartScreen::OnDestroy() {
 }
 
 void StartScreen::ShowRestartButton() {
+  if (_restart) _restart->SetInteractable(true);
   SlideRestartButton(restartOffset.y);
 }
 
 void StartScreen::HideRestartButton() {
+  // Still on screen while it slides out, but no longer the player's to press.
+  if (_restart) _restart->SetInteractable(false);
   SlideRestartButton(restartOffset.x);
 }
 

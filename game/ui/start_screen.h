@@ -15,11 +15,12 @@ namespace game {
 class StartScreen final : public engine::Component {
  public:
   void Reflect(engine::Fields& f) override;
-  // The restart button restarts the current attempt whenever it is clicked.
+  // A click on the restart button restarts the current attempt (GameController.Restart).
   void Start() override;
   void OnDestroy() override;
 
-  // Slides the restart button in (to restartOffset.y) or out (to restartOffset.x).
+  // Slides the restart button in (to restartOffset.y) or out (to restartOffset.x); it can be
+  // pressed from the moment it starts in until it starts out.
   void ShowRestartButton();
   void HideRestartButton();
 

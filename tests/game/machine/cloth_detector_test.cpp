@@ -136,5 +136,41 @@ TEST_F(ClothDetectorTest, ARestartGivesTheNewMachineItsOwnEmptyVacuum) {
   EXPECT_EQ(Vacuum().Clothes().size(), 5u);  // the old drop died with its machine
 }
 
+TEST_F(ClothDetectorTest, APropTakenInGoesWithTheAttemptAtARestart) {
+  // On its way in, turning back in the drum, thrown out: at each moment a restart leaves
+  // nothing of it under the follower (which outlives the machine) or anywhere else.
+  OpenGame({"lone_books"});
+  StartLevel();
+  for (const float at : {0.3f, 0.9f, 1.4f, 0.3f}) {
+    Game().Restart();  // the start screen's fresh machine swallows the fresh books at once
+    Step();
+    engine::Ref<engine::Node> books = Machine().Follower()->Find("Books");
+    ASSERT_TRUE(books) << at;
+    Game().StartLevel();
+    StepSeconds(at);
+    Game().Restart();
+    Step();
+    EXPECT_FALSE(books) << "taken in " << at << " s before the restart";
+    size_t copies = 0;
+    for (engine::Node* root : _world->Roots()) {
+      copies += root->GetComponentsInChildren<Books>(true).size();
+    }
+    EXPECT_EQ(copies, 1u) << "only the fresh level's, after a restart " << at << " s in";
+  }
+}
+
+TEST_F(ClothDetectorTest, APropWhoseVacuumIsGoneIsNotLeftInTheDrum) {
+  for (const float at : {0.3f, 0.9f}) {
+    NewWorld();
+    OpenGame({"lone_books"});
+    engine::Ref<engine::Node> books = Machine().Follower()->Find("Books");
+    ASSERT_TRUE(books);
+    StepSeconds(at);
+    Machine().ResetWashingMachineState(Game().MachineStartPos());  // no reset of the vacuum
+    StepSeconds(1.0f);
+    EXPECT_FALSE(books) << "taken in " << at << " s before its machine went";
+  }
+}
+
 }  // namespace
 }  // namespace game::test
