@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/core/world.h"
+#include "engine/scene/asset_name.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/detail/field_io.h"
 
@@ -79,8 +80,8 @@ std::unique_ptr<Node> CloneNode(const Node& source, CloneState& state) {
     if (original.IsBeingDestroyed()) continue;
     const ComponentType* type = ComponentRegistry::Find(original);
     if (!type) {
-      state.error = fmt::format("cannot copy node \"{}\": component type {} is not registered",
-                                source.Name(), TypeName(typeid(original)));
+      state.error = fmt::format("cannot copy node {}: component type {} is not registered",
+                                Quote(source.Name()), TypeName(typeid(original)));
       return nullptr;
     }
     std::unique_ptr<Component> made = type->create();
@@ -274,7 +275,7 @@ std::unique_ptr<Component> ParseComponent(const Json& entry, const JsonPointer& 
   const ComponentType* type = ComponentRegistry::Find(typeName->get<std::string>());
   if (!type) {
     context.Fail(at.Key("type"),
-                 fmt::format("unknown component type \"{}\"", typeName->get<std::string>()));
+                 fmt::format("unknown component type {}", Quote(typeName->get<std::string>())));
     return nullptr;
   }
   std::unique_ptr<Component> component = type->create();
@@ -289,7 +290,7 @@ std::unique_ptr<Component> ParseComponent(const Json& entry, const JsonPointer& 
       }
       component->SetEnabled(value.get<bool>());
     } else {
-      context.Fail(at.Key(key), fmt::format("unknown key \"{}\"", key));
+      context.Fail(at.Key(key), fmt::format("unknown key {}", Quote(key)));
       return nullptr;
     }
   }
@@ -326,18 +327,18 @@ void ApplyOverrides(const Json& overrides, Node& instance, const JsonPointer& po
     std::string path = slash == std::string::npos ? "" : key.substr(0, slash);
     std::string typeName = slash == std::string::npos ? key : key.substr(slash + 1);
     Node* target = instance.Find(path);
-    if (!target) return context.Fail(at, fmt::format("the instance has no node \"{}\"", path));
+    if (!target) return context.Fail(at, fmt::format("the instance has no node {}", Quote(path)));
     Component* component = nullptr;
     for (size_t i = 0; i < target->ComponentCount() && !component; ++i) {
       const ComponentType* type = ComponentRegistry::Find(*target->ComponentAt(i));
       if (type && type->name == typeName) component = target->ComponentAt(i);
     }
     if (!component) {
-      return context.Fail(at, fmt::format("node \"{}\" has no component \"{}\"",
-                                          path.empty() ? "." : path, typeName));
+      return context.Fail(at, fmt::format("node {} has no component {}",
+                                          Quote(path.empty() ? "." : path), Quote(typeName)));
     }
     if (std::find(overridden.begin(), overridden.end(), component) != overridden.end()) {
-      return context.Fail(at, fmt::format("component \"{}\" is overridden twice", typeName));
+      return context.Fail(at, fmt::format("component {} is overridden twice", Quote(typeName)));
     }
     overridden.push_back(component);
     detail::ReadComponentFields(fields, *component, at, context);
@@ -359,7 +360,7 @@ void ReadNodeBody(const Json& json, Node& node, bool instance, const JsonPointer
     } else if (key == "children") {
       ParseChildren(value, node, at, context);
     } else if (!ReadNodeKey(key, value, node, at, context)) {
-      context.Fail(at, fmt::format("unknown key \"{}\"", key));
+      context.Fail(at, fmt::format("unknown key {}", Quote(key)));
     }
   }
 }
@@ -374,7 +375,8 @@ std::unique_ptr<Node> ParseInstance(const Json& json, const JsonPointer& pointer
   std::string name = nameValue.get<std::string>();
   auto base = Templates::Load(name);
   if (!base) {
-    context.Fail(pointer.Key("template"), fmt::format("template \"{}\": {}", name, base.error()));
+    context.Fail(pointer.Key("template"),
+                 fmt::format("template {}: {}", Quote(name), base.error()));
     return nullptr;
   }
   auto copy = CloneTree(base.value()->Prototype());
@@ -462,6 +464,7 @@ std::string Templates::DisplayPath(const std::filesystem::path& path) {
 }
 
 Result<std::shared_ptr<const Template>> Templates::Load(std::string_view name) {
+  if (auto named = CheckAssetName(name); !named) return Error{named.error()};
   if (auto found = Cache().find(name); found != Cache().end()) return found->second;
   std::filesystem::path path = PathOf(name);
   std::string display = DisplayPath(path);

@@ -57,7 +57,8 @@ class Template {
 
 // Template files by name, parsed once and shared. A bare name ("cloth") is
 // assets/templates/cloth.json; a name with a slash ("levels/level_01") is
-// that path under assets/, without the extension.
+// that path under assets/, without the extension. Load refuses a name that
+// would leave the asset folder (CheckAssetName).
 class Templates {
  public:
   static Result<std::shared_ptr<const Template>> Load(std::string_view name);
