@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -141,16 +142,50 @@ Node& AdoptCopy(World& world, std::unique_ptr<Node> copy, const Placement* place
   return world.Adopt(std::move(copy), parent);
 }
 
+// The copies being put into the world right now, outermost first: a component whose Awake
+// instantiates puts one inside another. Content that makes itself that way (a level holding
+// the scene that plays it) would go on until the stack ran out.
+std::vector<std::string>& Instantiating() {
+  thread_local std::vector<std::string> names;
+  return names;
+}
+
+// Refuses a copy nested kMaxInstantiateDepth deep, with the chain that led there.
+bool MayInstantiate(std::string_view name) {
+  std::vector<std::string>& names = Instantiating();
+  if (names.size() < kMaxInstantiateDepth) return true;
+  std::string chain;
+  for (size_t i = 0; i < names.size() && i < 6; ++i) chain += Quote(names[i]) + " -> ";
+  Log::Error(fmt::format(
+      "{} is not instantiated: copies nested {} deep, each made while the one before it was "
+      "created ({}...): content that creates itself",
+      Quote(name), names.size(), chain));
+  return false;
+}
+
+// Marks a copy as being made for as long as it is adopted (its Awake calls run then).
+class Nesting {
+ public:
+  explicit Nesting(std::string_view name) { Instantiating().emplace_back(name); }
+  ~Nesting() { Instantiating().pop_back(); }
+  Nesting(const Nesting&) = delete;
+  Nesting& operator=(const Nesting&) = delete;
+};
+
 Node& InstantiateTemplate(World& world, const Template& source, const Placement* placement,
                           Node* parent) {
+  // An empty node stands in for a copy refused; callers always get a node.
+  if (!MayInstantiate(source.Name())) return world.CreateNode(source.Name(), parent);
   auto copy = CloneTree(source.Prototype());
   // Its types were all found when it was parsed; without checks an empty node stands in.
   if (!ENGINE_CHECK(copy.ok(), "a parsed template always copies"))
     return world.CreateNode(source.Name(), parent);
+  Nesting nesting(source.Name());
   return AdoptCopy(world, std::move(copy).value(), placement, parent);
 }
 
 Node* InstantiateLive(const Node& original, const Placement* placement, Node* parent) {
+  if (!MayInstantiate(original.Name())) return nullptr;
   auto copy = CloneTree(original);
   if (!copy) {
     Log::Error(copy.error());
@@ -159,6 +194,7 @@ Node* InstantiateLive(const Node& original, const Placement* placement, Node* pa
   World* world = parent ? parent->GetWorld() : original.GetWorld();
   if (!ENGINE_CHECK(world, "Instantiate of a live node needs the node (or the parent) in a world"))
     return nullptr;
+  Nesting nesting(original.Name());
   return &AdoptCopy(*world, std::move(copy).value(), placement, parent);
 }
 
@@ -194,6 +230,24 @@ std::vector<std::string>& LoadingStack() {
   return stack;
 }
 
+// A coordinate of a position or a scale as written, within its range; false (and the error at
+// its pointer) when not.
+bool WithinRange(float number, float most, std::string_view what, const JsonPointer& pointer,
+                 LoadContext& context) {
+  if (std::fabs(number) <= most) return true;
+  context.Fail(pointer, fmt::format("{:g} is out of range: a {} is at most {:g} either side of 0",
+                                    number, what, most));
+  return false;
+}
+
+bool VecWithinRange(const float (&v)[3], float most, std::string_view what,
+                    const JsonPointer& pointer, LoadContext& context) {
+  for (size_t i = 0; i < 3; ++i) {
+    if (!WithinRange(v[i], most, what, pointer.Index(i), context)) return false;
+  }
+  return true;
+}
+
 bool ReadTransformKey(const std::string& key, const Json& value, Node& node,
                       const JsonPointer& pointer, LoadContext& context) {
   float v[3];
@@ -204,7 +258,9 @@ bool ReadTransformKey(const std::string& key, const Json& value, Node& node,
       return true;
     }
     if (key == "position") {
-      node.SetLocalPosition({v[0], v[1], v[2]});
+      if (VecWithinRange(v, kMaxPosition, "position", pointer, context)) {
+        node.SetLocalPosition({v[0], v[1], v[2]});
+      }
     } else {
       node.SetLocalRotation(QuatFromEuler({v[0], v[1], v[2]}));
     }
@@ -212,9 +268,13 @@ bool ReadTransformKey(const std::string& key, const Json& value, Node& node,
   }
   if (key == "scale") {
     if (float uniform = 0.0f; detail::ReadFloat(value, uniform)) {
-      node.SetLocalScale(Vec3(uniform));
+      if (WithinRange(uniform, kMaxScale, "scale", pointer, context)) {
+        node.SetLocalScale(Vec3(uniform));
+      }
     } else if (value.is_array() && value.size() == 3 && detail::ReadVec(value, v, 3)) {
-      node.SetLocalScale({v[0], v[1], v[2]});
+      if (VecWithinRange(v, kMaxScale, "scale", pointer, context)) {
+        node.SetLocalScale({v[0], v[1], v[2]});
+      }
     } else {
       context.Fail(pointer, fmt::format("expected a number or an array of 3 numbers, got {}",
                                         detail::Describe(value)));
@@ -385,6 +445,7 @@ std::unique_ptr<Node> ParseInstance(const Json& json, const JsonPointer& pointer
     return nullptr;
   }
   std::unique_ptr<Node> instance = std::move(copy).value();
+  context.nodePointers.emplace_back(instance.get(), pointer.Text());
   ReadNodeBody(json, *instance, true, pointer, context);
   return context.failed() ? nullptr : std::move(instance);
 }
@@ -397,8 +458,48 @@ std::unique_ptr<Node> ParseNode(const Json& json, const JsonPointer& pointer,
   }
   if (json.contains("template")) return ParseInstance(json, pointer, context);
   auto node = std::make_unique<Node>("Node");
+  context.nodePointers.emplace_back(node.get(), pointer.Text());
   ReadNodeBody(json, *node, false, pointer, context);
   return context.failed() ? nullptr : std::move(node);
+}
+
+// The pointer of the node as written, or of the instance it came from.
+std::string PointerOf(const Node& node, const LoadContext& context) {
+  for (const Node* at = &node; at; at = at->Parent()) {
+    for (const auto& [written, pointer] : context.nodePointers) {
+      if (written == at) return pointer;
+    }
+  }
+  return {};
+}
+
+// Positions and scales add up down the tree: each node, where the file's root puts it, must be
+// within range too (a scale of 1000 under a scale of 1000 is a scale of a million).
+void CheckPlacement(const Node& node, LoadContext& context) {
+  const Vec3 position = node.Position();
+  const Vec3 scale = node.LossyScale();
+  for (int i = 0; i < 3 && !context.failed(); ++i) {
+    if (!(std::fabs(position[i]) <= kMaxPosition)) {
+      context.Fail(
+          PointerOf(node, context),
+          fmt::format("node {} lies at ({:g}, {:g}, {:g}) in the file: out of range, a "
+                      "position is at most {:g} either side of 0",
+                      Quote(node.Name()), position.x, position.y, position.z, kMaxPosition));
+    } else if (!(std::fabs(scale[i]) <= kMaxScale)) {
+      context.Fail(PointerOf(node, context),
+                   fmt::format("node {} is scaled ({:g}, {:g}, {:g}) in the file: out of range, a "
+                               "scale is at most {:g} either side of 0",
+                               Quote(node.Name()), scale.x, scale.y, scale.z, kMaxScale));
+    }
+  }
+  for (size_t i = 0; i < node.ChildCount() && !context.failed(); ++i) {
+    CheckPlacement(*node.Child(i), context);
+  }
+}
+
+TemplateRule& Rule() {
+  static TemplateRule rule;
+  return rule;
 }
 
 }  // namespace
@@ -421,6 +522,12 @@ Result<std::shared_ptr<const Template>> Template::Parse(std::string_view json, s
   try {
     root = ParseNode(parsed, JsonPointer{}, context);
     if (root && !context.failed()) detail::ResolveRefs(*root, context);
+    if (root && !context.failed()) CheckPlacement(*root, context);
+    if (root && !context.failed() && Rule()) {
+      if (std::optional<TemplateProblem> problem = Rule()(*root, json)) {
+        context.Fail(problem->pointer, problem->message);
+      }
+    }
   } catch (const std::exception& error) {  // the JSON library's and any other
     context.Fail(JsonPointer{}, error.what());
   }
@@ -493,6 +600,10 @@ Result<std::shared_ptr<const Template>> Templates::Load(std::string_view name) {
 
 void Templates::ClearCache() {
   Cache().clear();
+}
+
+void Templates::SetRule(TemplateRule rule) {
+  Rule() = std::move(rule);
 }
 
 // ---------------------------------------------------------------- reflected objects and JSON
