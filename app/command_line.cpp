@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/level_check.h"
 #include "app/session_record.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/template.h"
@@ -113,8 +114,10 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
                  "Write the session played (the window, or --autoplay) to this file for --replay")
       ->check(FolderExists());
   cli.add_option("--level", options.level, "Play this level file instead of the level list");
-  cli.add_option("--check-level", options.checkLevel,
-                 "Check a level file, print its problems and exit (1 when it has any)");
+  cli.add_option(
+      "--check-level", options.checkLevel,
+      "Check a level file, print its problems and exit (1 when it has any, 2 when it is no "
+      "usable level)");
   cli.add_option("--autoplay", options.autoplay, "A bot plays N attempts (with --headless)")
       ->check(WholeNumber("attempts", kMaxAutoplayAttempts));
   cli.add_flag("--census", options.census,
@@ -190,6 +193,7 @@ engine::Result<void> CheckLevelFile(const std::string& path) {
 }
 
 engine::Result<std::shared_ptr<const engine::Template>> LoadLevelFile(const std::string& path) {
+  InstallLevelRules();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     return engine::Error{fmt::format("--level: no such file: {}", path)};
