@@ -34,7 +34,8 @@ CLI::Validator WholeNumber(std::string what, long long most) {
       "1.." + std::to_string(most));
 }
 
-// The folder a file would be written into must be there already.
+// A file to be written at the end of the run: the folder it goes into must be there already,
+// and it must not be a folder itself, or the run would be played only to fail at the end.
 CLI::Validator FolderExists() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
@@ -42,6 +43,9 @@ CLI::Validator FolderExists() {
         std::error_code ec;
         if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
           return fmt::format("the folder {} does not exist", folder.string());
+        }
+        if (std::filesystem::is_directory(text, ec)) {
+          return fmt::format("{} is a folder; give the name of a file", text);
         }
         return {};
       },
