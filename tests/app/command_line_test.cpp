@@ -76,7 +76,25 @@ const Case kCases[] = {
      "--replay: no such session file: " SESSIONS "absent.json"},
     {{"--headless", "--replay", SESSIONS "malformed.json"},
      2,
-     "--replay: " SESSIONS "malformed.json: : not valid JSON"},
+     "--replay: " SESSIONS "malformed.json: malformed JSON: [json.exception.parse_error.101] parse "
+     "error at line 2, column 1: syntax error while parsing object key"},
+    // What a session says is bounded as the command line bounds it.
+    {{"--headless", "--replay", SESSIONS "frames_huge.json"},
+     2,
+     "--replay: " SESSIONS
+     "frames_huge.json: /frames: expected a whole number from 0 to 100000000, "
+     "got 2147483648"},
+    {{"--headless", "--replay", SESSIONS "viewport_huge.json"},
+     2,
+     "--replay: " SESSIONS "viewport_huge.json: /viewport/1/1: expected a whole number from 180 to "
+     "16384, got 100000"},
+    {{"--headless", "--replay", SESSIONS "progress_overflow.json"},
+     2,
+     "--replay: " SESSIONS "progress_overflow.json: /progress/LevelNumber: expected a whole number "
+     "from -2147483648 to 2147483647, got 4294967296"},
+    {{"--headless", "--replay", SESSIONS "attempt_wrong_type.json"},
+     2,
+     "--replay: " SESSIONS "attempt_wrong_type.json: /attempts/0/clothes: expected a whole number"},
     {{"--headless", "--replay", SESSIONS "not_a_session.json"},
      2,
      "--replay: " SESSIONS "not_a_session.json: /format: not a session file"},
