@@ -279,8 +279,8 @@ void CheckStartReach(const FilePointers& pointers, const engine::Node& node,
            fmt::format("{} (x {:g}, y {:g}) is in the vacuum's reach at the machine's start "
                        "(within {:g} of x {:g}, y {:g}): it is swallowed on the start screen and "
                        "costs clothes before the first tap",
-                       node.Name(), at.x, at.y, start.vacuumRadius, start.vacuumCentre.x,
-                       start.vacuumCentre.y)});
+                       engine::Printable(node.Name()), at.x, at.y, start.vacuumRadius,
+                       start.vacuumCentre.x, start.vacuumCentre.y)});
       break;
     }
   }
@@ -484,10 +484,10 @@ std::vector<LevelProblem> CheckLevel(const std::string& path, const MachineStart
   const int32_t* maxClothes = FieldOf<int32_t>(levelSettings, "maxClothes");
   if (engine::Node* clothes = node("clothes")) {
     if (maxClothes && static_cast<size_t>(*maxClothes) != clothes->ChildCount()) {
-      problems.push_back(
-          {at("maxClothes"), fmt::format("maxClothes is {} but {} clothes are "
-                                         "placed under {}",
-                                         *maxClothes, clothes->ChildCount(), clothes->Name())});
+      problems.push_back({at("maxClothes"), fmt::format("maxClothes is {} but {} clothes are "
+                                                        "placed under {}",
+                                                        *maxClothes, clothes->ChildCount(),
+                                                        engine::Printable(clothes->Name()))});
     }
   } else {
     problems.push_back({at("clothes"), "the level has no clothes parent"});

@@ -197,7 +197,12 @@ class Reader {
     if (!seed) return engine::Error{seed.error()};
     record.seed = seed.value();
     if (json.contains("level")) {
-      if (!json["level"].is_string()) return Fail("/level", "expected a file name or \"\"");
+      // The level is named in messages: a name that does not print as it stands is no file name.
+      if (!json["level"].is_string() ||
+          engine::Printable(json["level"].get_ref<const std::string&>(), SIZE_MAX) !=
+              json["level"].get_ref<const std::string&>()) {
+        return Fail("/level", "expected a file name or \"\"");
+      }
       record.level = json["level"].get<std::string>();
     }
     if (json.contains("progress")) {

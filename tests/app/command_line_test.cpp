@@ -92,6 +92,9 @@ const Case kCases[] = {
      2,
      "--replay: " SESSIONS "progress_overflow.json: /progress/LevelNumber: expected a whole number "
      "from -2147483648 to 2147483647, got 4294967296"},
+    {{"--headless", "--replay", SESSIONS "level_unprintable.json"},
+     2,
+     "--replay: " SESSIONS "level_unprintable.json: /level: expected a file name or \"\""},
     {{"--headless", "--replay", SESSIONS "attempt_wrong_type.json"},
      2,
      "--replay: " SESSIONS "attempt_wrong_type.json: /attempts/0/clothes: expected a whole number"},
