@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/level_check.h"
 #include "app/session_record.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/template.h"
@@ -33,7 +34,8 @@ CLI::Validator WholeNumber(std::string what, long long most) {
       "1.." + std::to_string(most));
 }
 
-// The folder a file would be written into must be there already.
+// A file to be written at the end of the run: the folder it goes into must be there already,
+// and it must not be a folder itself, or the run would be played only to fail at the end.
 CLI::Validator FolderExists() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
@@ -41,6 +43,9 @@ CLI::Validator FolderExists() {
         std::error_code ec;
         if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
           return fmt::format("the folder {} does not exist", folder.string());
+        }
+        if (std::filesystem::is_directory(text, ec)) {
+          return fmt::format("{} is a folder; give the name of a file", text);
         }
         return {};
       },
@@ -113,8 +118,10 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
                  "Write the session played (the window, or --autoplay) to this file for --replay")
       ->check(FolderExists());
   cli.add_option("--level", options.level, "Play this level file instead of the level list");
-  cli.add_option("--check-level", options.checkLevel,
-                 "Check a level file, print its problems and exit (1 when it has any)");
+  cli.add_option(
+      "--check-level", options.checkLevel,
+      "Check a level file, print its problems and exit (1 when it has any, 2 when it is no "
+      "usable level)");
   cli.add_option("--autoplay", options.autoplay, "A bot plays N attempts (with --headless)")
       ->check(WholeNumber("attempts", kMaxAutoplayAttempts));
   cli.add_flag("--census", options.census,
@@ -190,6 +197,7 @@ engine::Result<void> CheckLevelFile(const std::string& path) {
 }
 
 engine::Result<std::shared_ptr<const engine::Template>> LoadLevelFile(const std::string& path) {
+  InstallLevelRules();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     return engine::Error{fmt::format("--level: no such file: {}", path)};

@@ -11,13 +11,18 @@
 #include <sstream>
 
 #include "engine/core/paths.h"
+#include "engine/physics2d/collider2d.h"
+#include "engine/physics2d/rigidbody2d.h"
 #include "engine/physics3d/collider.h"
+#include "engine/physics3d/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/scene/asset_name.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/fields.h"
 #include "engine/scene/template.h"
 #include "game/finish/multipliers_controller.h"
 #include "game/finish/victory_zone.h"
+#include "game/flow/level_controller.h"
 
 namespace washer {
 namespace {
@@ -222,6 +227,37 @@ std::optional<WorldBox> BoundsOf(const engine::Collider& collider) {
   return WorldBox{centre - reach, centre + reach};
 }
 
+// A 2D collider's shape as a world box (flat in z), as BoundsOf does for the 3D ones.
+std::optional<WorldBox> BoundsOf(const engine::Collider2D& collider) {
+  const engine::Node& node = collider.GetNode();
+  const engine::Vec2 scale = glm::abs(engine::Vec2(node.LossyScale()));
+  engine::Vec2 middle = collider.Offset();  // in the node's units
+  engine::Vec2 half{0.0f};                  // in the world's
+  if (const auto* box = dynamic_cast<const engine::BoxCollider2D*>(&collider)) {
+    half = glm::abs(box->Size()) * 0.5f * scale;
+  } else if (const auto* circle = dynamic_cast<const engine::CircleCollider2D*>(&collider)) {
+    half = engine::Vec2(std::abs(circle->Radius()) * std::max(scale.x, scale.y));
+  } else if (const auto* edge = dynamic_cast<const engine::EdgeCollider2D*>(&collider)) {
+    if (edge->Points().empty()) return std::nullopt;
+    engine::Vec2 low = edge->Points().front();
+    engine::Vec2 high = low;
+    for (const engine::Vec2& point : edge->Points()) {
+      low = glm::min(low, point);
+      high = glm::max(high, point);
+    }
+    middle += (low + high) * 0.5f;
+    half = (high - low) * 0.5f * scale;
+  } else {
+    return std::nullopt;
+  }
+  const engine::Quat turn = node.Rotation();
+  const engine::Vec3 centre =
+      node.Position() + turn * (engine::Vec3(middle, 0.0f) * node.LossyScale());
+  const glm::mat3 axes = glm::mat3_cast(turn);
+  const engine::Vec3 reach = glm::abs(axes[0]) * half.x + glm::abs(axes[1]) * half.y;
+  return WorldBox{centre - reach, centre + reach};
+}
+
 bool SphereMeetsBox(const engine::Vec3& centre, float radius, const WorldBox& box) {
   const engine::Vec3 nearest = glm::clamp(centre, box.min, box.max);
   return glm::length(centre - nearest) < radius;
@@ -243,8 +279,8 @@ void CheckStartReach(const FilePointers& pointers, const engine::Node& node,
            fmt::format("{} (x {:g}, y {:g}) is in the vacuum's reach at the machine's start "
                        "(within {:g} of x {:g}, y {:g}): it is swallowed on the start screen and "
                        "costs clothes before the first tap",
-                       node.Name(), at.x, at.y, start.vacuumRadius, start.vacuumCentre.x,
-                       start.vacuumCentre.y)});
+                       engine::Printable(node.Name()), at.x, at.y, start.vacuumRadius,
+                       start.vacuumCentre.x, start.vacuumCentre.y)});
       break;
     }
   }
@@ -283,18 +319,140 @@ void ReadVacuum(const std::string& templateName, MachineStart& start) {
   start.vacuumRadius = collider->Get()->Size().y;
 }
 
+// What the level budget counts in a level's tree. A collider belongs to the nearest rigid body
+// of its world on its node or above; one that none carries is a fixed body of its own.
+struct LevelCount {
+  size_t nodes = 0;
+  size_t bodies = 0;
+};
+
+void Count(const engine::Node& node, bool carried3d, bool carried2d, LevelCount& count) {
+  ++count.nodes;
+  const bool body3d = node.GetComponent<engine::Rigidbody>() != nullptr;
+  const bool body2d = node.GetComponent<engine::Rigidbody2D>() != nullptr;
+  count.bodies += (body3d ? 1 : 0) + (body2d ? 1 : 0);
+  carried3d = carried3d || body3d;
+  carried2d = carried2d || body2d;
+  for (size_t i = 0; i < node.ComponentCount(); ++i) {
+    const engine::Component* component = node.ComponentAt(i);
+    if (!carried3d && dynamic_cast<const engine::Collider*>(component)) ++count.bodies;
+    if (!carried2d && dynamic_cast<const engine::Collider2D*>(component)) ++count.bodies;
+  }
+  for (size_t i = 0; i < node.ChildCount(); ++i) {
+    Count(*node.Child(i), carried3d, carried2d, count);
+  }
+}
+
+// The first node at or below `node` holding a LevelController.
+const engine::Node* FindLevelController(const engine::Node& node) {
+  if (node.GetComponent<game::LevelController>()) return &node;
+  for (size_t i = 0; i < node.ChildCount(); ++i) {
+    if (const engine::Node* found = FindLevelController(*node.Child(i))) return found;
+  }
+  return nullptr;
+}
+
+// The field of a collider that gives its size, for the pointer of a collider out of range.
+std::string_view SizeField(const engine::Component& collider) {
+  if (dynamic_cast<const engine::BoxCollider*>(&collider) ||
+      dynamic_cast<const engine::BoxCollider2D*>(&collider)) {
+    return "size";
+  }
+  if (dynamic_cast<const engine::EdgeCollider2D*>(&collider)) return "points";
+  return "radius";
+}
+
+// The first collider at or below `node` that reaches beyond the range nodes are placed in.
+struct FarCollider {
+  const engine::Component* collider = nullptr;
+  WorldBox box;
+};
+
+std::optional<FarCollider> FindFarCollider(const engine::Node& node) {
+  for (size_t i = 0; i < node.ComponentCount(); ++i) {
+    const engine::Component* component = node.ComponentAt(i);
+    std::optional<WorldBox> box;
+    if (const auto* collider = dynamic_cast<const engine::Collider*>(component)) {
+      box = BoundsOf(*collider);
+    } else if (const auto* collider2d = dynamic_cast<const engine::Collider2D*>(component)) {
+      box = BoundsOf(*collider2d);
+    }
+    if (!box) continue;
+    const engine::Vec3 reach = glm::max(glm::abs(box->min), glm::abs(box->max));
+    // Written so that a NaN is out of range too.
+    if (!(std::max({reach.x, reach.y, reach.z}) <= engine::kMaxPosition)) {
+      return FarCollider{component, *box};
+    }
+  }
+  for (size_t i = 0; i < node.ChildCount(); ++i) {
+    if (auto found = FindFarCollider(*node.Child(i))) return found;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
+std::optional<LevelProblem> CheckLevelRules(const engine::Node& root, std::string_view text) {
+  if (!ComponentNamed(root, "LevelSettings").component) return std::nullopt;
+  // The file is read again only to say where a problem is written.
+  if (const engine::Node* holder = FindLevelController(root)) {
+    const Json raw = Json::parse(text, nullptr, false);
+    return LevelProblem{
+        FilePointers(raw, root).Of(*holder).pointer,
+        fmt::format("cyclic level nesting: node {} holds a LevelController, which builds the "
+                    "level being played (this one, when it is played) inside itself without end",
+                    engine::Quote(holder->Name()))};
+  }
+  LevelCount count;
+  Count(root, false, false, count);
+  if (count.nodes > kMaxLevelNodes) {
+    return LevelProblem{"", fmt::format("the level holds {} nodes; the level budget is {} nodes",
+                                        count.nodes, kMaxLevelNodes)};
+  }
+  if (count.bodies > kMaxLevelBodies) {
+    return LevelProblem{
+        "", fmt::format("the level holds {} physics bodies; the level budget is {} bodies",
+                        count.bodies, kMaxLevelBodies)};
+  }
+  if (std::optional<FarCollider> far = FindFarCollider(root)) {
+    const engine::Node& node = far->collider->GetNode();
+    const engine::ComponentType* type = engine::ComponentRegistry::Find(*far->collider);
+    const std::string typeName = type ? type->name : "collider";
+    const Json raw = Json::parse(text, nullptr, false);
+    return LevelProblem{
+        FilePointers(raw, root).OfField(node, typeName, SizeField(*far->collider)),
+        fmt::format("the {} of node {} reaches from ({:g}, {:g}) to ({:g}, {:g}): out of range, "
+                    "a collider stays within {:g} of 0 on each axis",
+                    typeName, engine::Quote(node.Name()), far->box.min.x, far->box.min.y,
+                    far->box.max.x, far->box.max.y, engine::kMaxPosition)};
+  }
+  return std::nullopt;
+}
+
+void InstallLevelRules() {
+  engine::Templates::SetRule([](const engine::Node& root,
+                                std::string_view text) -> std::optional<engine::TemplateProblem> {
+    std::optional<LevelProblem> problem = CheckLevelRules(root, text);
+    if (!problem) return std::nullopt;
+    return engine::TemplateProblem{problem->pointer, problem->message};
+  });
+}
+
 std::vector<LevelProblem> CheckLevel(const std::string& path, const MachineStart& start) {
+  InstallLevelRules();
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return {{"", "no such file"}};
+  if (!std::filesystem::is_regular_file(path, ec)) return {{"", "no such file", true}};
   std::ifstream file(path, std::ios::binary);
   std::stringstream text;
   text << file.rdbuf();
-  if (file.bad()) return {{"", "cannot read the file"}};
+  if (file.bad()) return {{"", "cannot read the file", true}};
 
   auto level = engine::Template::Parse(text.str(), path);
-  if (!level) return {FromLoadError(path, level.error())};
+  if (!level) {
+    LevelProblem problem = FromLoadError(path, level.error());
+    problem.unusable = true;
+    return {problem};
+  }
   // Parsed once more only to say where things are written; the loader has accepted it.
   Json raw = Json::parse(text.str(), nullptr, false);
   const engine::Node& root = level.value()->Prototype();
@@ -302,7 +460,7 @@ std::vector<LevelProblem> CheckLevel(const std::string& path, const MachineStart
 
   Found settings = ComponentNamed(root, "LevelSettings");
   if (!settings.component) {
-    return {{"/components", "the root node has no LevelSettings, so it is no level"}};
+    return {{"/components", "the root node has no LevelSettings, so it is no level", true}};
   }
   std::vector<LevelProblem> problems;
   engine::Component& levelSettings = *settings.component;
@@ -326,10 +484,10 @@ std::vector<LevelProblem> CheckLevel(const std::string& path, const MachineStart
   const int32_t* maxClothes = FieldOf<int32_t>(levelSettings, "maxClothes");
   if (engine::Node* clothes = node("clothes")) {
     if (maxClothes && static_cast<size_t>(*maxClothes) != clothes->ChildCount()) {
-      problems.push_back(
-          {at("maxClothes"), fmt::format("maxClothes is {} but {} clothes are "
-                                         "placed under {}",
-                                         *maxClothes, clothes->ChildCount(), clothes->Name())});
+      problems.push_back({at("maxClothes"), fmt::format("maxClothes is {} but {} clothes are "
+                                                        "placed under {}",
+                                                        *maxClothes, clothes->ChildCount(),
+                                                        engine::Printable(clothes->Name()))});
     }
   } else {
     problems.push_back({at("clothes"), "the level has no clothes parent"});
@@ -396,7 +554,8 @@ int RunLevelCheck(const std::string& path) {
     }
   }
   if (problems.empty()) fmt::print("{}: no problems\n", path);
-  return problems.empty() ? 0 : kLevelProblemsExitStatus;
+  if (problems.empty()) return 0;
+  return problems.front().unusable ? kUnusableLevelExitStatus : kLevelProblemsExitStatus;
 }
 
 }  // namespace washer

@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
 
   if (!options.dataDir.empty()) engine::SetDataDirectory(options.dataDir);
   if (!options.assetDir.empty()) engine::SetAssetDirectory(options.assetDir);
+  // Before any level loads: the level list's levels are held to the same rules as --level's.
+  washer::InstallLevelRules();
   if (!options.checkLevel.empty()) return washer::RunLevelCheck(options.checkLevel);
   if (auto checked = washer::CheckContentOptions(options); !checked) {
     fmt::print(stderr, "washer: {}\n", checked.error());

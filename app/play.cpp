@@ -322,10 +322,15 @@ int RunReplay(const Options& options) {
   for (size_t i = 0; matches && i < attempts.size(); ++i) {
     matches = SameAttempt(attempts[i], record.attempts[i]);
   }
-  if (record.hasMachine) {
-    matches = matches && hasMachine && SameBits(machine.x, record.machine.x) &&
-              SameBits(machine.y, record.machine.y);
+  // A session that does not say what it came to cannot be compared, so it does not match.
+  if (!record.hasAttempts || !record.hasMachine) {
+    engine::Log::Error(fmt::format(
+        "--replay: {} does not say what the run came to (no {}), so it cannot be compared",
+        options.replay, record.hasAttempts ? "\"machine\"" : "\"attempts\""));
+    matches = false;
   }
+  matches = matches && hasMachine && SameBits(machine.x, record.machine.x) &&
+            SameBits(machine.y, record.machine.y);
 
   nlohmann::json result{{"frames", world.GetTime().FrameCount()},
                         {"attempts", nlohmann::json::array()},

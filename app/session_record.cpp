@@ -4,15 +4,18 @@
 
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/command_line.h"
 #include "engine/core/world.h"
 #include "engine/input/input_feed.h"
 #include "engine/physics2d/rigidbody2d.h"
 #include "engine/prefs/memory_prefs_store.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render_system.h"
+#include "engine/scene/asset_name.h"
 #include "game/flow/game_controller.h"
 #include "game/machine/washing_machine_controller.h"
 
@@ -99,10 +102,41 @@ class Reader {
     return engine::Error{fmt::format("{}: {}: {}", _file, pointer, message)};
   }
 
+  // A whole number from least to most (by default, any the type holds).
   template <class T>
-  engine::Result<T> Number(const Json& json, const std::string& pointer) const {
+  engine::Result<T> Number(const Json& json, const std::string& pointer,
+                           int64_t least = std::numeric_limits<T>::min(),
+                           int64_t most = std::numeric_limits<T>::max()) const {
+    static_assert(sizeof(T) <= 4 || std::is_same_v<T, int64_t>);
     if (!json.is_number_integer()) return Fail(pointer, "expected a whole number");
-    return json.get<T>();
+    const bool inRange = json.is_number_unsigned()
+                             ? json.get<uint64_t>() <= static_cast<uint64_t>(most)
+                             : json.get<int64_t>() >= least && json.get<int64_t>() <= most;
+    if (!inRange) {
+      return Fail(pointer, fmt::format("expected a whole number from {} to {}, got {}", least, most,
+                                       json.dump()));
+    }
+    return static_cast<T>(json.get<int64_t>());
+  }
+
+  // "key": a string, when there is one.
+  engine::Result<void> Text(const Json& object, const char* key, std::string& value,
+                            const std::string& pointer) const {
+    if (!object.contains(key)) return {};
+    if (!object[key].is_string()) return Fail(pointer + "/" + key, "expected a string");
+    value = object[key].get<std::string>();
+    return {};
+  }
+
+  // "key": a whole number in the type's range, when there is one.
+  template <class T>
+  engine::Result<void> Whole(const Json& object, const char* key, T& value,
+                             const std::string& pointer) const {
+    if (!object.contains(key)) return {};
+    auto read = Number<T>(object[key], pointer + "/" + key);
+    if (!read) return engine::Error{read.error()};
+    value = read.value();
+    return {};
   }
 
   engine::Result<engine::ScriptedInputFeed::Entry> Entry(const Json& json,
@@ -122,7 +156,8 @@ class Reader {
         known = true;
       }
     }
-    if (!known) return Fail(pointer + "/1", fmt::format("unknown input kind \"{}\"", kind));
+    if (!known)
+      return Fail(pointer + "/1", fmt::format("unknown input kind {}", engine::Quote(kind)));
     if (IsKey(entry.action.kind)) {
       const std::string key = json[2].is_string() ? json[2].get<std::string>() : "";
       for (size_t i = 0; i < std::size(kKeys); ++i) {
@@ -162,7 +197,12 @@ class Reader {
     if (!seed) return engine::Error{seed.error()};
     record.seed = seed.value();
     if (json.contains("level")) {
-      if (!json["level"].is_string()) return Fail("/level", "expected a file name or \"\"");
+      // The level is named in messages: a name that does not print as it stands is no file name.
+      if (!json["level"].is_string() ||
+          engine::Printable(json["level"].get_ref<const std::string&>(), SIZE_MAX) !=
+              json["level"].get_ref<const std::string&>()) {
+        return Fail("/level", "expected a file name or \"\"");
+      }
       record.level = json["level"].get<std::string>();
     }
     if (json.contains("progress")) {
@@ -187,8 +227,16 @@ class Reader {
             !item[1].is_number_integer() || !item[2].is_number_integer()) {
           return Fail(fmt::format("/viewport/{}", i), "expected [frame, width, height]");
         }
-        record.viewports.push_back(
-            {item[0].get<int64_t>(), item[1].get<int>(), item[2].get<int>()});
+        // The drawing size a window can have: a larger one would make the replay draw for
+        // nothing at any cost.
+        const std::string at = fmt::format("/viewport/{}", i);
+        auto frame = Number<int64_t>(item[0], at + "/0", 1, kMaxFrames);
+        if (!frame) return engine::Error{frame.error()};
+        auto width = Number<int>(item[1], at + "/1", kMinWindowWidth, kMaxWindowSide);
+        if (!width) return engine::Error{width.error()};
+        auto height = Number<int>(item[2], at + "/2", kMinWindowHeight, kMaxWindowSide);
+        if (!height) return engine::Error{height.error()};
+        record.viewports.push_back({frame.value(), width.value(), height.value()});
       }
     }
     if (!json.contains("input") || !json["input"].is_array()) {
@@ -200,26 +248,28 @@ class Reader {
       record.input.push_back(entry.value());
     }
     if (!json.contains("frames")) return Fail("/frames", "missing");
-    auto frames = Number<int64_t>(json["frames"], "/frames");
+    // As many as --frames takes: a session is played to its end.
+    auto frames = Number<int64_t>(json["frames"], "/frames", 0, kMaxFrames);
     if (!frames) return engine::Error{frames.error()};
-    if (frames.value() < 0) return Fail("/frames", "expected a count of frames");
     record.frames = frames.value();
     if (json.contains("attempts")) {
       const Json& list = json["attempts"];
       if (!list.is_array()) return Fail("/attempts", "expected a list");
+      record.hasAttempts = true;
       for (size_t i = 0; i < list.size(); ++i) {
         const Json& item = list[i];
         const std::string at = fmt::format("/attempts/{}", i);
         if (!item.is_object()) return Fail(at, "expected an attempt");
         AttemptResult result;
-        result.attempt = item.value("attempt", 0);
-        result.levelNumber = item.value("level", 0);
-        result.levelFile = item.value("file", "");
-        result.outcome = item.value("outcome", "");
-        result.clothes = item.value("clothes", 0);
-        result.multiplier = item.value("multiplier", 0);
-        result.gems = item.value("gems", 0);
-        result.frames = item.value("frames", int64_t{0});
+        engine::Result<void> read = Whole(item, "attempt", result.attempt, at);
+        if (read) read = Whole(item, "level", result.levelNumber, at);
+        if (read) read = Text(item, "file", result.levelFile, at);
+        if (read) read = Text(item, "outcome", result.outcome, at);
+        if (read) read = Whole(item, "clothes", result.clothes, at);
+        if (read) read = Whole(item, "multiplier", result.multiplier, at);
+        if (read) read = Whole(item, "gems", result.gems, at);
+        if (read) read = Whole(item, "frames", result.frames, at);
+        if (!read) return engine::Error{read.error()};
         record.attempts.push_back(result);
       }
     }
@@ -249,10 +299,13 @@ engine::Result<SessionRecord> ReadSession(const std::filesystem::path& path) {
   std::stringstream text;
   text << file.rdbuf();
   if (!file || file.bad()) return engine::Error{fmt::format("cannot read {}", path.string())};
-  // Parsing without exceptions: a broken file is an ordinary error.
-  Json json = Json::parse(text.str(), nullptr, false);
-  if (json.is_discarded()) {
-    return engine::Error{fmt::format("{}: : not valid JSON", path.string())};
+  Json json;
+  try {
+    json = Json::parse(text.str());
+  } catch (const Json::exception& error) {
+    // The library's message says the line and column; it quotes the text it stopped at.
+    return engine::Error{
+        fmt::format("{}: malformed JSON: {}", path.string(), engine::Printable(error.what(), 300))};
   }
   try {
     return Reader(path.string()).Session(json);

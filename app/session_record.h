@@ -28,7 +28,9 @@ namespace washer {
 //     "frames": N, "attempts": [ {...}, ... ], "machine": [x, y] }
 // Frames count World::Step calls from the first, which is frame 1. "attempts" and
 // "machine" (the machine's last position, exact as hex floats) are what the run came to;
-// a replay checks itself against them.
+// a replay checks itself against them, and a session without either cannot match. Numbers are
+// bounded as the command line bounds them: "frames" as --frames, each viewport's size as
+// --window's, progress values to 32 bits.
 struct SessionRecord {
   struct Viewport {
     int64_t frame = 1;
@@ -45,6 +47,7 @@ struct SessionRecord {
   std::vector<engine::ScriptedInputFeed::Entry> input;
   int64_t frames = 0;
   std::vector<AttemptResult> attempts;
+  bool hasAttempts = false;  // the file said what the attempts came to (read sessions only)
   bool hasMachine = false;
   engine::Vec2 machine{0.0f};
 };
@@ -53,7 +56,7 @@ struct SessionRecord {
 nlohmann::json AttemptJson(const AttemptResult& result);
 
 // Reads a session file; a missing file or one that is not a session names the file and,
-// for bad content, the JSON pointer.
+// for malformed JSON, the line and column, for bad content the JSON pointer.
 engine::Result<SessionRecord> ReadSession(const std::filesystem::path& path);
 // Writes it whole (to a temporary file first, so a crash never leaves half a record).
 engine::Result<void> WriteSession(const SessionRecord& record, const std::filesystem::path& path);

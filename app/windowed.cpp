@@ -34,6 +34,9 @@ int RunWindowed(const Options& options) {
     return 1;
   }
 
+  // Booting, the game is up once a scene after InitScene has opened; a scene opened by name is
+  // there from the start (or the run ends below). Declared before the world, which reports it.
+  bool reached = !options.scene.empty();
   engine::World world;
   // The game sees its frame only: the drawing size is the frame's, not the window's.
   const engine::ScreenFrame frame = window.value()->FitBackend();
@@ -82,6 +85,9 @@ int RunWindowed(const Options& options) {
                                                                 : engine::AudioOutput::Device);
   std::string scene = options.scene.empty() ? "InitScene" : options.scene;
   if (options.scene.empty()) MakeGameTheFirstScene();
+  engine::SceneLoader::Of(world).OnSceneOpened.Add([&reached](const std::string& name) {
+    if (name != "InitScene") reached = true;
+  });
   if (auto opened = engine::SceneLoader::Of(world).OpenNow(scene); !opened) {
     engine::Log::Error(opened.error());
     return 1;
@@ -113,6 +119,12 @@ int RunWindowed(const Options& options) {
   }
   if (!ran) {
     engine::Log::Error(ran.error());
+    return 1;
+  }
+  // A scene that failed to load leaves a black window (and picture): not a successful run.
+  if (!reached) {
+    engine::Log::Error(fmt::format("washer: the game never reached its first scene in {} frames",
+                                   world.GetTime().FrameCount()));
     return 1;
   }
   return 0;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/audio/detail/synth.h"
+#include "engine/scene/asset_name.h"
 
 namespace engine {
 namespace {
@@ -162,7 +163,7 @@ std::vector<std::string> AudioClips::Names() {
 
 Result<std::shared_ptr<const AudioClip>> AssetTraits<const AudioClip>::Find(std::string_view name) {
   if (auto clip = AudioClips::Find(name)) return clip;
-  return Error{fmt::format("no audio clip is named \"{}\" (there are {})", name,
+  return Error{fmt::format("no audio clip is named {} (there are {})", Quote(name),
                            fmt::join(AudioClips::Names(), ", "))};
 }
 

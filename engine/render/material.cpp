@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/core/paths.h"
+#include "engine/scene/asset_name.h"
 #include "engine/scene/fields.h"
 #include "engine/scene/template.h"
 
@@ -107,11 +108,14 @@ Color Material::Emission() const {
 }
 
 Result<std::shared_ptr<Material>> Materials::Load(std::string_view name) {
+  if (auto named = CheckAssetName(name); !named) {
+    return Error{fmt::format("material {}: {}", Quote(name), named.error())};
+  }
   if (auto found = Cache().find(name); found != Cache().end()) return found->second;
   std::filesystem::path path = AssetDirectory() / "materials" / (std::string(name) + ".json");
   std::string shown = Templates::DisplayPath(path);
   std::ifstream in(path);
-  if (!in) return Error{fmt::format("{}: material \"{}\" not found", shown, name)};
+  if (!in) return Error{fmt::format("{}: material {} not found", shown, Quote(name))};
   std::stringstream text;
   text << in.rdbuf();
   MaterialFile file;

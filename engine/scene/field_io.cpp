@@ -7,6 +7,7 @@
 #include <limits>
 #include <set>
 
+#include "engine/scene/asset_name.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/template.h"
 
@@ -71,7 +72,7 @@ int ReadLayer(const Json& value, const JsonPointer& pointer, LoadContext& contex
     const std::string& name = value.get_ref<const std::string&>();
     int layer = Layers::NameToLayer(name);
     if (layer < 0) {
-      context.Fail(pointer, fmt::format("no layer is named \"{}\" (named layers: {})", name,
+      context.Fail(pointer, fmt::format("no layer is named {} (named layers: {})", Quote(name),
                                         Layers::Describe()));
     }
     return layer;
@@ -110,7 +111,7 @@ void ReadBindings(const Json& value, SceneEvent& event, const FieldType& type,
     }
     for (const auto& [key, unused] : entry.items()) {
       if (key != "target" && key != "action") {
-        return context.Fail(at.Key(key), fmt::format("unknown key \"{}\"", key));
+        return context.Fail(at.Key(key), fmt::format("unknown key {}", Quote(key)));
       }
     }
     auto target = entry.find("target");
@@ -124,7 +125,7 @@ void ReadBindings(const Json& value, SceneEvent& event, const FieldType& type,
     const std::string& name = action->get_ref<const std::string&>();
     bindings[i].action = ComponentRegistry::FindAction(name);
     if (!bindings[i].action) {
-      return context.Fail(at.Key("action"), fmt::format("unknown action \"{}\"", name));
+      return context.Fail(at.Key("action"), fmt::format("unknown action {}", Quote(name)));
     }
     targets[i] = target->get<std::string>();
   }
@@ -203,7 +204,7 @@ void ReadTemplateRef(const Json& value, TemplateRef& field, const FieldType& typ
   std::string name = value.get<std::string>();
   auto loaded = Templates::Load(name);
   if (!loaded)
-    return context.Fail(pointer, fmt::format("template \"{}\": {}", name, loaded.error()));
+    return context.Fail(pointer, fmt::format("template {}: {}", Quote(name), loaded.error()));
   field = TemplateRef(name, loaded.value());
 }
 
@@ -339,7 +340,7 @@ class JsonReader final : public Fields {
     if (_context.failed()) return;
     for (const auto& [key, unused] : _object.items()) {
       if (!_known.contains(key)) {
-        return _context.Fail(_pointer.Key(key), fmt::format("unknown field \"{}\"", key));
+        return _context.Fail(_pointer.Key(key), fmt::format("unknown field {}", Quote(key)));
       }
     }
   }
@@ -635,7 +636,8 @@ Result<Json> ParseJson(std::string_view text, std::string_view source) {
   try {
     return Json::parse(text);
   } catch (const Json::exception& error) {
-    return Error{fmt::format("{}: malformed JSON: {}", source, error.what())};
+    // The library's message quotes the text it stopped at, which may be anything.
+    return Error{fmt::format("{}: malformed JSON: {}", source, Printable(error.what(), 300))};
   }
 }
 
@@ -650,12 +652,18 @@ std::string EscapePointer(std::string_view key) {
       escaped += c;
     }
   }
-  return escaped;
+  // Keys come from the file: shown without control characters, and not at any length.
+  return Printable(escaped);
 }
 
 std::string Describe(const Json& value) {
+  // Strings come out quoted and escaped; a long text is cut between two characters.
   std::string text = value.dump();
-  if (text.size() > 60) text = text.substr(0, 57) + "...";
+  if (text.size() > 60) {
+    size_t cut = 57;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text = text.substr(0, cut) + "...";
+  }
   return text;
 }
 
@@ -701,14 +709,14 @@ void ResolveRefs(Node& root, LoadContext& context) {
     if (context.failed()) return;
     Node* node = root.Find(ref.path);
     if (!node) {
-      return context.Fail(ref.pointer, fmt::format("reference \"{}\" names no node", ref.path));
+      return context.Fail(ref.pointer, fmt::format("reference {} names no node", Quote(ref.path)));
     }
     if (ref.action) {
       Component* target = ref.action->pick(*node);
       if (!target) {
         const ComponentType* type = ComponentRegistry::Find(ref.action->type);
         return context.Fail(ref.pointer,
-                            fmt::format("node \"{}\" has no {} for the action \"{}\"", ref.path,
+                            fmt::format("node {} has no {} for the action \"{}\"", Quote(ref.path),
                                         type ? type->name : "component", ref.action->name));
       }
       static_cast<EventBinding*>(ref.field)->target = Ref<Component>(target);
@@ -722,7 +730,7 @@ void ResolveRefs(Node& root, LoadContext& context) {
     if (!component) {
       return context.Fail(
           ref.pointer,
-          fmt::format("node \"{}\" has no component of the referenced type", ref.path));
+          fmt::format("node {} has no component of the referenced type", Quote(ref.path)));
     }
     ref.type->setId(ref.field, component->Id());
   }

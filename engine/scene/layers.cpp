@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
+#include "engine/scene/asset_name.h"
 #include "engine/scene/fields.h"
 #include "engine/scene/resources.h"
 #include "engine/scene/template.h"
@@ -70,7 +71,7 @@ void Load(Table& table) {
       refuse("the name is empty");
     } else if (Layers::NameToLayer(entry.name) >= 0 &&
                Layers::NameToLayer(entry.name) != entry.layer) {
-      refuse(fmt::format("\"{}\" already names layer {}", entry.name,
+      refuse(fmt::format("{} already names layer {}", Quote(entry.name),
                          Layers::NameToLayer(entry.name)));
     } else {
       table.names[static_cast<size_t>(entry.layer)] = entry.name;
@@ -105,7 +106,7 @@ LayerMask Layers::GetMask(std::initializer_list<std::string_view> names) {
   for (std::string_view name : names) {
     int layer = NameToLayer(name);
     if (layer < 0) {
-      Log::Error(fmt::format("No layer is named \"{}\" (named layers: {})", name, Describe()));
+      Log::Error(fmt::format("No layer is named {} (named layers: {})", Quote(name), Describe()));
       continue;
     }
     mask.value = static_cast<int>(static_cast<unsigned>(mask.value) | (1u << layer));

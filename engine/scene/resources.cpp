@@ -1,6 +1,9 @@
 #include "engine/scene/resources.h"
 
+#include <fmt/format.h>
+
 #include "engine/core/paths.h"
+#include "engine/scene/asset_name.h"
 
 namespace engine {
 
@@ -11,11 +14,16 @@ std::filesystem::path Resources::PathOf(std::string_view name) {
 }
 
 bool Resources::Exists(std::string_view name) {
+  if (!CheckAssetName(name)) return false;
   std::error_code ec;
   return std::filesystem::is_regular_file(PathOf(name), ec);
 }
 
 std::optional<std::string> Resources::ReadText(std::string_view name) {
+  if (auto named = CheckAssetName(name); !named) {
+    Log::Error(fmt::format("Resources: {}: {}", Quote(name), named.error()));
+    return std::nullopt;
+  }
   std::filesystem::path path = PathOf(name);
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
@@ -29,6 +37,10 @@ std::optional<std::string> Resources::ReadText(std::string_view name) {
 }
 
 std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view name) {
+  if (auto named = CheckAssetName(name); !named) {
+    Log::Error(fmt::format("Resources: {}: {}", Quote(name), named.error()));
+    return nullptr;
+  }
   if (!Exists(name)) return nullptr;
   auto loaded = Templates::Load(std::string("Resources/") + std::string(name));
   if (!loaded) {

@@ -18,7 +18,8 @@ namespace engine {
 
 // Assets by name under assets/Resources/ ("PlinthSettings" is
 // assets/Resources/PlinthSettings.json). A missing asset is an empty result;
-// a broken one is an empty result and one error line naming the file.
+// a broken one, or a name that is not an asset name (CheckAssetName), is an
+// empty result and one error line naming the file or the name.
 class Resources {
  public:
   // A data object with Reflect(Fields&), read from its JSON file; every

@@ -3,14 +3,14 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.h"
+#include "engine/scene/asset_name.h"
 #include "engine/scene/template.h"
 
 namespace engine {
 
 Result<std::shared_ptr<const Template>> SceneLoader::Find(std::string_view name) {
-  if (name.empty() || name.find('/') != std::string_view::npos ||
-      name.find("..") != std::string_view::npos) {
-    return Error{fmt::format("\"{}\" is not a scene name", name)};
+  if (name.empty() || name.find('/') != std::string_view::npos || !CheckAssetName(name)) {
+    return Error{fmt::format("{} is not a scene name", Quote(name))};
   }
   return Templates::Load(fmt::format("scenes/{}", name));
 }

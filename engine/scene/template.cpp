@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -13,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/core/world.h"
+#include "engine/scene/asset_name.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/detail/field_io.h"
 
@@ -79,8 +81,8 @@ std::unique_ptr<Node> CloneNode(const Node& source, CloneState& state) {
     if (original.IsBeingDestroyed()) continue;
     const ComponentType* type = ComponentRegistry::Find(original);
     if (!type) {
-      state.error = fmt::format("cannot copy node \"{}\": component type {} is not registered",
-                                source.Name(), TypeName(typeid(original)));
+      state.error = fmt::format("cannot copy node {}: component type {} is not registered",
+                                Quote(source.Name()), TypeName(typeid(original)));
       return nullptr;
     }
     std::unique_ptr<Component> made = type->create();
@@ -140,16 +142,50 @@ Node& AdoptCopy(World& world, std::unique_ptr<Node> copy, const Placement* place
   return world.Adopt(std::move(copy), parent);
 }
 
+// The copies being put into the world right now, outermost first: a component whose Awake
+// instantiates puts one inside another. Content that makes itself that way (a level holding
+// the scene that plays it) would go on until the stack ran out.
+std::vector<std::string>& Instantiating() {
+  thread_local std::vector<std::string> names;
+  return names;
+}
+
+// Refuses a copy nested kMaxInstantiateDepth deep, with the chain that led there.
+bool MayInstantiate(std::string_view name) {
+  std::vector<std::string>& names = Instantiating();
+  if (names.size() < kMaxInstantiateDepth) return true;
+  std::string chain;
+  for (size_t i = 0; i < names.size() && i < 6; ++i) chain += Quote(names[i]) + " -> ";
+  Log::Error(fmt::format(
+      "{} is not instantiated: copies nested {} deep, each made while the one before it was "
+      "created ({}...): content that creates itself",
+      Quote(name), names.size(), chain));
+  return false;
+}
+
+// Marks a copy as being made for as long as it is adopted (its Awake calls run then).
+class Nesting {
+ public:
+  explicit Nesting(std::string_view name) { Instantiating().emplace_back(name); }
+  ~Nesting() { Instantiating().pop_back(); }
+  Nesting(const Nesting&) = delete;
+  Nesting& operator=(const Nesting&) = delete;
+};
+
 Node& InstantiateTemplate(World& world, const Template& source, const Placement* placement,
                           Node* parent) {
+  // An empty node stands in for a copy refused; callers always get a node.
+  if (!MayInstantiate(source.Name())) return world.CreateNode(source.Name(), parent);
   auto copy = CloneTree(source.Prototype());
   // Its types were all found when it was parsed; without checks an empty node stands in.
   if (!ENGINE_CHECK(copy.ok(), "a parsed template always copies"))
     return world.CreateNode(source.Name(), parent);
+  Nesting nesting(source.Name());
   return AdoptCopy(world, std::move(copy).value(), placement, parent);
 }
 
 Node* InstantiateLive(const Node& original, const Placement* placement, Node* parent) {
+  if (!MayInstantiate(original.Name())) return nullptr;
   auto copy = CloneTree(original);
   if (!copy) {
     Log::Error(copy.error());
@@ -158,6 +194,7 @@ Node* InstantiateLive(const Node& original, const Placement* placement, Node* pa
   World* world = parent ? parent->GetWorld() : original.GetWorld();
   if (!ENGINE_CHECK(world, "Instantiate of a live node needs the node (or the parent) in a world"))
     return nullptr;
+  Nesting nesting(original.Name());
   return &AdoptCopy(*world, std::move(copy).value(), placement, parent);
 }
 
@@ -193,6 +230,24 @@ std::vector<std::string>& LoadingStack() {
   return stack;
 }
 
+// A coordinate of a position or a scale as written, within its range; false (and the error at
+// its pointer) when not.
+bool WithinRange(float number, float most, std::string_view what, const JsonPointer& pointer,
+                 LoadContext& context) {
+  if (std::fabs(number) <= most) return true;
+  context.Fail(pointer, fmt::format("{:g} is out of range: a {} is at most {:g} either side of 0",
+                                    number, what, most));
+  return false;
+}
+
+bool VecWithinRange(const float (&v)[3], float most, std::string_view what,
+                    const JsonPointer& pointer, LoadContext& context) {
+  for (size_t i = 0; i < 3; ++i) {
+    if (!WithinRange(v[i], most, what, pointer.Index(i), context)) return false;
+  }
+  return true;
+}
+
 bool ReadTransformKey(const std::string& key, const Json& value, Node& node,
                       const JsonPointer& pointer, LoadContext& context) {
   float v[3];
@@ -203,7 +258,9 @@ bool ReadTransformKey(const std::string& key, const Json& value, Node& node,
       return true;
     }
     if (key == "position") {
-      node.SetLocalPosition({v[0], v[1], v[2]});
+      if (VecWithinRange(v, kMaxPosition, "position", pointer, context)) {
+        node.SetLocalPosition({v[0], v[1], v[2]});
+      }
     } else {
       node.SetLocalRotation(QuatFromEuler({v[0], v[1], v[2]}));
     }
@@ -211,9 +268,13 @@ bool ReadTransformKey(const std::string& key, const Json& value, Node& node,
   }
   if (key == "scale") {
     if (float uniform = 0.0f; detail::ReadFloat(value, uniform)) {
-      node.SetLocalScale(Vec3(uniform));
+      if (WithinRange(uniform, kMaxScale, "scale", pointer, context)) {
+        node.SetLocalScale(Vec3(uniform));
+      }
     } else if (value.is_array() && value.size() == 3 && detail::ReadVec(value, v, 3)) {
-      node.SetLocalScale({v[0], v[1], v[2]});
+      if (VecWithinRange(v, kMaxScale, "scale", pointer, context)) {
+        node.SetLocalScale({v[0], v[1], v[2]});
+      }
     } else {
       context.Fail(pointer, fmt::format("expected a number or an array of 3 numbers, got {}",
                                         detail::Describe(value)));
@@ -274,7 +335,7 @@ std::unique_ptr<Component> ParseComponent(const Json& entry, const JsonPointer& 
   const ComponentType* type = ComponentRegistry::Find(typeName->get<std::string>());
   if (!type) {
     context.Fail(at.Key("type"),
-                 fmt::format("unknown component type \"{}\"", typeName->get<std::string>()));
+                 fmt::format("unknown component type {}", Quote(typeName->get<std::string>())));
     return nullptr;
   }
   std::unique_ptr<Component> component = type->create();
@@ -289,7 +350,7 @@ std::unique_ptr<Component> ParseComponent(const Json& entry, const JsonPointer& 
       }
       component->SetEnabled(value.get<bool>());
     } else {
-      context.Fail(at.Key(key), fmt::format("unknown key \"{}\"", key));
+      context.Fail(at.Key(key), fmt::format("unknown key {}", Quote(key)));
       return nullptr;
     }
   }
@@ -326,18 +387,18 @@ void ApplyOverrides(const Json& overrides, Node& instance, const JsonPointer& po
     std::string path = slash == std::string::npos ? "" : key.substr(0, slash);
     std::string typeName = slash == std::string::npos ? key : key.substr(slash + 1);
     Node* target = instance.Find(path);
-    if (!target) return context.Fail(at, fmt::format("the instance has no node \"{}\"", path));
+    if (!target) return context.Fail(at, fmt::format("the instance has no node {}", Quote(path)));
     Component* component = nullptr;
     for (size_t i = 0; i < target->ComponentCount() && !component; ++i) {
       const ComponentType* type = ComponentRegistry::Find(*target->ComponentAt(i));
       if (type && type->name == typeName) component = target->ComponentAt(i);
     }
     if (!component) {
-      return context.Fail(at, fmt::format("node \"{}\" has no component \"{}\"",
-                                          path.empty() ? "." : path, typeName));
+      return context.Fail(at, fmt::format("node {} has no component {}",
+                                          Quote(path.empty() ? "." : path), Quote(typeName)));
     }
     if (std::find(overridden.begin(), overridden.end(), component) != overridden.end()) {
-      return context.Fail(at, fmt::format("component \"{}\" is overridden twice", typeName));
+      return context.Fail(at, fmt::format("component {} is overridden twice", Quote(typeName)));
     }
     overridden.push_back(component);
     detail::ReadComponentFields(fields, *component, at, context);
@@ -359,7 +420,7 @@ void ReadNodeBody(const Json& json, Node& node, bool instance, const JsonPointer
     } else if (key == "children") {
       ParseChildren(value, node, at, context);
     } else if (!ReadNodeKey(key, value, node, at, context)) {
-      context.Fail(at, fmt::format("unknown key \"{}\"", key));
+      context.Fail(at, fmt::format("unknown key {}", Quote(key)));
     }
   }
 }
@@ -374,7 +435,8 @@ std::unique_ptr<Node> ParseInstance(const Json& json, const JsonPointer& pointer
   std::string name = nameValue.get<std::string>();
   auto base = Templates::Load(name);
   if (!base) {
-    context.Fail(pointer.Key("template"), fmt::format("template \"{}\": {}", name, base.error()));
+    context.Fail(pointer.Key("template"),
+                 fmt::format("template {}: {}", Quote(name), base.error()));
     return nullptr;
   }
   auto copy = CloneTree(base.value()->Prototype());
@@ -383,6 +445,7 @@ std::unique_ptr<Node> ParseInstance(const Json& json, const JsonPointer& pointer
     return nullptr;
   }
   std::unique_ptr<Node> instance = std::move(copy).value();
+  context.nodePointers.emplace_back(instance.get(), pointer.Text());
   ReadNodeBody(json, *instance, true, pointer, context);
   return context.failed() ? nullptr : std::move(instance);
 }
@@ -395,8 +458,48 @@ std::unique_ptr<Node> ParseNode(const Json& json, const JsonPointer& pointer,
   }
   if (json.contains("template")) return ParseInstance(json, pointer, context);
   auto node = std::make_unique<Node>("Node");
+  context.nodePointers.emplace_back(node.get(), pointer.Text());
   ReadNodeBody(json, *node, false, pointer, context);
   return context.failed() ? nullptr : std::move(node);
+}
+
+// The pointer of the node as written, or of the instance it came from.
+std::string PointerOf(const Node& node, const LoadContext& context) {
+  for (const Node* at = &node; at; at = at->Parent()) {
+    for (const auto& [written, pointer] : context.nodePointers) {
+      if (written == at) return pointer;
+    }
+  }
+  return {};
+}
+
+// Positions and scales add up down the tree: each node, where the file's root puts it, must be
+// within range too (a scale of 1000 under a scale of 1000 is a scale of a million).
+void CheckPlacement(const Node& node, LoadContext& context) {
+  const Vec3 position = node.Position();
+  const Vec3 scale = node.LossyScale();
+  for (int i = 0; i < 3 && !context.failed(); ++i) {
+    if (!(std::fabs(position[i]) <= kMaxPosition)) {
+      context.Fail(
+          PointerOf(node, context),
+          fmt::format("node {} lies at ({:g}, {:g}, {:g}) in the file: out of range, a "
+                      "position is at most {:g} either side of 0",
+                      Quote(node.Name()), position.x, position.y, position.z, kMaxPosition));
+    } else if (!(std::fabs(scale[i]) <= kMaxScale)) {
+      context.Fail(PointerOf(node, context),
+                   fmt::format("node {} is scaled ({:g}, {:g}, {:g}) in the file: out of range, a "
+                               "scale is at most {:g} either side of 0",
+                               Quote(node.Name()), scale.x, scale.y, scale.z, kMaxScale));
+    }
+  }
+  for (size_t i = 0; i < node.ChildCount() && !context.failed(); ++i) {
+    CheckPlacement(*node.Child(i), context);
+  }
+}
+
+TemplateRule& Rule() {
+  static TemplateRule rule;
+  return rule;
 }
 
 }  // namespace
@@ -419,6 +522,12 @@ Result<std::shared_ptr<const Template>> Template::Parse(std::string_view json, s
   try {
     root = ParseNode(parsed, JsonPointer{}, context);
     if (root && !context.failed()) detail::ResolveRefs(*root, context);
+    if (root && !context.failed()) CheckPlacement(*root, context);
+    if (root && !context.failed() && Rule()) {
+      if (std::optional<TemplateProblem> problem = Rule()(*root, json)) {
+        context.Fail(problem->pointer, problem->message);
+      }
+    }
   } catch (const std::exception& error) {  // the JSON library's and any other
     context.Fail(JsonPointer{}, error.what());
   }
@@ -462,6 +571,7 @@ std::string Templates::DisplayPath(const std::filesystem::path& path) {
 }
 
 Result<std::shared_ptr<const Template>> Templates::Load(std::string_view name) {
+  if (auto named = CheckAssetName(name); !named) return Error{named.error()};
   if (auto found = Cache().find(name); found != Cache().end()) return found->second;
   std::filesystem::path path = PathOf(name);
   std::string display = DisplayPath(path);
@@ -490,6 +600,10 @@ Result<std::shared_ptr<const Template>> Templates::Load(std::string_view name) {
 
 void Templates::ClearCache() {
   Cache().clear();
+}
+
+void Templates::SetRule(TemplateRule rule) {
+  Rule() = std::move(rule);
 }
 
 // ---------------------------------------------------------------- reflected objects and JSON

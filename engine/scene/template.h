@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,9 +57,22 @@ class Template {
   std::unique_ptr<Node> _root;
 };
 
+// What a content rule found wrong with a parsed template: where in its file, and what.
+struct TemplateProblem {
+  std::string pointer;  // a JSON pointer into the file ("" for the whole file)
+  std::string message;
+};
+
+// A rule every parsed template must pass besides the file's format (a game's limits on its
+// levels), given the template's root and the file's text. A problem refuses the file as a
+// load error: "file: /pointer: message".
+using TemplateRule =
+    std::function<std::optional<TemplateProblem>(const Node& root, std::string_view text)>;
+
 // Template files by name, parsed once and shared. A bare name ("cloth") is
 // assets/templates/cloth.json; a name with a slash ("levels/level_01") is
-// that path under assets/, without the extension.
+// that path under assets/, without the extension. Load refuses a name that
+// would leave the asset folder (CheckAssetName).
 class Templates {
  public:
   static Result<std::shared_ptr<const Template>> Load(std::string_view name);
@@ -65,10 +80,26 @@ class Templates {
   // How a file is named in errors: "assets/levels/level_02.json".
   [[nodiscard]] static std::string DisplayPath(const std::filesystem::path& path);
   static void ClearCache();
+  // Runs `rule` on every template parsed from now on, by Load and Template::Parse alike; an
+  // empty one runs none.
+  static void SetRule(TemplateRule rule);
 };
 
+// The range a template places and scales nodes in, past which the physics libraries stop
+// working (nothing in the game comes near it): a position within kMaxPosition of the origin
+// on each axis and a scale within kMaxScale, both as written and as they add up down the
+// file's tree. A template outside it is a load error at the value's pointer.
+inline constexpr float kMaxPosition = 100'000.0f;
+inline constexpr float kMaxScale = 10'000.0f;
+
+// Copies made while another is being created (from a component's Awake) nest; this
+// deep, the copy is refused with an error naming the chain: content that creates itself.
+inline constexpr size_t kMaxInstantiateDepth = 16;
+
 // Copies a template into the world: with its own local transform, or at a
-// world position and rotation. Fields are in place before Awake runs.
+// world position and rotation. Fields are in place before Awake runs. A copy
+// refused for its nesting (kMaxInstantiateDepth) is an empty node of the
+// template's name, and an error line.
 Node& Instantiate(World& world, const Template& source, Node* parent = nullptr);
 Node& Instantiate(World& world, const Template& source, const Vec3& position, const Quat& rotation,
                   Node* parent = nullptr);
@@ -76,7 +107,7 @@ Node& Instantiate(World& world, const Template& source, const Vec3& position, co
 // Copies a live node and its subtree through the components' fields. A Ref
 // that points inside the copied subtree points into the copy; one that
 // points outside keeps pointing there. nullptr (and an error in the log) if
-// a component type is not registered. Without a pose the copy keeps the
+// a component type is not registered or the copy nests too deep. Without a pose the copy keeps the
 // original's local placement, now under the new parent (as a template does).
 Node* Instantiate(const Node& original, Node* parent = nullptr);
 Node* Instantiate(const Node& original, const Vec3& position, const Quat& rotation,

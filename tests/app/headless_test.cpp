@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/command_line.h"
+#include "app/level_check.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/prefs/prefs.h"
@@ -96,6 +99,40 @@ TEST(HeadlessLevelTest, ALevelFileIsPlayedAndItsOutcomeReported) {
   EXPECT_TRUE(
       log.ContainsSubstring(engine::LogLevel::Info, "washer: level " + options.level + ": "));
   game::LevelController::UseLevelList({});
+  engine::SetDataDirectory(before);
+  ResetProcess();
+}
+
+// A level holding the Game scene is refused when it loads; played all the same (loaded without
+// the level rules), the copies' nesting guard stops it: an error naming the chain, no crash.
+TEST(HeadlessLevelTest, ALevelThatHoldsTheGameSceneEndsInAnErrorNotACrash) {
+  ResetProcess();
+  engine::test::TempFolder data;
+  const std::filesystem::path before = engine::DataDirectory();
+  engine::SetDataDirectory(data.Path());
+  engine::SetAssetDirectory(WASHER_ASSET_DIR);
+  Plinth::PlinthSettings::Instance()->reachability.probeHost = "localhost";
+  const std::string path = WASHER_TEST_DIR "/fixtures/refused_levels/cyclic.json";
+  auto refused = LoadLevelFile(path);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find("cyclic level nesting"), std::string::npos) << refused.error();
+
+  engine::Templates::SetRule({});
+  std::ifstream file(path);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  auto level = engine::Template::Parse(text, path);
+  ASSERT_TRUE(level.ok()) << level.error();
+  game::LevelController::UseLevelList({engine::TemplateRef(path, level.value())});
+  Options options;
+  options.headless = true;
+  options.frames = 10;
+  options.level = path;
+  engine::LogCapture log;
+  RunHeadless(options);
+  EXPECT_TRUE(log.ContainsSubstring(engine::LogLevel::Error,
+                                    "\"Tiny\" is not instantiated: copies nested 16 deep"));
+  game::LevelController::UseLevelList({});
+  InstallLevelRules();
   engine::SetDataDirectory(before);
   ResetProcess();
 }

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "engine/core/paths.h"
 #include "engine/scene/template.h"
+#include "tests/support/temp_folder.h"
 
 namespace washer {
 namespace {
@@ -73,13 +77,86 @@ TEST_P(LevelCheck, FindsTheProblemAtItsPointer) {
 
 INSTANTIATE_TEST_SUITE_P(BrokenLevels, LevelCheck, ::testing::ValuesIn(kCases));
 
+#define REFUSED WASHER_TEST_DIR "/fixtures/refused_levels/"
+
+// Levels that do not load at all: the checker reports the one reason, at its pointer, with the
+// status --level refuses them with; --level gives the same reason.
+const Case kRefused[] = {
+    {"cyclic.json", "/children/4", "cyclic level nesting: node \"LevelController\" holds"},
+    {"huge_scale.json", "/children/4/scale/0", "1e+20 is out of range: a scale is at most 10000"},
+    {"far_collider.json", "/children/4/components/0/fields/size",
+     "the BoxCollider2D of node \"Wall\" reaches from (-0.5, -150000) to (0.5, 150000): out of "
+     "range"},
+    {"far_ground.json", "/children/4", "the BoxCollider2D of node \"Far\" reaches from"},
+    {"too_many_nodes.json", "/", "the level holds 1059 nodes; the level budget is 1000 nodes"},
+    {"too_many_bodies.json", "/",
+     "the level holds 202 physics bodies; the level budget is 200 bodies"},
+    {"escaping.json", "/children/4/template",
+     "template \"../levels/level_01\": not an asset name: a \"..\" part leaves the asset folder"},
+};
+
+class RefusedLevel : public LevelCheck {};
+
+TEST_P(RefusedLevel, IsReportedAloneAsUnusableAndRefusedByLevelToo) {
+  const Case& c = GetParam();
+  std::vector<LevelProblem> problems = CheckLevel(REFUSED + c.file, GameStart());
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].pointer, c.pointer);
+  EXPECT_NE(problems[0].message.find(c.message), std::string::npos) << problems[0].message;
+  EXPECT_TRUE(problems[0].unusable);
+  EXPECT_EQ(RunLevelCheck(REFUSED + c.file), kUnusableLevelExitStatus);
+
+  engine::Templates::ClearCache();
+  auto level = LoadLevelFile(REFUSED + c.file);
+  ASSERT_FALSE(level.ok());
+  EXPECT_EQ(level.error(),
+            "--level: " REFUSED + c.file + ": " + c.pointer + ": " + problems[0].message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RefusedLevel, ::testing::ValuesIn(kRefused));
+
+// The same rules hold for the levels of the list: a level that breaks one does not load by name
+// either, so the scene naming it does not load.
+TEST_F(LevelCheck, ALevelOfTheListThatBreaksARuleDoesNotLoad) {
+  engine::test::TempFolder assets;
+  std::filesystem::create_directories(assets.Path() / "levels");
+  std::string crowd;
+  for (size_t i = 0; i < kMaxLevelNodes; ++i) crowd += std::string(i ? "," : "") + "{}";
+  {
+    std::ofstream level(assets.Path() / "levels" / "crowded.json");
+    level << R"({"components": [{"type": "LevelSettings"}], "children": [)" << crowd << "]}";
+  }
+  engine::SetAssetDirectory(assets.Path());
+  engine::Templates::ClearCache();
+  InstallLevelRules();
+  auto loaded = engine::Templates::Load("levels/crowded");
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_TRUE(loaded.error().ends_with(
+      "crowded.json: /: the level holds 1001 nodes; the level budget is 1000 nodes"))
+      << loaded.error();
+  auto scene = engine::Template::Parse(
+      R"({"children": [{"components": [{"type": "LevelController",
+          "fields": {"levelPrefabs": ["levels/crowded"]}}]}]})",
+      "Game.json");
+  ASSERT_FALSE(scene.ok());
+  EXPECT_TRUE(
+      scene.error().starts_with("Game.json: /children/0/components/0/fields/levelPrefabs/"
+                                "0: template \"levels/crowded\": "))
+      << scene.error();
+  engine::SetAssetDirectory(WASHER_ASSET_DIR);
+}
+
 TEST(LevelCheckClean, AWellMadeLevelHasNoProblemsAndTheStatusSaysSo) {
   std::vector<LevelProblem> problems = CheckLevel(CHECK_LEVEL "clean.json", GameStart());
   for (const LevelProblem& problem : problems)
     ADD_FAILURE() << problem.pointer << ": " << problem.message;
   EXPECT_EQ(RunLevelCheck(CHECK_LEVEL "clean.json"), 0);
   EXPECT_EQ(RunLevelCheck(CHECK_LEVEL "three_bands.json"), kLevelProblemsExitStatus);
-  EXPECT_EQ(RunLevelCheck(CHECK_LEVEL "no_such_level.json"), kLevelProblemsExitStatus);
+  // A file that is no usable level is refused with the status --level gives it.
+  EXPECT_EQ(RunLevelCheck(CHECK_LEVEL "no_such_level.json"), kUnusableLevelExitStatus);
+  EXPECT_EQ(RunLevelCheck(CHECK_LEVEL "malformed.json"), kUnusableLevelExitStatus);
+  EXPECT_EQ(RunLevelCheck(CHECK_LEVEL "field_error.json"), kUnusableLevelExitStatus);
+  EXPECT_EQ(RunLevelCheck(CHECK_LEVEL "no_settings.json"), kUnusableLevelExitStatus);
 }
 
 // Only the prop the start's vacuum reaches is reported: the cat beside it stands just out of reach.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/session_record.h"
+#include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/core/random.h"
 #include "engine/prefs/memory_prefs_store.h"
@@ -120,6 +121,36 @@ TEST_F(PlayTest, ASessionThatWasChangedDoesNotComeOutAsRecorded) {
   SessionRecord otherPosition = session;
   otherPosition.machine.x = std::nextafter(otherPosition.machine.x, 1e9f);
   EXPECT_EQ(Replay(otherPosition), 1);
+}
+
+// A replay is compared with what the session says it came to; a session that does not say
+// (no machine position, no attempts) cannot be compared, so it does not match.
+TEST_F(PlayTest, ASessionThatSaysNothingToCompareWithDoesNotMatch) {
+  SessionRecord session = Autoplay(1);
+  ASSERT_TRUE(session.hasMachine);
+  engine::LogCapture log;
+  SessionRecord noMachine = session;
+  noMachine.hasMachine = false;
+  EXPECT_EQ(Replay(noMachine), 1);
+  EXPECT_TRUE(log.ContainsSubstring(engine::LogLevel::Error,
+                                    "does not say what the run came to (no \"machine\")"));
+
+  const std::string path = (_data.Path() / "no_attempts.json").string();
+  ASSERT_TRUE(WriteSession(session, path));
+  nlohmann::json json = nlohmann::json::parse(std::ifstream(path));
+  json.erase("attempts");
+  std::ofstream(path) << json.dump();
+  ASSERT_TRUE(ReadSession(path));
+  EXPECT_FALSE(ReadSession(path).value().hasAttempts);
+  ResetProcess();
+  Options options;
+  options.headless = true;
+  options.replay = path;
+  EXPECT_EQ(RunReplay(options), 1);
+  EXPECT_TRUE(log.ContainsSubstring(engine::LogLevel::Error,
+                                    "does not say what the run came to (no \"attempts\")"));
+
+  EXPECT_EQ(Replay(session), 0) << "the session as recorded still matches";
 }
 
 }  // namespace

@@ -53,7 +53,9 @@ struct LoadContext {
   };
 
   std::string source;
-  bool allowRefs = true;
+  bool allowRefs = true;  // a template or a scene: nodes and references
+  // Where each node written in the file (or each instance's root) is, for errors about the tree.
+  std::vector<std::pair<const Node*, std::string>> nodePointers;
   std::vector<PendingRef> refs;
   std::optional<std::string> error;
 

@@ -89,6 +89,21 @@ TEST_F(MaterialTest, MissingOrBrokenMaterialIsAnErrorNamingTheFile) {
   EXPECT_NE(broken.error().find("colour"), std::string::npos) << broken.error();
 }
 
+TEST_F(MaterialTest, AMaterialNameThatLeavesTheMaterialsFolderIsRefused) {
+  for (const char* name : {"../materials/Red", "/etc/hostname", "x/../../Red"}) {
+    auto loaded = Materials::Load(name);
+    ASSERT_FALSE(loaded.ok()) << name;
+    EXPECT_NE(loaded.error().find("not an asset name"), std::string::npos) << loaded.error();
+  }
+  auto parsed = Template::Parse(
+      R"({"components": [{"type": "MeshRenderer", "fields": {"material": "../materials/Red"}}]})",
+      "lamp.json");
+  ASSERT_FALSE(parsed.ok());
+  EXPECT_EQ(parsed.error(),
+            "lamp.json: /components/0/fields/material: material \"../materials/Red\": not an "
+            "asset name: a \"..\" part leaves the asset folder");
+}
+
 TEST_F(MaterialTest, ContentNamingAMissingMaterialIsALoadErrorAtItsPointer) {
   auto parsed = Template::Parse(R"({"name": "Lamp", "children": [{"name": "Shade", "components": [
       {"type": "MeshRenderer", "fields": {"material": "Bleu"}}]}]})",

@@ -74,6 +74,27 @@ const ErrorCase kErrorCases[] = {
     {"levels/errors/vec_too_big", E "vec_too_big.json: /components/0/fields/target: expected an "
                                     "array of 3 numbers, got [1,-1e+39,0]"},
 
+    // Positions, scales and field numbers beyond what the physics libraries work with.
+    {"levels/errors/position_out_of_range",
+     E "position_out_of_range.json: /children/0/position/1: 200000 is out of range: a position "
+       "is at most 100000 either side of 0"},
+    {"levels/errors/scale_out_of_range",
+     E "scale_out_of_range.json: /children/0/scale/0: 1e+20 is out of range: a scale is at most "
+       "10000 either side of 0"},
+    {"levels/errors/uniform_scale_out_of_range",
+     E "uniform_scale_out_of_range.json: /scale: -20000 is out of range: a scale is at most 10000 "
+       "either side of 0"},
+    // In range as written, out of range where the tree puts them.
+    {"levels/errors/scale_adds_up",
+     E "scale_adds_up.json: /children/0/children/0: node \"Inner\" is scaled (1000, 100000, "
+       "1000) in the file: out of range, a scale is at most 10000 either side of 0"},
+    {"levels/errors/position_adds_up",
+     E "position_adds_up.json: /children/0: node \"Far\" lies at (120000, 0, 0) in the file: out "
+       "of range, a position is at most 100000 either side of 0"},
+    {"levels/errors/instance_scale_adds_up",
+     E "instance_scale_adds_up.json: /children/0: node \"Top\" is scaled (12000, 12000, 12000) "
+       "in the file: out of range, a scale is at most 10000 either side of 0"},
+
     // Wrong value types.
     {"levels/level_02",
      "fixtures/levels/level_02.json: /children/3/components/0/fields/damage: expected an integer, "
