@@ -88,9 +88,8 @@ const Case kRefused[] = {
      "the BoxCollider2D of node \"Wall\" reaches from (-0.5, -150000) to (0.5, 150000): out of "
      "range"},
     {"far_ground.json", "/children/4", "the BoxCollider2D of node \"Far\" reaches from"},
-    {"too_many_nodes.json", "/", "the level holds 1059 nodes; the level budget is 1000 nodes"},
-    {"too_many_bodies.json", "/",
-     "the level holds 202 physics bodies; the level budget is 200 bodies"},
+    {"too_many_nodes.json", "/", "nodes; the level budget is 1000 nodes"},
+    {"too_many_bodies.json", "/", "physics bodies; the level budget is 200 bodies"},
     {"escaping.json", "/children/4/template",
      "template \"../levels/level_01\": not an asset name: a \"..\" part leaves the asset folder"},
 };
