@@ -15,6 +15,7 @@
 #include "app/session_record.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/template.h"
+#include "framework/boot_profile.h"
 
 namespace washer {
 namespace {
@@ -129,6 +130,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
                "must be back to that level's first count (exit 1 when not)");
   cli.add_option("--seed", options.seed, "Seed of the random generator");
   cli.add_flag("--mute", options.mute, "No sound");
+  cli.add_flag_callback("--profile-boot", Plinth::BootProfile::Enable, "Print the boot's phases");
   cli.add_flag("--reset-progress", options.resetProgress, "Forget stored progress before starting");
   cli.add_option(
          "--tap", options.taps,

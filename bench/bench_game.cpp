@@ -1,6 +1,7 @@
-// What a player feels of the game itself: one frame of play on the largest level (headless,
-// null drawing backend), and a restart that rebuilds the level and the machine; and how fast
-// the autoplay bot plays each level headless, in game seconds per wall second.
+// What a player feels of the game itself: one frame of play (headless, null drawing backend)
+// on level 2 and on every level, and the drawing of such a frame alone (the 3D view and the
+// UI, no simulation); a restart that rebuilds the level and the machine; and how fast the
+// autoplay bot plays each level headless, in game seconds per wall second.
 //
 //   cmake --build build -j6 --target bench_game && build/bin/bench_game
 //
@@ -20,6 +21,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
 #include "engine/scene/scene.h"
+#include "engine/ui/ui_system.h"
 #include "framework/data/data_manager.h"
 #include "framework/plinth_settings.h"
 #include "game/flow/game_controller.h"
@@ -97,6 +99,39 @@ void BM_PlayFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMicrosecond);
 
+std::string LevelName(int64_t number) {
+  return "levels/level_0" + std::to_string(number);
+}
+
+void BM_PlayFrameOnLevel(benchmark::State& state) {
+  Game game(LevelName(state.range(0)));
+  for (auto _ : state) {
+    game.PlayFrame();
+    if (game.AttemptOver()) {
+      state.PauseTiming();
+      game::GameController::Instance()->Restart();
+      game.Start();
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_PlayFrameOnLevel)->DenseRange(1, 8)->Unit(benchmark::kMicrosecond);
+
+// The drawing of one frame two seconds into the level: the 3D view's instances and shadows and
+// the UI's vertices, handed to the null backend.
+void BM_DrawFrameOnLevel(benchmark::State& state) {
+  Game game(LevelName(state.range(0)));
+  for (int i = 0; i < 120 && !game.AttemptOver(); ++i) game.PlayFrame();
+  engine::RenderSystem& render = engine::RenderSystem::Of(*game.world);
+  engine::UiSystem& ui = engine::UiSystem::Of(*game.world);
+  for (auto _ : state) {
+    render.Render();
+    ui.Draw();
+  }
+  state.counters["ui_vertices"] = static_cast<double>(ui.Vertices().size());
+}
+BENCHMARK(BM_DrawFrameOnLevel)->DenseRange(1, 8)->Unit(benchmark::kMicrosecond);
+
 void BM_Restart(benchmark::State& state) {
   Game game;
   for (auto _ : state) {
@@ -126,7 +161,7 @@ BENCHMARK(BM_RestartAndNextFrame)->Unit(benchmark::kMicrosecond);
 // frames of play only, restarts and level loads left out. "game_s_per_s" is game seconds per
 // wall second.
 void BM_BotPlaysLevel(benchmark::State& state) {
-  const std::string level = "levels/level_0" + std::to_string(state.range(0));
+  const std::string level = LevelName(state.range(0));
   engine::Random::Seed(3);
   Game game(level);
   game.world->SetDrawing(false);

@@ -1,9 +1,14 @@
 // Float tweens, ours beside tweeny: making 64,000 of them, one update of 64,000
-// running ones, and heap allocations per tween made once the pools are warm.
+// running ones, and heap allocations per tween made once the pools are warm. The
+// "against_tweeny" run alternates one update of each in every iteration and reports
+// our time over theirs as "ratio".
+//
+//   cmake --build build-rel --target bench_tween && build-rel/bin/bench_tween
 
 #include <benchmark/benchmark.h>
 #include <tweeny/tweeny.h>
 
+#include <chrono>
 #include <vector>
 
 #include "engine/core/core.h"
@@ -97,9 +102,45 @@ void TweenyUpdate(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kTweens);
 }
 
+void UpdateAgainstTweeny(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  engine::World world;
+  world.GetSystem<engine::TweenSystem>();
+  std::vector<float> ours(kTweens, 0.0f);
+  MakeOurs(ours, kLong);
+  world.Step(kFrame);
+  std::vector<TweenyFloat> tweens;
+  tweens.reserve(kTweens);
+  for (int i = 0; i < kTweens; ++i) tweens.push_back(MakeTweeny());
+  std::vector<float> theirs(kTweens, 0.0f);
+  double oursSeconds = 0.0;
+  double theirSeconds = 0.0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    world.Step(kFrame);
+    benchmark::DoNotOptimize(ours.data());
+    const Clock::time_point middle = Clock::now();
+    for (size_t i = 0; i < tweens.size(); ++i) theirs[i] = tweens[i].step(16);
+    benchmark::DoNotOptimize(theirs.data());
+    const Clock::time_point end = Clock::now();
+    const double o = std::chrono::duration<double>(middle - start).count();
+    oursSeconds += o;
+    theirSeconds += std::chrono::duration<double>(end - middle).count();
+    state.SetIterationTime(o);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ours_us"] = oursSeconds / n * 1e6;
+  state.counters["tweeny_us"] = theirSeconds / n * 1e6;
+  state.counters["ratio"] = oursSeconds / theirSeconds;
+}
+
 }  // namespace
 
 BENCHMARK(OursCreate)->Name("Create64kFloatTweens/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(TweenyCreate)->Name("Create64kFloatTweens/tweeny")->Unit(benchmark::kMicrosecond);
 BENCHMARK(OursUpdate)->Name("Update64kFloatTweens/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(TweenyUpdate)->Name("Update64kFloatTweens/tweeny")->Unit(benchmark::kMicrosecond);
+BENCHMARK(UpdateAgainstTweeny)
+    ->Name("Update64kFloatTweens/against_tweeny")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);

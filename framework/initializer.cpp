@@ -10,6 +10,7 @@
 #include "engine/core/ref.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/template.h"
+#include "framework/boot_profile.h"
 #include "framework/scene_load_condition.h"
 #include "framework/scene_manager.h"
 #include "framework/service_initializer.h"
@@ -77,6 +78,7 @@ void Initializer::Awake() {
     GetWorld().Destroy(GetNode());
     return;
   }
+  BootProfile::Mark("InitScene");
   _settings = PlinthSettings::Instance();
   Initialized() = true;
   GetTime().SetTargetFrameRate(kTargetFrameRate);
@@ -85,15 +87,21 @@ void Initializer::Awake() {
     return;
   }
   CreateBootServices(GetWorld(), *_settings, BootServices());
+  BootProfile::Mark("services");
   StartRoutine(LoadRoutine());
 }
 
 engine::Routine Initializer::LoadRoutine() {
   std::vector<engine::Ref<ServiceInitializer>> services = StartServices();
+  long frames = 0;
   while (!services.empty()) {
     RetireLoadedServices(services);
-    if (!services.empty()) co_await engine::EndOfFrame{};
+    if (!services.empty()) {
+      co_await engine::EndOfFrame{};
+      ++frames;
+    }
   }
+  BootProfile::Mark("service loads", frames);
   RequestFirstScene();
 }
 
@@ -158,6 +166,11 @@ void Initializer::RequestFirstScene() {
   if (!scenes) {
     engine::Log::Error("Boot: there is no scene manager; the first scene cannot be requested");
     return;
+  }
+  if (BootProfile::Enabled()) {
+    scenes->OnSceneLoadEndedEvent().Add([](LoadSceneResult result, SceneName name) {
+      BootProfile::FirstSceneEnded(engine::EnumName(name), engine::EnumName(result));
+    });
   }
   scenes->ChangeScene(first, true);
 }

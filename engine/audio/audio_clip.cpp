@@ -11,17 +11,13 @@
 #include <utility>
 
 #include "engine/audio/detail/synth.h"
+#include "engine/core/check.h"
 #include "engine/scene/asset_name.h"
 
 namespace engine {
 namespace {
 
 constexpr int kSynthRate = synth::kRate;
-
-int SamplesFor(double seconds) {
-  return static_cast<int>(std::lround(seconds * kSynthRate));
-}
-
 // A fixed-seed noise source of its own, so making clips never moves the game's random numbers.
 class Noise {
  public:
@@ -37,8 +33,8 @@ class Noise {
 };
 
 // A sharp tick: a burst of noise over a high tone, gone in 20 ms.
-std::vector<float> SynthClick() {
-  std::vector<float> samples(static_cast<size_t>(SamplesFor(0.02)));
+std::vector<float> SynthClick(double seconds) {
+  std::vector<float> samples(synth::SampleCount(seconds));
   Noise noise;
   for (size_t i = 0; i < samples.size(); ++i) {
     double t = static_cast<double>(i) / kSynthRate;
@@ -50,8 +46,8 @@ std::vector<float> SynthClick() {
 }
 
 // A bubble: a tone falling from 900 to 250 Hz that dies away in 80 ms.
-std::vector<float> SynthPop() {
-  std::vector<float> samples(static_cast<size_t>(SamplesFor(0.08)));
+std::vector<float> SynthPop(double seconds) {
+  std::vector<float> samples(synth::SampleCount(seconds));
   double phase = 0.0;
   for (size_t i = 0; i < samples.size(); ++i) {
     double t = static_cast<double>(i) / kSynthRate;
@@ -64,11 +60,11 @@ std::vector<float> SynthPop() {
 }
 
 // Air rushing past: smoothed noise that swells and fades over 0.4 s.
-std::vector<float> SynthWhoosh() {
-  std::vector<float> samples(static_cast<size_t>(SamplesFor(0.4)));
+std::vector<float> SynthWhoosh(double seconds) {
+  std::vector<float> samples(synth::SampleCount(seconds));
   Noise noise;
   double low = 0.0;
-  const double duration = 0.4;
+  const double duration = seconds;
   for (size_t i = 0; i < samples.size(); ++i) {
     double t = static_cast<double>(i) / kSynthRate;
     double progress = t / duration;
@@ -82,8 +78,8 @@ std::vector<float> SynthWhoosh() {
 }
 
 // A bell: three partials of A5 that ring out over 0.8 s.
-std::vector<float> SynthChime() {
-  std::vector<float> samples(static_cast<size_t>(SamplesFor(0.8)));
+std::vector<float> SynthChime(double seconds) {
+  std::vector<float> samples(synth::SampleCount(seconds));
   constexpr double kPartials[][3] = {{880.0, 0.5, 4.0}, {1320.0, 0.3, 6.0}, {1760.0, 0.2, 9.0}};
   for (size_t i = 0; i < samples.size(); ++i) {
     double t = static_cast<double>(i) / kSynthRate;
@@ -98,6 +94,19 @@ std::vector<float> SynthChime() {
   return samples;
 }
 
+constexpr synth::Recipe kInterfaceSounds[] = {
+    {AudioClips::kClick, 0.02, SynthClick},
+    {AudioClips::kPop, 0.08, SynthPop},
+    {AudioClips::kWhoosh, 0.4, SynthWhoosh},
+    {AudioClips::kChime, 0.8, SynthChime},
+};
+
+// Out of range or not a number: clamped, or silenced.
+void Sanitise(std::vector<float>& samples) {
+  for (float& sample : samples)
+    sample = std::isfinite(sample) ? std::clamp(sample, -1.0f, 1.0f) : 0.0f;
+}
+
 }  // namespace
 
 struct AudioClips::Table {
@@ -106,34 +115,55 @@ struct AudioClips::Table {
 
 AudioClip::AudioClip(std::string name, std::vector<float> samples, int sampleRate)
     : _name(std::move(name)),
-      _samples(std::move(samples)),
       _sampleRate(std::max(sampleRate, 1)),
-      _length(static_cast<double>(_samples.size()) / _sampleRate) {
-  for (float& sample : _samples)
-    sample = std::isfinite(sample) ? std::clamp(sample, -1.0f, 1.0f) : 0.0f;
+      _sampleCount(samples.size()),
+      _length(static_cast<double>(_sampleCount) / _sampleRate),
+      _samples(std::move(samples)) {
+  Sanitise(_samples);
+  _ready.store(true, std::memory_order_relaxed);
+}
+
+AudioClip::AudioClip(std::string name, size_t sampleCount, int sampleRate, Recipe recipe)
+    : _name(std::move(name)),
+      _sampleRate(std::max(sampleRate, 1)),
+      _sampleCount(sampleCount),
+      _length(static_cast<double>(_sampleCount) / _sampleRate),
+      _recipe(std::move(recipe)) {}
+
+void AudioClip::MakeSamples() const {
+  std::vector<float> made = _recipe ? _recipe() : std::vector<float>();
+  _recipe = nullptr;
+  if (!ENGINE_CHECK(made.size() == _sampleCount,
+                    "an audio clip's recipe made another number of samples than it promised"))
+    made.resize(_sampleCount, 0.0f);  // the length the clip was registered with stands
+  Sanitise(made);
+  _samples = std::move(made);
+  _ready.store(true, std::memory_order_release);
+}
+
+std::span<const float> AudioClip::Samples() const {
+  if (!_ready.load(std::memory_order_acquire)) std::call_once(_made, [this] { MakeSamples(); });
+  return _samples;
+}
+
+bool AudioClip::SamplesMade() const {
+  return _ready.load(std::memory_order_acquire);
 }
 
 AudioClips::Table& AudioClips::TheTable() {
   static Table table = [] {
     Table made;
-    auto add = [&made](std::string_view name, std::vector<float> samples) {
-      made.clips.emplace(std::string(name),
-                         Make(std::string(name), std::move(samples), kSynthRate));
+    auto add = [&made](const synth::Recipe& recipe) {
+      std::string name(recipe.name);
+      made.clips.insert_or_assign(name, std::shared_ptr<const AudioClip>(new AudioClip(
+                                            name, synth::SampleCount(recipe.seconds), synth::kRate,
+                                            [recipe] { return recipe.make(recipe.seconds); })));
     };
-    add(kClick, SynthClick());
-    add(kPop, SynthPop());
-    add(kWhoosh, SynthWhoosh());
-    add(kChime, SynthChime());
-    synth::AddSoundsOfPlay(add);
+    for (const synth::Recipe& recipe : kInterfaceSounds) add(recipe);
+    for (const synth::Recipe& recipe : synth::SoundsOfPlay()) add(recipe);
     return made;
   }();
   return table;
-}
-
-std::shared_ptr<const AudioClip> AudioClips::Make(std::string name, std::vector<float> samples,
-                                                  int sampleRate) {
-  return std::shared_ptr<const AudioClip>(
-      new AudioClip(std::move(name), std::move(samples), sampleRate));
 }
 
 std::shared_ptr<const AudioClip> AudioClips::Find(std::string_view name) {
@@ -144,7 +174,15 @@ std::shared_ptr<const AudioClip> AudioClips::Find(std::string_view name) {
 
 std::shared_ptr<const AudioClip> AudioClips::Add(std::string name, std::vector<float> samples,
                                                  int sampleRate) {
-  std::shared_ptr<const AudioClip> clip = Make(name, std::move(samples), sampleRate);
+  auto clip = std::shared_ptr<const AudioClip>(new AudioClip(name, std::move(samples), sampleRate));
+  TheTable().clips.insert_or_assign(std::move(name), clip);
+  return clip;
+}
+
+std::shared_ptr<const AudioClip> AudioClips::AddRecipe(std::string name, size_t sampleCount,
+                                                       int sampleRate, AudioClip::Recipe recipe) {
+  auto clip = std::shared_ptr<const AudioClip>(
+      new AudioClip(name, sampleCount, sampleRate, std::move(recipe)));
   TheTable().clips.insert_or_assign(std::move(name), clip);
   return clip;
 }
@@ -159,6 +197,14 @@ std::vector<std::string> AudioClips::Names() {
   std::vector<std::string> names;
   for (const auto& entry : TheTable().clips) names.push_back(entry.first);
   return names;
+}
+
+std::vector<std::shared_ptr<const AudioClip>> AudioClips::NotYetMade() {
+  std::vector<std::shared_ptr<const AudioClip>> clips;
+  for (const auto& entry : TheTable().clips) {
+    if (!entry.second->SamplesMade()) clips.push_back(entry.second);
+  }
+  return clips;
 }
 
 Result<std::shared_ptr<const AudioClip>> AssetTraits<const AudioClip>::Find(std::string_view name) {

@@ -22,8 +22,8 @@ Tone Pluck(double at, int note, double length, double gain, double decay) {
 }
 
 // The jump: a short rising blip with a breath of air under it.
-std::vector<float> Jump() {
-  return Mix(0.14)
+std::vector<float> Jump(double seconds) {
+  return Mix(seconds)
       .Add(
           Tone{.length = 0.14, .from = 330.0, .to = 660.0, .decay = 0.05, .overtones = {0.2, 0.05}})
       .Add(Burst{.length = 0.05, .gain = 0.25, .decay = 0.015, .smoothing = 0.15})
@@ -31,23 +31,23 @@ std::vector<float> Jump() {
 }
 
 // A cloth swallowed: a soft falling gulp.
-std::vector<float> Swallow() {
-  return Mix(0.12)
+std::vector<float> Swallow(double seconds) {
+  return Mix(seconds)
       .Add(Tone{.length = 0.12, .from = 720.0, .to = 240.0, .attack = 0.003, .decay = 0.035})
       .Take(0.45);
 }
 
 // A gem: two bright bell notes a fifth apart.
-std::vector<float> Gem() {
-  return Mix(0.36)
+std::vector<float> Gem(double seconds) {
+  return Mix(seconds)
       .Add(Pluck(0.0, 88, 0.3, 1.0, 0.07))
       .Add(Pluck(0.06, 95, 0.3, 0.8, 0.09))
       .Take(0.38);
 }
 
 // A saw or the spikes: a dull low knock with a crunch.
-std::vector<float> Hit() {
-  return Mix(0.3)
+std::vector<float> Hit(double seconds) {
+  return Mix(seconds)
       .Add(Tone{.length = 0.3,
                 .from = 150.0,
                 .to = 45.0,
@@ -59,8 +59,8 @@ std::vector<float> Hit() {
 }
 
 // A cloth thrown out: a falling whistle.
-std::vector<float> Drop() {
-  return Mix(0.24)
+std::vector<float> Drop(double seconds) {
+  return Mix(seconds)
       .Add(Tone{.length = 0.24,
                 .from = 560.0,
                 .to = 170.0,
@@ -72,8 +72,8 @@ std::vector<float> Drop() {
 }
 
 // A clean cloth landing on the pile: a soft padded thump.
-std::vector<float> Land() {
-  return Mix(0.12)
+std::vector<float> Land(double seconds) {
+  return Mix(seconds)
       .Add(Tone{.length = 0.12,
                 .from = 280.0,
                 .to = 170.0,
@@ -85,8 +85,8 @@ std::vector<float> Land() {
 }
 
 // The band lighting up: a quick sparkle up a major triad.
-std::vector<float> Flash() {
-  return Mix(0.45)
+std::vector<float> Flash(double seconds) {
+  return Mix(seconds)
       .Add(Pluck(0.0, 91, 0.3, 0.8, 0.08))
       .Add(Pluck(0.05, 95, 0.3, 0.8, 0.08))
       .Add(Pluck(0.1, 98, 0.35, 0.9, 0.1))
@@ -94,8 +94,8 @@ std::vector<float> Flash() {
 }
 
 // The win: a rising arpeggio that settles on the octave.
-std::vector<float> Win() {
-  return Mix(1.2)
+std::vector<float> Win(double seconds) {
+  return Mix(seconds)
       .Add(Pluck(0.0, 72, 0.5, 0.8, 0.16))
       .Add(Pluck(0.12, 76, 0.5, 0.8, 0.16))
       .Add(Pluck(0.24, 79, 0.5, 0.8, 0.16))
@@ -105,10 +105,10 @@ std::vector<float> Win() {
 }
 
 // The loss: three notes sinking by half steps, the last one sagging.
-std::vector<float> Lose() {
+std::vector<float> Lose(double seconds) {
   Tone last = Pluck(0.4, 62, 0.6, 1.0, 0.25);
   last.to = NoteFrequency(61);
-  return Mix(1.0)
+  return Mix(seconds)
       .Add(Pluck(0.0, 64, 0.4, 0.9, 0.14))
       .Add(Pluck(0.2, 63, 0.4, 0.9, 0.14))
       .Add(last)
@@ -116,8 +116,8 @@ std::vector<float> Lose() {
 }
 
 // A button: a tiny wooden tick.
-std::vector<float> Button() {
-  return Mix(0.05)
+std::vector<float> Button(double seconds) {
+  return Mix(seconds)
       .Add(Tone{.length = 0.05, .from = 1500.0, .to = 1100.0, .attack = 0.001, .decay = 0.012})
       .Take(0.3);
 }
@@ -125,7 +125,7 @@ std::vector<float> Button() {
 // The music: four bars at 96 beats a minute over C, A minor, F and G, a plucked bass on the
 // first and third beats and a light tune in eighths. The tails of the last notes wrap to the
 // start, so it loops without a seam.
-std::vector<float> Music() {
+std::vector<float> Music(double seconds) {
   constexpr double kBeat = 60.0 / 96.0;
   constexpr double kEighth = kBeat / 2.0;
   constexpr int kRest = 0;
@@ -136,7 +136,7 @@ std::vector<float> Music() {
       {65, 69, 72, 69, 67, kRest, 65, 64},
       {62, 67, 71, kRest, 67, kRest, 62, kRest},
   }};
-  Mix mix(16 * kBeat, true);
+  Mix mix(seconds, true);  // 16 beats
   for (size_t bar = 0; bar < kTune.size(); ++bar) {
     const double start = static_cast<double>(bar) * 4.0 * kBeat;
     for (int beat : {0, 2}) {
@@ -152,20 +152,26 @@ std::vector<float> Music() {
   return mix.Take(0.3);
 }
 
+constexpr double kMusicSeconds = 16 * 60.0 / 96.0;
+
+constexpr Recipe kSoundsOfPlay[] = {
+    {AudioClips::kJump, 0.14, Jump},
+    {AudioClips::kSwallow, 0.12, Swallow},
+    {AudioClips::kGem, 0.36, Gem},
+    {AudioClips::kHit, 0.3, Hit},
+    {AudioClips::kDrop, 0.24, Drop},
+    {AudioClips::kLand, 0.12, Land},
+    {AudioClips::kFlash, 0.45, Flash},
+    {AudioClips::kWin, 1.2, Win},
+    {AudioClips::kLose, 1.0, Lose},
+    {AudioClips::kButton, 0.05, Button},
+    {AudioClips::kMusic, kMusicSeconds, Music},
+};
+
 }  // namespace
 
-void AddSoundsOfPlay(const std::function<void(std::string_view, std::vector<float>)>& add) {
-  add(AudioClips::kJump, Jump());
-  add(AudioClips::kSwallow, Swallow());
-  add(AudioClips::kGem, Gem());
-  add(AudioClips::kHit, Hit());
-  add(AudioClips::kDrop, Drop());
-  add(AudioClips::kLand, Land());
-  add(AudioClips::kFlash, Flash());
-  add(AudioClips::kWin, Win());
-  add(AudioClips::kLose, Lose());
-  add(AudioClips::kButton, Button());
-  add(AudioClips::kMusic, Music());
+std::span<const Recipe> SoundsOfPlay() {
+  return kSoundsOfPlay;
 }
 
 }  // namespace engine::synth

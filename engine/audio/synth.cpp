@@ -22,12 +22,15 @@ long SampleIndex(double seconds) {
 
 }  // namespace
 
+size_t SampleCount(double seconds) {
+  return static_cast<size_t>(std::max(1L, SampleIndex(seconds)));
+}
+
 double NoteFrequency(int note) {
   return 440.0 * std::pow(2.0, (note - 69) / 12.0);
 }
 
-Mix::Mix(double seconds, bool loop)
-    : _samples(static_cast<size_t>(std::max(1L, SampleIndex(seconds)))), _loop(loop) {}
+Mix::Mix(double seconds, bool loop) : _samples(SampleCount(seconds)), _loop(loop) {}
 
 void Mix::Put(long index, double value) {
   const long size = static_cast<long>(_samples.size());

@@ -266,29 +266,33 @@ void Mesh::Set(std::vector<Vec3> positions, std::vector<uint32_t> indices,
   _indices = std::move(indices);
   _normals = std::move(normals);
   ++_version;
+  UpdateBounds();
 }
 
 void Mesh::SetPositions(const Vec3* positions, size_t count) {
   if (!ENGINE_CHECK(_normals.empty() || count == _normals.size(), "one normal per vertex"))
     _normals.clear();  // drawn flat
   _positions.assign(positions, positions + count);
-  ++_version;
+  ++_version;  // the bounds follow when next asked for
+}
+
+void Mesh::UpdateBounds() const {
+  _boundsMin = _boundsMax = _positions.empty() ? Vec3(0.0f) : _positions.front();
+  for (const Vec3& p : _positions) {
+    _boundsMin = glm::min(_boundsMin, p);
+    _boundsMax = glm::max(_boundsMax, p);
+  }
+  _boundsVersion = _version;
 }
 
 Vec3 Mesh::BoundsMin() const {
-  Vec3 low(0.0f);
-  if (_positions.empty()) return low;
-  low = _positions.front();
-  for (const Vec3& p : _positions) low = glm::min(low, p);
-  return low;
+  if (_boundsVersion != _version) UpdateBounds();
+  return _boundsMin;
 }
 
 Vec3 Mesh::BoundsMax() const {
-  Vec3 high(0.0f);
-  if (_positions.empty()) return high;
-  high = _positions.front();
-  for (const Vec3& p : _positions) high = glm::max(high, p);
-  return high;
+  if (_boundsVersion != _version) UpdateBounds();
+  return _boundsMax;
 }
 
 std::shared_ptr<Mesh> BuildPrimitive(MeshShape shape) {

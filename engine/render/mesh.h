@@ -57,7 +57,9 @@ class Mesh {
   // Moves vertices without changing the triangles or the normals; no allocation when the
   // count is unchanged.
   void SetPositions(const Vec3* positions, size_t count);
-  // Smallest box holding every vertex.
+  // Smallest box holding every vertex, kept with the mesh: worked out again only when asked
+  // for after the vertices moved (a mesh that moves every frame and is never asked costs
+  // nothing).
   [[nodiscard]] Vec3 BoundsMin() const;
   [[nodiscard]] Vec3 BoundsMax() const;
 
@@ -67,6 +69,13 @@ class Mesh {
   std::vector<Vec3> _positions;
   std::vector<uint32_t> _indices;
   std::vector<Vec3> _normals;
+  // As of _boundsVersion. Set() works them out at once, so a shared mesh that is only read
+  // (a built-in shape) is never written to by a reader.
+  mutable Vec3 _boundsMin{0.0f};
+  mutable Vec3 _boundsMax{0.0f};
+  mutable uint32_t _boundsVersion = 0;
+
+  void UpdateBounds() const;
 };
 
 // The shared mesh of a built-in shape, built on first use.

@@ -17,6 +17,7 @@ class NullBackend final : public RenderBackend {
   void UpdateTexture(uint32_t texture, int x, int y, int width, int height,
                      const uint8_t* texels) override;
   void DestroyTexture(uint32_t texture) override;
+  [[nodiscard]] bool KeepsTextures() const override { return false; }
   bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
 
   [[nodiscard]] int Frames() const { return _frames; }

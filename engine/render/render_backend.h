@@ -92,6 +92,9 @@ class RenderBackend {
   virtual void UpdateTexture(uint32_t texture, int x, int y, int width, int height,
                              const uint8_t* texels) = 0;
   virtual void DestroyTexture(uint32_t texture) = 0;
+  // Whether texels handed to UpdateTexture are ever looked at; false lets the UI keep no
+  // image of its glyphs for a backend that draws nothing.
+  [[nodiscard]] virtual bool KeepsTextures() const { return true; }
 
   // The last drawn frame as RGBA rows from the top; false when there is none.
   virtual bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) = 0;

@@ -11,6 +11,7 @@
 namespace engine {
 
 using detail::kNoSlot;
+using detail::TweenCold;
 using detail::TweenSlot;
 using detail::ValueKind;
 
@@ -27,9 +28,15 @@ TweenSlot* TweenHandle::Slot() const {
   return system ? system->Resolve(_index, _generation) : nullptr;
 }
 
+bool TweenHandle::IsTopLevel(const TweenSlot& slot) const {
+  return System()->Cold(slot).parent == kNoSlot;
+}
+
 TweenSlot* TweenHandle::SettableSlot() const {
   TweenSlot* slot = Slot();
-  if (slot && slot->parent != kNoSlot && System()->At(slot->parent).started) return nullptr;
+  if (!slot) return nullptr;
+  const uint32_t parent = System()->Cold(*slot).parent;
+  if (parent != kNoSlot && System()->At(parent).started) return nullptr;
   return slot;
 }
 
@@ -49,7 +56,7 @@ bool TweenHandle::IsComplete() const {
 
 void TweenHandle::Kill(bool complete) const {
   TweenSlot* slot = Slot();
-  if (!slot || slot->parent != kNoSlot) return;  // a sequence's children go with the sequence
+  if (!slot || !IsTopLevel(*slot)) return;  // a sequence's children go with the sequence
   TweenSystem& system = *System();
   system.Enter();
   if (complete) system.Complete(_index, false);
@@ -59,16 +66,16 @@ void TweenHandle::Kill(bool complete) const {
 
 void TweenHandle::Complete(bool withCallbacks) const {
   TweenSlot* slot = Slot();
-  if (!slot || slot->parent != kNoSlot) return;
+  if (!slot || !IsTopLevel(*slot)) return;
   System()->Complete(_index, withCallbacks);
 }
 
 void TweenHandle::Pause() const {
-  if (TweenSlot* slot = Slot(); slot && slot->parent == kNoSlot) slot->paused = true;
+  if (TweenSlot* slot = Slot(); slot && IsTopLevel(*slot)) slot->paused = true;
 }
 
 void TweenHandle::Play() const {
-  if (TweenSlot* slot = Slot(); slot && slot->parent == kNoSlot) slot->paused = false;
+  if (TweenSlot* slot = Slot(); slot && IsTopLevel(*slot)) slot->paused = false;
 }
 
 float TweenHandle::Duration(bool includeLoops) const {
@@ -86,15 +93,16 @@ int TweenHandle::CompletedLoops() const {
 void TweenHandle::ApplyEase(Ease ease, float overshootOrAmplitude, float period) const {
   if (TweenSlot* slot = SettableSlot()) {
     slot->ease = ease;
-    slot->overshoot = overshootOrAmplitude;
-    slot->period = period;
+    TweenCold& cold = System()->Cold(*slot);
+    cold.overshoot = overshootOrAmplitude;
+    cold.period = period;
   }
 }
 
 void TweenHandle::ApplyLoops(int loops, LoopType type) const {
   TweenSlot* slot = SettableSlot();
   if (!slot) return;
-  if (slot->parent != kNoSlot) {
+  if (!IsTopLevel(*slot)) {
     // Its place on the timeline was fixed when it was added.
     Log::Error("Set a tween's loops before adding it to a sequence");
     return;
@@ -105,16 +113,16 @@ void TweenHandle::ApplyLoops(int loops, LoopType type) const {
 
 void TweenHandle::ApplyDelay(float seconds) const {
   TweenSlot* slot = SettableSlot();
-  if (slot && !slot->started && slot->parent == kNoSlot) slot->position = -std::max(seconds, 0.0f);
+  if (slot && !slot->started && IsTopLevel(*slot)) slot->position = -std::max(seconds, 0.0f);
 }
 
 void TweenHandle::ApplyUpdate(UpdateKind kind, bool ignoreTimeScale) const {
   if (TweenSlot* slot = SettableSlot()) {
     slot->ignoreTimeScale = ignoreTimeScale;
-    if (slot->parent == kNoSlot) {
+    if (IsTopLevel(*slot)) {
       System()->ChangeUpdateKind(_index, kind);
     } else {
-      slot->updateKind = kind;
+      System()->Cold(*slot).updateKind = kind;
     }
   }
 }
@@ -140,8 +148,9 @@ void TweenHandle::ApplyCallback(int which, std::function<void()> callback) const
   if (!slot) return;
   static constexpr uint8_t kBits[] = {detail::kOnStart, detail::kOnUpdate, detail::kOnStepComplete,
                                       detail::kOnComplete, detail::kOnKill};
-  std::function<void()>* members[] = {&slot->onStart, &slot->onUpdate, &slot->onStepComplete,
-                                      &slot->onComplete, &slot->onKill};
+  TweenCold& cold = System()->Cold(*slot);
+  std::function<void()>* members[] = {&cold.onStart, &cold.onUpdate, &cold.onStepComplete,
+                                      &cold.onComplete, &cold.onKill};
   uint8_t bit = kBits[which];
   if (callback) {
     slot->callbacks |= bit;
@@ -179,7 +188,7 @@ void TweenSequence::Place(float time, const TweenHandle& tween) {
     Log::Error("A sequence was given a tween that is not active in its world");
     return;
   }
-  if (tween._index == _index || child->parent != kNoSlot || child->started) {
+  if (tween._index == _index || !tween.IsTopLevel(*child) || child->started) {
     Log::Error("A sequence takes only fresh tweens that belong to no other sequence");
     return;
   }
@@ -192,7 +201,7 @@ TweenSequence& TweenSequence::Append(const TweenHandle& tween) {
 }
 
 TweenSequence& TweenSequence::Join(const TweenHandle& tween) {
-  if (TweenSlot* slot = Slot()) Place(slot->end[0], tween);
+  if (TweenSlot* slot = Slot()) Place(System()->Cold(*slot).end[0], tween);
   return *this;
 }
 
@@ -203,7 +212,7 @@ TweenSequence& TweenSequence::Insert(float time, const TweenHandle& tween) {
 
 TweenSequence& TweenSequence::AppendInterval(float seconds) {
   if (TweenSlot* slot = Buildable(Slot())) {
-    slot->end[0] = slot->duration;
+    System()->Cold(*slot).end[0] = slot->duration;
     slot->duration += std::max(seconds, 0.0f);
   }
   return *this;
@@ -225,7 +234,7 @@ TweenSequence& TweenSequence::InsertCallback(float time, std::function<void()> c
   detail::SequenceItem& item = *items.insert(at, detail::SequenceItem{});
   item.time = time;
   item.callback = std::move(callback);
-  slot->end[0] = time;
+  System()->Cold(*slot).end[0] = time;
   slot->duration = std::max(slot->duration, time);
   return *this;
 }
@@ -234,7 +243,7 @@ void TweenSystem::Adopt(uint32_t sequence, uint32_t child, float time) {
   TweenSlot& owner = At(sequence);
   TweenSlot& slot = At(child);
   RemoveFromRunList(slot);
-  slot.parent = sequence;
+  ColdAt(child).parent = sequence;
   if (slot.Infinite()) slot.loops = 1;                     // an endless child plays one cycle
   float at = time + static_cast<float>(slot.DelayLeft());  // its own delay becomes an offset
   slot.position = 0.0;
@@ -245,7 +254,7 @@ void TweenSystem::Adopt(uint32_t sequence, uint32_t child, float time) {
   detail::SequenceItem& item = *items.insert(position, detail::SequenceItem{});
   item.time = at;
   item.child = child;
-  owner.end[0] = at;
+  ColdAt(sequence).end[0] = at;
   owner.duration = std::max(owner.duration, at + static_cast<float>(slot.TotalDuration()));
 }
 

@@ -53,6 +53,8 @@ class TweenHandle {
   // The live tween that setters may change: a tween in a sequence gets no new settings
   // once the sequence runs.
   [[nodiscard]] detail::TweenSlot* SettableSlot() const;
+  // In no sequence (only then controlled on its own); slot is this handle's live slot.
+  [[nodiscard]] bool IsTopLevel(const detail::TweenSlot& slot) const;
   [[nodiscard]] TweenSystem* System() const;
 
   void ApplyEase(Ease ease, float overshootOrAmplitude, float period) const;

@@ -14,6 +14,7 @@ namespace engine {
 
 using detail::kNoSlot;
 using detail::kTimeEpsilon;
+using detail::TweenCold;
 using detail::TweenSlot;
 using detail::ValueKind;
 
@@ -46,15 +47,36 @@ using detail::ValueKind;
     slot.position = slot.duration;
     slot.complete = true;
   }
-  auto* floatAccess =
-      slot.kind == ValueKind::Float ? slot.access.Get<detail::Access<float>>() : nullptr;
-  if (floatAccess) {
-    floatAccess->set(
-        detail::ValueAt(slot, 0, detail::Progress(slot)));  // the commonest kind, inline
-  } else {
-    Apply(slot);
-  }
+  Apply(slot);
   if (slot.callbacks != 0 || nowComplete) FinishStep(index, crossed, nowComplete, full);
+}
+
+// A value's float tween in the middle of a cycle with no callbacks: the commonest update, done
+// from the hot part alone with the checks of UpdateTop and StepTween that can fire here. False
+// (and nothing changed) when the general path must take it: a cycle ends, a flag or the target
+// asks for more.
+[[gnu::always_inline]] inline bool TweenSystem::StepPlainFloat(TweenSlot& slot, float delta) {
+  // Only float tweens of a value have a setter here.
+  if (!slot.set || !slot.alive || !slot.started || slot.paused || slot.complete ||
+      slot.callbacks != 0 || slot.duration <= 0.0f) [[unlikely]]
+    return false;
+  if (!slot.target.IsNone() && !detail::ResolveObject(slot.target)) [[unlikely]]
+    return false;
+  const double position = slot.position + delta;
+  if (position + kTimeEpsilon >= slot.duration) [[unlikely]]
+    return false;
+  slot.position = position;
+  auto coldOf = [this, &slot]() -> const TweenCold& { return Cold(slot); };
+  float k = 0.0f;
+  if (slot.ease == Ease::OutQuad && slot.loopType == LoopType::Restart) [[likely]] {
+    // Progress() for the defaults of every tween, with the ease's switch decided here.
+    k = 0.0f + detail::QuickEase(Ease::OutQuad, static_cast<float>(position), slot.duration,
+                                 kDefaultOvershoot, kDefaultPeriod);
+  } else {
+    k = detail::Progress(slot, coldOf);
+  }
+  slot.set(detail::FirstValueAt(slot, coldOf, k));
+  return true;
 }
 
 [[gnu::always_inline]] inline void TweenSystem::UpdateTop(uint32_t index, TweenSlot& slot,
@@ -64,7 +86,7 @@ using detail::ValueKind;
   if (!slot.target.IsNone() && TargetLost(index)) return;
   if (slot.paused || slot.complete) return;
   if (slot.kind == ValueKind::Sequence && slot.duration <= 0.0f &&
-      (!slot.extra || slot.extra->items.empty())) {
+      (!Cold(slot).extra || Cold(slot).extra->items.empty())) {
     Kill(index);  // nothing was ever added
     return;
   }
@@ -93,7 +115,8 @@ void TweenSystem::RunPass(UpdateKind kind, float scaledDelta, float unscaledDelt
     uint32_t index = _run[k][i];
     if (index == kNoSlot) continue;
     TweenSlot& slot = At(index);
-    UpdateTop(index, slot, slot.ignoreTimeScale ? unscaledDelta : scaledDelta);
+    const float delta = slot.ignoreTimeScale ? unscaledDelta : scaledDelta;
+    if (!StepPlainFloat(slot, delta)) UpdateTop(index, slot, delta);
   }
   for (size_t i = 0; i < _autoKills.size(); ++i) Kill(_autoKills[i]);
   _autoKills.clear();
@@ -102,7 +125,7 @@ void TweenSystem::RunPass(UpdateKind kind, float scaledDelta, float unscaledDelt
     size_t kept = 0;
     for (uint32_t index : list) {
       if (index == kNoSlot) continue;
-      At(index).runPos = static_cast<uint32_t>(kept);
+      ColdAt(index).runPos = static_cast<uint32_t>(kept);
       list[kept++] = index;
     }
     list.resize(kept);
@@ -139,8 +162,9 @@ double TweenSystem::Playhead(const TweenSlot& slot) const {
   double raw = backward ? d - slot.position : slot.position;
   if (slot.ease == Ease::Linear)
     return std::clamp(raw, 0.0, d);  // exact: child starts land on time
+  const TweenCold& cold = Cold(slot);
   float eased =
-      EaseValue(slot.ease, static_cast<float>(raw), slot.duration, slot.overshoot, slot.period);
+      EaseValue(slot.ease, static_cast<float>(raw), slot.duration, cold.overshoot, cold.period);
   return std::clamp(d * eased, 0.0, d);
 }
 
@@ -168,15 +192,16 @@ void TweenSystem::FinishStep(uint32_t index, int crossed, bool nowComplete, bool
 
 void TweenSystem::StepSequence(uint32_t index, float delta, bool full) {
   TweenSlot& slot = At(index);
+  detail::TweenExtra& timeline = *ColdAt(index).extra;
   const double d = slot.duration;
   double position = slot.position + delta;
   for (;;) {
     bool endOfCycle = position + kTimeEpsilon >= d;
     slot.position = endOfCycle ? d : position;
     double head = Playhead(slot);
-    MoveTimeline(index, slot.extra->playhead, head, full);
+    MoveTimeline(index, timeline.playhead, head, full);
     if (!slot.alive) return;
-    slot.extra->playhead = head;
+    timeline.playhead = head;
     if (!endOfCycle) {
       FinishStep(index, 0, false, full);
       return;
@@ -195,10 +220,10 @@ void TweenSystem::StepSequence(uint32_t index, float delta, bool full) {
     position = std::max(position - d, 0.0);
     slot.position = 0.0;
     if (slot.loopType == LoopType::Yoyo) {
-      slot.extra->playhead = head;  // the next cycle turns round where this one ended
+      timeline.playhead = head;  // the next cycle turns round where this one ended
     } else {
       RewindChildren(index);
-      slot.extra->playhead = -1.0;
+      timeline.playhead = -1.0;
     }
     if (d <= 0.0) {  // a zero-length timeline plays one cycle per update
       FinishStep(index, 0, false, full);
@@ -210,7 +235,7 @@ void TweenSystem::StepSequence(uint32_t index, float delta, bool full) {
 void TweenSystem::RewindChildren(uint32_t index) {
   TweenSlot& slot = At(index);
   bool incremental = slot.loopType == LoopType::Incremental;
-  for (const detail::SequenceItem& item : slot.extra->items) {
+  for (const detail::SequenceItem& item : ColdAt(index).extra->items) {
     if (item.child == kNoSlot) continue;
     TweenSlot& child = At(item.child);
     if (!child.alive) continue;
@@ -220,7 +245,7 @@ void TweenSystem::RewindChildren(uint32_t index) {
     child.complete = false;
     child.completeNotified = false;
     if (child.kind == ValueKind::Sequence) {
-      child.extra->playhead = -1.0;
+      ColdAt(item.child).extra->playhead = -1.0;
       RewindChildren(item.child);
     }
   }
@@ -252,7 +277,7 @@ void TweenSystem::MoveTimeline(uint32_t index, double from, double to, bool full
 
 void TweenSystem::MoveTimelineForward(uint32_t index, double from, double to, bool full) {
   TweenSlot& slot = At(index);
-  auto& items = slot.extra->items;
+  auto& items = ColdAt(index).extra->items;
   for (size_t i = 0; i < items.size(); ++i) {
     detail::SequenceItem& item = items[i];
     if (item.child == kNoSlot) {
@@ -273,7 +298,7 @@ void TweenSystem::MoveTimelineForward(uint32_t index, double from, double to, bo
 
 void TweenSystem::MoveTimelineBackward(uint32_t index, double from, double to, bool full) {
   TweenSlot& slot = At(index);
-  auto& items = slot.extra->items;
+  auto& items = ColdAt(index).extra->items;
   for (size_t i = items.size(); i-- > 0;) {
     detail::SequenceItem& item = items[i];
     if (item.child == kNoSlot) {
@@ -310,8 +335,9 @@ void TweenSystem::Seek(uint32_t index, double time, bool full) {
       slot.completedLoops = std::min(cycle, std::max(slot.loops, 1) - 1);
       slot.position = time - slot.completedLoops * static_cast<double>(slot.duration);
       double head = Playhead(slot);
-      MoveTimeline(index, slot.extra->playhead, head, full);
-      if (slot.alive) slot.extra->playhead = head;
+      detail::TweenExtra& timeline = *ColdAt(index).extra;
+      MoveTimeline(index, timeline.playhead, head, full);
+      if (slot.alive) timeline.playhead = head;
     }
     return;
   }

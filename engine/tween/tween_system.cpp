@@ -12,11 +12,13 @@
 namespace engine {
 
 using detail::kNoSlot;
+using detail::TweenCold;
 using detail::TweenSlot;
 using detail::ValueKind;
 
 struct TweenSystem::Chunk {
   TweenSlot slots[kChunkSize];
+  TweenCold cold[kChunkSize];
 };
 
 namespace {
@@ -105,7 +107,7 @@ void TweenSystem::KillAll(bool complete) {
   const uint32_t count = static_cast<uint32_t>(Capacity());
   for (uint32_t i = 0; i < count; ++i) {
     TweenSlot& slot = At(i);
-    if (!slot.alive || slot.parent != kNoSlot) continue;
+    if (!slot.alive || ColdAt(i).parent != kNoSlot) continue;
     if (complete) Complete(i, false);
     Kill(i);
   }
@@ -131,7 +133,8 @@ int TweenSystem::KillTargetHere(ObjectId target, bool complete) {
   auto consider = [&](uint32_t index) {
     if (index == kNoSlot) return;
     const TweenSlot& slot = At(index);
-    if (slot.alive && slot.parent == kNoSlot && slot.target == target) _found.push_back(index);
+    if (slot.alive && slot.target == target && ColdAt(index).parent == kNoSlot)
+      _found.push_back(index);
   };
   for (const auto& list : _run) {
     for (uint32_t index : list) consider(index);
@@ -159,13 +162,13 @@ int TweenSystem::KillTargetHere(ObjectId target, bool complete) {
 TweenSlot* TweenSystem::Resolve(uint32_t index, uint32_t generation) const {
   if (index >= Capacity()) return nullptr;
   TweenSlot& slot = At(index);
-  return (slot.alive && slot.generation == generation) ? &slot : nullptr;
+  return (slot.alive && ColdAt(index).generation == generation) ? &slot : nullptr;
 }
 
 TweenHandle TweenSystem::MakeHandle(uint32_t index) const {
   TweenHandle handle;
   handle._index = index;
-  handle._generation = At(index).generation;
+  handle._generation = ColdAt(index).generation;
   handle._system = _registrySlot;
   handle._systemGeneration = _registryGeneration;
   return handle;
@@ -176,20 +179,25 @@ uint32_t TweenSystem::Create(ValueKind kind, float duration, ObjectId target) {
     auto base = static_cast<uint32_t>(Capacity());
     _chunks.push_back(std::make_unique<Chunk>());
     _bases.push_back(_chunks.back()->slots);
+    _coldBases.push_back(_chunks.back()->cold);
     // Lowest index on top, so the pool fills in order.
-    for (uint32_t i = kChunkSize; i-- > 0;) _free.push_back(base + i);
+    for (uint32_t i = kChunkSize; i-- > 0;) {
+      _free.push_back(base + i);
+      At(base + i).self = base + i;
+    }
   }
   uint32_t index = _free.back();
   _free.pop_back();
   TweenSlot& slot = At(index);
-  slot.parent = kNoSlot;
-  slot.runPos = kNoSlot;
+  TweenCold& cold = ColdAt(index);
+  cold.parent = kNoSlot;
+  cold.runPos = kNoSlot;
   slot.kind = kind;
   bool sequence = kind == ValueKind::Sequence;
   slot.ease = sequence ? Ease::Linear : Ease::OutQuad;
   slot.loopType = LoopType::Restart;
-  slot.updateKind = UpdateKind::Normal;
-  slot.rotateMode = RotateMode::Fast;
+  cold.updateKind = UpdateKind::Normal;
+  cold.rotateMode = RotateMode::Fast;
   slot.callbacks = 0;
   slot.alive = true;
   slot.started = false;
@@ -206,9 +214,10 @@ uint32_t TweenSystem::Create(ValueKind kind, float duration, ObjectId target) {
   slot.completedLoops = 0;
   slot.duration = std::max(duration, 0.0f);
   slot.position = 0.0;
-  slot.overshoot = kDefaultOvershoot;
-  slot.period = kDefaultPeriod;
-  for (int i = 0; i < 4; ++i) slot.start[i] = slot.end[i] = slot.change[i] = 0.0f;
+  cold.overshoot = kDefaultOvershoot;
+  cold.period = kDefaultPeriod;
+  for (int i = 0; i < 4; ++i) cold.start[i] = cold.end[i] = cold.change[i] = 0.0f;
+  detail::CopyFirstValue(slot, cold);
   // A sequence keeps the start of its last placed item in end[0] (its last playhead
   // is in its extra state).
   slot.target = target;
@@ -221,12 +230,13 @@ void TweenSystem::Kill(uint32_t index) {
   TweenSlot& slot = At(index);
   if (!slot.alive) return;
   Enter();
+  TweenCold& cold = ColdAt(index);
   slot.alive = false;
-  if (++slot.generation == 0) slot.generation = 1;
+  if (++cold.generation == 0) cold.generation = 1;
   --_activeCount;
   RemoveFromRunList(slot);
-  if (slot.kind == ValueKind::Sequence && slot.extra) {
-    for (const detail::SequenceItem& item : slot.extra->items) {
+  if (slot.kind == ValueKind::Sequence && cold.extra) {
+    for (const detail::SequenceItem& item : cold.extra->items) {
       if (item.child != kNoSlot) Kill(item.child);
     }
   }
@@ -245,20 +255,22 @@ void TweenSystem::Reclaim() {
   ++_depth;
   for (size_t i = 0; i < _graveyard.size(); ++i) {
     TweenSlot& slot = At(_graveyard[i]);
-    slot.access.Reset();
-    slot.onStart = nullptr;
-    slot.onUpdate = nullptr;
-    slot.onStepComplete = nullptr;
-    slot.onComplete = nullptr;
-    slot.onKill = nullptr;
-    slot.action = nullptr;
+    TweenCold& cold = ColdAt(_graveyard[i]);
+    slot.set = {};
+    cold.access.Reset();
+    cold.onStart = nullptr;
+    cold.onUpdate = nullptr;
+    cold.onStepComplete = nullptr;
+    cold.onComplete = nullptr;
+    cold.onKill = nullptr;
+    cold.action = nullptr;
     slot.callbacks = 0;
-    if (slot.extra) {
-      slot.extra->Clear();
-      _freeExtras.push_back(slot.extra);
-      slot.extra = nullptr;
+    if (cold.extra) {
+      cold.extra->Clear();
+      _freeExtras.push_back(cold.extra);
+      cold.extra = nullptr;
     }
-    slot.parent = kNoSlot;
+    cold.parent = kNoSlot;
     _free.push_back(_graveyard[i]);
   }
   // Tweens killed before their first pass leave their index behind in the pending list.
@@ -270,38 +282,40 @@ void TweenSystem::Reclaim() {
 }
 
 detail::TweenExtra& TweenSystem::ExtraOf(TweenSlot& slot) {
-  if (slot.extra) return *slot.extra;
+  TweenCold& cold = Cold(slot);
+  if (cold.extra) return *cold.extra;
   if (_freeExtras.empty()) {
     _extras.push_back(std::make_unique<detail::TweenExtra>());
     _freeExtras.push_back(_extras.back().get());
   }
-  slot.extra = _freeExtras.back();
+  cold.extra = _freeExtras.back();
   _freeExtras.pop_back();
-  return *slot.extra;
+  return *cold.extra;
 }
 
 void TweenSystem::Invoke(uint32_t index, uint8_t bit) {
   TweenSlot& slot = At(index);
   if (!(slot.callbacks & bit)) return;
+  TweenCold& cold = ColdAt(index);
   std::function<void()>* callback = nullptr;
   switch (bit) {
     case detail::kOnStart:
-      callback = &slot.onStart;
+      callback = &cold.onStart;
       break;
     case detail::kOnUpdate:
-      callback = &slot.onUpdate;
+      callback = &cold.onUpdate;
       break;
     case detail::kOnStepComplete:
-      callback = &slot.onStepComplete;
+      callback = &cold.onStepComplete;
       break;
     case detail::kOnComplete:
-      callback = &slot.onComplete;
+      callback = &cold.onComplete;
       break;
     case detail::kOnKill:
-      callback = &slot.onKill;
+      callback = &cold.onKill;
       break;
     default:
-      callback = &slot.action;
+      callback = &cold.action;
       break;
   }
   try {
@@ -320,9 +334,10 @@ void TweenSystem::Distribute() {
     TweenSlot& slot = At(index);
     if (!slot.alive || !slot.pending) continue;
     slot.pending = false;
-    if (slot.parent != kNoSlot) continue;
-    auto& list = _run[static_cast<int>(slot.updateKind)];
-    slot.runPos = static_cast<uint32_t>(list.size());
+    TweenCold& cold = ColdAt(index);
+    if (cold.parent != kNoSlot) continue;
+    auto& list = _run[static_cast<int>(cold.updateKind)];
+    cold.runPos = static_cast<uint32_t>(list.size());
     list.push_back(index);
   }
   _pending.clear();
@@ -330,23 +345,25 @@ void TweenSystem::Distribute() {
 
 void TweenSystem::RemoveFromRunList(TweenSlot& slot) {
   slot.pending = false;
-  if (slot.runPos == kNoSlot) return;
-  int kind = static_cast<int>(slot.updateKind);
-  _run[kind][slot.runPos] = kNoSlot;
+  TweenCold& cold = Cold(slot);
+  if (cold.runPos == kNoSlot) return;
+  int kind = static_cast<int>(cold.updateKind);
+  _run[kind][cold.runPos] = kNoSlot;
   _runDirty[kind] = true;
-  slot.runPos = kNoSlot;
+  cold.runPos = kNoSlot;
 }
 
 void TweenSystem::ChangeUpdateKind(uint32_t index, UpdateKind kind) {
   TweenSlot& slot = At(index);
-  if (slot.updateKind == kind) return;
-  bool listed = slot.runPos != kNoSlot;
+  TweenCold& cold = ColdAt(index);
+  if (cold.updateKind == kind) return;
+  bool listed = cold.runPos != kNoSlot;
   if (listed) {
     RemoveFromRunList(slot);
     slot.pending = true;
     _pending.push_back(index);
   }
-  slot.updateKind = kind;
+  cold.updateKind = kind;
 }
 
 bool TweenSystem::TargetLost(uint32_t index) {
@@ -381,9 +398,10 @@ void TweenSystem::Complete(uint32_t index, bool withCallbacks) {
       slot.completedLoops = slot.loops - 1;
       slot.position = slot.duration;
       double head = Playhead(slot);
-      MoveTimeline(index, slot.extra->playhead, head, false);
+      TweenCold& cold = ColdAt(index);
+      MoveTimeline(index, cold.extra->playhead, head, false);
       if (slot.alive) {
-        slot.extra->playhead = head;
+        cold.extra->playhead = head;
         slot.completedLoops = slot.loops;
         slot.complete = true;
         FinishStep(index, 0, true, false);

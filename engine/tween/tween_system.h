@@ -14,6 +14,7 @@ namespace engine {
 
 namespace detail {
 struct TweenSlot;
+struct TweenCold;
 struct TweenExtra;
 enum class ValueKind : uint8_t;
 }  // namespace detail
@@ -21,7 +22,9 @@ enum class ValueKind : uint8_t;
 // Runs the tweens of one world: fixed-update tweens inside each fixed step,
 // normal ones after Update, late ones after LateUpdate. Tweens and sequences
 // live in a pool; a finished tween's slot is reused, so a steady game makes
-// no heap allocations here once the pool has grown to its working size.
+// no heap allocations here once the pool has grown to its working size. Each
+// slot is split: the part an update reads (one cache line) sits with the other
+// slots' hot parts, the rest (accessors, callbacks, handles) beside them.
 class TweenSystem final : public WorldSystem {
  public:
   explicit TweenSystem(World& world);
@@ -57,6 +60,8 @@ class TweenSystem final : public WorldSystem {
   // Handles.
   [[nodiscard]] detail::TweenSlot* Resolve(uint32_t index, uint32_t generation) const;
   [[nodiscard]] inline detail::TweenSlot& At(uint32_t index) const;  // in detail/tween_slot.h
+  [[nodiscard]] inline detail::TweenCold& ColdAt(uint32_t index) const;
+  [[nodiscard]] inline detail::TweenCold& Cold(const detail::TweenSlot& slot) const;
   [[nodiscard]] TweenHandle MakeHandle(uint32_t index) const;
 
   // Creation.
@@ -73,6 +78,7 @@ class TweenSystem final : public WorldSystem {
   void RunPass(UpdateKind kind, float scaledDelta, float unscaledDelta);
   void Distribute();
   void UpdateTop(uint32_t index, detail::TweenSlot& slot, float delta);
+  bool StepPlainFloat(detail::TweenSlot& slot, float delta);
   void RemoveFromRunList(detail::TweenSlot& slot);
   void Reclaim();
   void Enter() { ++_depth; }
@@ -102,7 +108,8 @@ class TweenSystem final : public WorldSystem {
   void ShiftForNextCycle(detail::TweenSlot& slot);
 
   std::vector<std::unique_ptr<Chunk>> _chunks;
-  std::vector<detail::TweenSlot*> _bases;  // the first slot of each chunk
+  std::vector<detail::TweenSlot*> _bases;      // the first slot of each chunk
+  std::vector<detail::TweenCold*> _coldBases;  // and the first cold part
   std::vector<uint32_t> _free;
   std::vector<std::unique_ptr<detail::TweenExtra>> _extras;
   std::vector<detail::TweenExtra*> _freeExtras;

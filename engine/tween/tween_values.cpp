@@ -13,6 +13,7 @@ namespace engine {
 
 using detail::NodeAccess;
 using detail::NodeProperty;
+using detail::TweenCold;
 using detail::TweenSlot;
 using detail::ValueKind;
 
@@ -123,37 +124,37 @@ float ShortestChange(float from, float to) {
   return change;
 }
 
-Quat StartRotation(TweenSlot& slot, const NodeAccess* node, const Node* target) {
+Quat StartRotation(TweenCold& cold, const NodeAccess* node, const Node* target) {
   if (target) {
     return node->property == NodeProperty::Rotation ? target->Rotation() : target->LocalRotation();
   }
-  if (auto* a = slot.access.Get<detail::Access<Quat>>()) return a->get();
+  if (auto* a = cold.access.Get<detail::Access<Quat>>()) return a->get();
   return kIdentity;
 }
 
 // The change from start to end; a relative end is an offset from the start, and a fast Euler
 // turn goes the short way round.
-void SetChange(TweenSlot& slot) {
+void SetChange(const TweenSlot& slot, TweenCold& cold) {
   const int count = Components(slot.kind);
   const bool shortest =
-      slot.kind == ValueKind::Euler && slot.rotateMode == RotateMode::Fast && !slot.relative;
+      slot.kind == ValueKind::Euler && cold.rotateMode == RotateMode::Fast && !slot.relative;
   for (int i = 0; i < count; ++i) {
-    if (slot.relative) slot.end[i] += slot.start[i];
-    slot.change[i] = slot.end[i] - slot.start[i];
+    if (slot.relative) cold.end[i] += cold.start[i];
+    cold.change[i] = cold.end[i] - cold.start[i];
     if (shortest) {
-      slot.change[i] = ShortestChange(slot.start[i], slot.end[i]);
-      slot.end[i] = slot.start[i] + slot.change[i];
+      cold.change[i] = ShortestChange(cold.start[i], cold.end[i]);
+      cold.end[i] = cold.start[i] + cold.change[i];
     }
   }
 }
 
-void ApplyRotation(TweenSlot& slot, const NodeAccess* node, Node* target, float eased) {
-  Quat from(slot.start[0], slot.start[1], slot.start[2], slot.start[3]);
-  Quat to(slot.end[0], slot.end[1], slot.end[2], slot.end[3]);
+void ApplyRotation(TweenCold& cold, const NodeAccess* node, Node* target, float eased) {
+  Quat from(cold.start[0], cold.start[1], cold.start[2], cold.start[3]);
+  Quat to(cold.end[0], cold.end[1], cold.end[2], cold.end[3]);
   // The ends as given: slerp and normalising would leave them off by a bit.
   Quat q = eased == 1.0f ? to : eased == 0.0f ? from : glm::normalize(glm::slerp(from, to, eased));
   if (!target) {
-    if (auto* a = slot.access.Get<detail::Access<Quat>>()) a->set(q);
+    if (auto* a = cold.access.Get<detail::Access<Quat>>()) a->set(q);
   } else if (node->property == NodeProperty::Rotation) {
     target->SetRotation(q);
   } else {
@@ -161,18 +162,18 @@ void ApplyRotation(TweenSlot& slot, const NodeAccess* node, Node* target, float 
   }
 }
 
-void ApplyCounter(TweenSlot& slot, float k) {
-  auto* a = slot.access.Get<detail::TextAccess>();
+void ApplyCounter(const TweenSlot& slot, TweenCold& cold, float k) {
+  auto* a = cold.access.Get<detail::TextAccess>();
   if (!a) return;
-  auto number = static_cast<int64_t>(std::nearbyint(detail::ValueAt(slot, 0, k)));
-  detail::FormatCounter(slot.extra->scratch, number, slot.extra->thousands);
-  a->set(slot.extra->scratch);
+  auto number = static_cast<int64_t>(std::nearbyint(detail::ValueAt(slot, cold, 0, k)));
+  detail::FormatCounter(cold.extra->scratch, number, cold.extra->thousands);
+  a->set(cold.extra->scratch);
 }
 
-void ApplyTyping(TweenSlot& slot, float eased) {
-  auto* a = slot.access.Get<detail::TextAccess>();
+void ApplyTyping(TweenCold& cold, float eased) {
+  auto* a = cold.access.Get<detail::TextAccess>();
   if (!a) return;
-  detail::TweenExtra& text = *slot.extra;
+  detail::TweenExtra& text = *cold.extra;
   int visible = detail::VisibleLength(text.endText, text.richText);
   int shown =
       std::clamp(static_cast<int>(std::nearbyint(static_cast<float>(visible) * eased)), 0, visible);
@@ -187,7 +188,8 @@ void ApplyTyping(TweenSlot& slot, float eased) {
 }  // namespace
 
 bool TweenSystem::ReadStart(TweenSlot& slot) {
-  auto* node = slot.access.Get<NodeAccess>();
+  TweenCold& cold = Cold(slot);
+  auto* node = cold.access.Get<NodeAccess>();
   Node* target = node ? node->node.Get() : nullptr;
   if (node && !target) return false;
   switch (slot.kind) {
@@ -197,38 +199,38 @@ bool TweenSystem::ReadStart(TweenSlot& slot) {
       break;
     case ValueKind::Float:
       if (target) {
-        slot.start[0] = GetAxis(*target, node->property);
-      } else if (auto* a = slot.access.Get<detail::Access<float>>()) {
-        slot.start[0] = a->get();
+        cold.start[0] = GetAxis(*target, node->property);
+      } else if (auto* a = cold.access.Get<detail::Access<float>>()) {
+        cold.start[0] = a->get();
       }
       break;
     case ValueKind::Int:
-      if (auto* a = slot.access.Get<detail::Access<int>>())
-        slot.start[0] = static_cast<float>(a->get());
+      if (auto* a = cold.access.Get<detail::Access<int>>())
+        cold.start[0] = static_cast<float>(a->get());
       break;
     case ValueKind::Vec2:
-      if (auto* a = slot.access.Get<detail::Access<Vec2>>()) Store(slot.start, a->get(), 2);
+      if (auto* a = cold.access.Get<detail::Access<Vec2>>()) Store(cold.start, a->get(), 2);
       break;
     case ValueKind::Vec3:
     case ValueKind::Euler:
       if (target) {
-        Store(slot.start, GetVec3(*target, node->property), 3);
-      } else if (auto* a = slot.access.Get<detail::Access<Vec3>>()) {
-        Store(slot.start, a->get(), 3);
+        Store(cold.start, GetVec3(*target, node->property), 3);
+      } else if (auto* a = cold.access.Get<detail::Access<Vec3>>()) {
+        Store(cold.start, a->get(), 3);
       }
       break;
     case ValueKind::Color:
-      if (auto* a = slot.access.Get<detail::Access<Color>>()) StoreColor(slot.start, a->get());
+      if (auto* a = cold.access.Get<detail::Access<Color>>()) StoreColor(cold.start, a->get());
       break;
     case ValueKind::Alpha:
-      if (auto* a = slot.access.Get<detail::Access<Color>>()) slot.start[0] = a->get().a;
+      if (auto* a = cold.access.Get<detail::Access<Color>>()) cold.start[0] = a->get().a;
       break;
     case ValueKind::Quat: {
-      Quat q = StartRotation(slot, node, target);
-      slot.start[0] = q.w;
-      slot.start[1] = q.x;
-      slot.start[2] = q.y;
-      slot.start[3] = q.z;
+      Quat q = StartRotation(cold, node, target);
+      cold.start[0] = q.w;
+      cold.start[1] = q.x;
+      cold.start[2] = q.y;
+      cold.start[3] = q.z;
       break;
     }
     case ValueKind::Path: {
@@ -238,12 +240,13 @@ bool TweenSystem::ReadStart(TweenSlot& slot) {
       return true;
     }
     case ValueKind::Typing:
-      if (auto* a = slot.access.Get<detail::TextAccess>(); a && a->get) {
+      if (auto* a = cold.access.Get<detail::TextAccess>(); a && a->get) {
         ExtraOf(slot).oldText = a->get();
       }
       return true;
   }
-  if (slot.kind != ValueKind::Quat) SetChange(slot);
+  if (slot.kind != ValueKind::Quat) SetChange(slot, cold);
+  detail::CopyFirstValue(slot, cold);
   return true;
 }
 
@@ -261,72 +264,75 @@ void TweenSystem::ShiftForNextCycle(TweenSlot& slot) {
   float cycles = 1.0f;
   if (slot.loopType == LoopType::Incremental) cycles = static_cast<float>(slot.loops);
   if (slot.loopType == LoopType::Yoyo) cycles = static_cast<float>(slot.loops % 2);
+  TweenCold& cold = Cold(slot);
   for (int i = 0; i < Components(slot.kind); ++i) {
-    float shift = slot.change[i] * cycles;
-    slot.start[i] += shift;
-    slot.end[i] += shift;
+    float shift = cold.change[i] * cycles;
+    cold.start[i] += shift;
+    cold.end[i] += shift;
   }
+  detail::CopyFirstValue(slot, cold);
 }
 
 void TweenSystem::Apply(TweenSlot& slot) {
   if (slot.kind == ValueKind::Empty || slot.kind == ValueKind::Sequence) return;
-  const float eased = detail::EasedFraction(slot);  // quaternions, paths and text
-  const float k = detail::Progress(slot);
-  auto value = [&](int i) { return detail::ValueAt(slot, i, k); };
-  auto* node = slot.access.Get<NodeAccess>();
+  TweenCold& cold = Cold(slot);
+  const float eased = detail::EasedFraction(slot, detail::ColdIs{cold});  // quaternions, text
+  const float k = detail::Progress(slot, detail::ColdIs{cold});
+  auto value = [&](int i) { return detail::ValueAt(slot, cold, i, k); };
+  auto* node = cold.access.Get<NodeAccess>();
   Node* target = node ? node->node.Get() : nullptr;
   if (node && !target) return;
   switch (slot.kind) {
     case ValueKind::Float:
       if (target) {
         SetAxis(*target, node->property, value(0));
-      } else if (auto* a = slot.access.Get<detail::Access<float>>()) {
-        a->set(value(0));
+      } else if (slot.set) {
+        slot.set(value(0));
       }
       break;
     case ValueKind::Int:
-      if (auto* a = slot.access.Get<detail::Access<int>>()) {
-        a->set(static_cast<int>(std::nearbyint(detail::ValueAt(slot, 0, k))));
+      if (auto* a = cold.access.Get<detail::Access<int>>()) {
+        a->set(static_cast<int>(std::nearbyint(detail::ValueAt(slot, cold, 0, k))));
       }
       break;
     case ValueKind::Vec2:
-      if (auto* a = slot.access.Get<detail::Access<Vec2>>()) a->set(Vec2(value(0), value(1)));
+      if (auto* a = cold.access.Get<detail::Access<Vec2>>()) a->set(Vec2(value(0), value(1)));
       break;
     case ValueKind::Vec3:
     case ValueKind::Euler: {
       Vec3 v(value(0), value(1), value(2));
       if (target) {
         SetVec3(*target, node->property, v);
-      } else if (auto* a = slot.access.Get<detail::Access<Vec3>>()) {
+      } else if (auto* a = cold.access.Get<detail::Access<Vec3>>()) {
         a->set(v);
       }
       break;
     }
     case ValueKind::Color:
-      if (auto* a = slot.access.Get<detail::Access<Color>>()) {
+      if (auto* a = cold.access.Get<detail::Access<Color>>()) {
         a->set(Color{value(0), value(1), value(2), value(3)});
       }
       break;
     case ValueKind::Alpha:
-      if (auto* a = slot.access.Get<detail::Access<Color>>()) {
+      if (auto* a = cold.access.Get<detail::Access<Color>>()) {
         Color c = a->get();
         c.a = value(0);
         a->set(c);
       }
       break;
     case ValueKind::Quat:
-      ApplyRotation(slot, node, target, eased);
+      ApplyRotation(cold, node, target, eased);
       break;
     case ValueKind::Path: {
-      Vec3 point = detail::PathPointAt(*slot.extra, eased);
+      Vec3 point = detail::PathPointAt(*cold.extra, eased);
       if (target) SetVec3(*target, node->property, point);
       break;
     }
     case ValueKind::Counter:
-      ApplyCounter(slot, k);
+      ApplyCounter(slot, cold, k);
       break;
     case ValueKind::Typing:
-      ApplyTyping(slot, eased);
+      ApplyTyping(cold, eased);
       break;
     default:
       break;

@@ -50,10 +50,10 @@ inline TweenSystem* SystemFor(const TweenOwner* owner) {
   return owner ? OwnerSystem(*owner) : CurrentSystem();
 }
 
-void SetEnd(TweenSlot& slot, const Vec3& v) {
-  slot.end[0] = v.x;
-  slot.end[1] = v.y;
-  slot.end[2] = v.z;
+void SetEnd(detail::TweenCold& cold, const Vec3& v) {
+  cold.end[0] = v.x;
+  cold.end[1] = v.y;
+  cold.end[2] = v.z;
 }
 
 }  // namespace
@@ -79,6 +79,7 @@ struct TweenMaker {
   }
   explicit operator bool() const { return system != nullptr; }
   TweenSlot& Slot() const { return system->At(index); }
+  detail::TweenCold& Cold() const { return system->ColdAt(index); }
   detail::TweenExtra& Extra() const { return system->ExtraOf(Slot()); }
   static TweenSlot* SlotOf(const TweenHandle& handle) { return handle.Slot(); }
   [[nodiscard]] TweenHandle Handle() const {
@@ -90,9 +91,10 @@ struct TweenMaker {
     TweenMaker made(SystemOf(node), kind, duration);
     if (!made) return {};
     TweenSlot& slot = made.Slot();
-    slot.access.Emplace(NodeAccess{Ref<Node>(node), property});
+    detail::TweenCold& cold = made.Cold();
+    cold.access.Emplace(NodeAccess{Ref<Node>(node), property});
     slot.target = node.Id();
-    for (int i = 0; i < count; ++i) slot.end[i] = end[i];
+    for (int i = 0; i < count; ++i) cold.end[i] = end[i];
     return made.Handle();
   }
 
@@ -105,7 +107,7 @@ struct TweenMaker {
       path.points.assign(points.begin(), points.end());
       path.pathKind = kind;
       path.resolution = std::max(resolution, 1);
-      if (!points.empty()) SetEnd(*slot, points.back());
+      if (!points.empty()) SetEnd(made.System()->Cold(*slot), points.back());
     }
     return made;
   }
@@ -145,13 +147,13 @@ Tween Tweens::Scale(Node& node, float to, float duration) {
 Tween Tweens::Rotate(Node& node, const Vec3& to, float duration, RotateMode mode) {
   Tween made =
       TweenMaker::OnNode(node, ValueKind::Euler, NodeProperty::Rotation, duration, &to.x, 3);
-  if (TweenSlot* slot = made.Slot()) slot->rotateMode = mode;
+  if (TweenSlot* slot = made.Slot()) made.System()->Cold(*slot).rotateMode = mode;
   return made;
 }
 Tween Tweens::LocalRotate(Node& node, const Vec3& to, float duration, RotateMode mode) {
   Tween made =
       TweenMaker::OnNode(node, ValueKind::Euler, NodeProperty::LocalRotation, duration, &to.x, 3);
-  if (TweenSlot* slot = made.Slot()) slot->rotateMode = mode;
+  if (TweenSlot* slot = made.Slot()) made.System()->Cold(*slot).rotateMode = mode;
   return made;
 }
 
@@ -181,14 +183,27 @@ Tween MakeValue(const TweenOwner* owner, ValueKind kind, std::function<T()> get,
                 std::function<void(T)> set, const float* end, int count, float duration) {
   TweenMaker made(owner, kind, duration);
   if (!made) return {};
-  TweenSlot& slot = made.Slot();
-  slot.access.Emplace(detail::Access<T>{std::move(set), std::move(get)});
-  for (int i = 0; i < count; ++i) slot.end[i] = end[i];
+  detail::TweenCold& cold = made.Cold();
+  cold.access.Emplace(detail::Access<T>{std::move(set), std::move(get)});
+  if constexpr (std::is_same_v<T, float>) {
+    if (kind == ValueKind::Float) {
+      made.Slot().set =
+          detail::FloatSetter::Calling(&cold.access.Get<detail::Access<float>>()->set);
+    }
+  }
+  for (int i = 0; i < count; ++i) cold.end[i] = end[i];
   return made.Handle();
 }
 
 }  // namespace
 
+Tween Tweens::ToFloat(const TweenOwner* owner, std::function<float()> get, detail::FloatSetter set,
+                      float end, float duration) {
+  Tween made =
+      MakeValue<float>(owner, ValueKind::Float, std::move(get), nullptr, &end, 1, duration);
+  if (TweenSlot* slot = TweenMaker::SlotOf(made)) slot->set = set;
+  return made;
+}
 Tween Tweens::ToValue(const TweenOwner* owner, std::function<float()> get,
                       std::function<void(float)> set, float end, float duration) {
   return MakeValue(owner, ValueKind::Float, std::move(get), std::move(set), &end, 1, duration);
@@ -258,10 +273,11 @@ Tween MakeCounter(const TweenOwner* owner, std::function<void(const std::string&
                   int from, int to, float duration, bool thousands) {
   TweenMaker made(owner, ValueKind::Counter, duration);
   if (!made) return {};
-  TweenSlot& slot = made.Slot();
-  slot.access.Emplace(detail::TextAccess{std::move(setText), nullptr});
-  slot.start[0] = static_cast<float>(from);
-  slot.end[0] = static_cast<float>(to);
+  detail::TweenCold& cold = made.Cold();
+  cold.access.Emplace(detail::TextAccess{std::move(setText), nullptr});
+  cold.start[0] = static_cast<float>(from);
+  cold.end[0] = static_cast<float>(to);
+  detail::CopyFirstValue(made.Slot(), cold);
   detail::TweenExtra& extra = made.Extra();
   extra.thousands = thousands;
   extra.scratch.reserve(32);
@@ -273,8 +289,7 @@ Tween MakeTyping(const TweenOwner* owner, std::function<std::string()> getText,
                  float duration, bool richText) {
   TweenMaker made(owner, ValueKind::Typing, duration);
   if (!made) return {};
-  TweenSlot& slot = made.Slot();
-  slot.access.Emplace(detail::TextAccess{std::move(setText), std::move(getText)});
+  made.Cold().access.Emplace(detail::TextAccess{std::move(setText), std::move(getText)});
   detail::TweenExtra& extra = made.Extra();
   extra.endText = std::move(endText);
   extra.richText = richText;
@@ -293,7 +308,7 @@ Tween MakeDelayedCall(const TweenOwner* owner, float seconds, std::function<void
   TweenSlot& slot = made.Slot();
   slot.ease = Ease::Linear;
   if (action) {
-    slot.action = std::move(action);
+    made.Cold().action = std::move(action);
     slot.callbacks |= detail::kAction;
   }
   return made.Handle();

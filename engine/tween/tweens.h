@@ -10,6 +10,7 @@
 #include "engine/core/math.h"
 #include "engine/core/node.h"
 #include "engine/core/object.h"
+#include "engine/tween/detail/float_setter.h"
 #include "engine/tween/tween_handle.h"
 
 namespace engine {
@@ -45,6 +46,8 @@ class TweenOwner {
 //
 // Callbacks and accessors are std::function: a lambda capturing up to 16 bytes of
 // plain data (two pointers, a Ref and a float, ...) is stored without a heap allocation.
+// A float setter given to To that captures no more than a pointer's worth of plain data
+// is held in the tween itself and called directly by its update.
 class Tweens {
  public:
   // Node makers: each is owned by (and targets) its node; a node that is not in a
@@ -85,17 +88,11 @@ class Tweens {
   // getter's type decides the kind.
   template <class Get, class Set, class End>
   static Tween To(TweenOwner owner, Get&& getter, Set&& setter, const End& end, float duration) {
-    using A = Accessors<Get>;
-    return ToValue(&owner, typename A::Getter(std::forward<Get>(getter)),
-                   typename A::Setter(std::forward<Set>(setter)), static_cast<typename A::T>(end),
-                   duration);
+    return MakeTo(&owner, std::forward<Get>(getter), std::forward<Set>(setter), end, duration);
   }
   template <class Get, class Set, class End>
   static Tween To(Get&& getter, Set&& setter, const End& end, float duration) {
-    using A = Accessors<Get>;
-    return ToValue(nullptr, typename A::Getter(std::forward<Get>(getter)),
-                   typename A::Setter(std::forward<Set>(setter)), static_cast<typename A::T>(end),
-                   duration);
+    return MakeTo(nullptr, std::forward<Get>(getter), std::forward<Set>(setter), end, duration);
   }
   // A float from a to b, handed to setter on every update.
   static Tween Value(TweenOwner owner, float from, float to, float duration,
@@ -166,6 +163,25 @@ class Tweens {
     using Setter = std::function<void(T)>;
   };
 
+  template <class Get, class Set, class End>
+  static Tween MakeTo(const TweenOwner* owner, Get&& getter, Set&& setter, const End& end,
+                      float duration) {
+    using A = Accessors<Get>;
+    using Setter = std::decay_t<Set>;
+    if constexpr (std::is_same_v<typename A::T, float> &&
+                  detail::FloatSetter::kHeldInPlace<Setter>) {
+      return ToFloat(owner, std::function<float()>(std::forward<Get>(getter)),
+                     detail::FloatSetter::InPlace(Setter(std::forward<Set>(setter))),
+                     static_cast<float>(end), duration);
+    } else {
+      return ToValue(owner, typename A::Getter(std::forward<Get>(getter)),
+                     typename A::Setter(std::forward<Set>(setter)), static_cast<typename A::T>(end),
+                     duration);
+    }
+  }
+
+  static Tween ToFloat(const TweenOwner* owner, std::function<float()> get, detail::FloatSetter set,
+                       float end, float duration);
   static Tween ToValue(const TweenOwner* owner, std::function<float()> get,
                        std::function<void(float)> set, float end, float duration);
   static Tween ToValue(const TweenOwner* owner, std::function<int()> get,

@@ -83,7 +83,24 @@ Result<void> Fonts::CheckDefault() {
   return {};
 }
 
-GlyphAtlas::GlyphAtlas() : _texels(static_cast<size_t>(kSize) * kSize, 0) {
+namespace {
+
+// The alpha of an ARGB surface into the atlas image, whose rows are kSize apart.
+void CopyCoverage(SDL_Surface& pixels, uint8_t* target) {
+  SDL_LockSurface(&pixels);
+  for (int row = 0; row < pixels.h; ++row) {
+    const auto* rowPixels = reinterpret_cast<const uint32_t*>(
+        static_cast<const uint8_t*>(pixels.pixels) + static_cast<ptrdiff_t>(row) * pixels.pitch);
+    uint8_t* line = target + static_cast<ptrdiff_t>(row) * GlyphAtlas::kSize;
+    for (int column = 0; column < pixels.w; ++column)
+      line[column] = static_cast<uint8_t>(rowPixels[column] >> 24);
+  }
+  SDL_UnlockSurface(&pixels);
+}
+
+}  // namespace
+
+GlyphAtlas::GlyphAtlas() {
   Reset();
 }
 
@@ -96,9 +113,11 @@ GlyphAtlas::~GlyphAtlas() {
 }
 
 void GlyphAtlas::Reset() {
-  std::fill(_texels.begin(), _texels.end(), uint8_t{0});
-  for (int y = 0; y < kWhiteBlock; ++y) {
-    std::fill_n(_texels.begin() + static_cast<ptrdiff_t>(y) * kSize, kWhiteBlock, uint8_t{255});
+  if (!_texels.empty()) {
+    std::fill(_texels.begin(), _texels.end(), uint8_t{0});
+    for (int y = 0; y < kWhiteBlock; ++y) {
+      std::fill_n(_texels.begin() + static_cast<ptrdiff_t>(y) * kSize, kWhiteBlock, uint8_t{255});
+    }
   }
   for (auto& [key, face] : _faces) face->glyphs.clear();
   _cursorX = kWhiteBlock + kPadding;
@@ -177,16 +196,8 @@ const Glyph& GlyphAtlas::GetGlyph(Face& face, char32_t character) {
   int x = 0;
   int y = 0;
   if (pixels && Place(pixels->w, pixels->h, x, y)) {
-    SDL_LockSurface(pixels);
-    for (int row = 0; row < pixels->h; ++row) {
-      const auto* rowPixels =
-          reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels->pixels) +
-                                            static_cast<ptrdiff_t>(row) * pixels->pitch);
-      uint8_t* target = _texels.data() + static_cast<ptrdiff_t>(y + row) * kSize + x;
-      for (int column = 0; column < pixels->w; ++column)
-        target[column] = static_cast<uint8_t>(rowPixels[column] >> 24);
-    }
-    SDL_UnlockSurface(pixels);
+    if (!_texels.empty())
+      CopyCoverage(*pixels, _texels.data() + static_cast<ptrdiff_t>(y) * kSize + x);
     glyph.width = pixels->w;
     glyph.height = pixels->h;
     glyph.uvMin = Vec2(static_cast<float>(x), static_cast<float>(y)) / static_cast<float>(kSize);
@@ -211,10 +222,18 @@ uint32_t GlyphAtlas::Texture(const std::shared_ptr<RenderBackend>& backend) {
     if (auto old = _backend.lock(); old && _texture) old->DestroyTexture(_texture);
     _backend = backend;
     _texture = backend->CreateTexture(kSize, kSize);
+    if (_texels.empty() && backend->KeepsTextures()) {
+      // The glyphs placed so far have no image: they are made again as they are next used.
+      _texels.assign(static_cast<size_t>(kSize) * kSize, 0);
+      Reset();
+    }
     _dirtyLow = 0;
     _dirtyHigh = kSize;
   }
-  if (_dirtyLow < _dirtyHigh) {
+  if (_texels.empty()) {
+    _dirtyLow = kSize;
+    _dirtyHigh = 0;
+  } else if (_dirtyLow < _dirtyHigh) {
     backend->UpdateTexture(_texture, 0, _dirtyLow, kSize, _dirtyHigh - _dirtyLow,
                            _texels.data() + static_cast<ptrdiff_t>(_dirtyLow) * kSize);
     _dirtyLow = kSize;

@@ -49,6 +49,9 @@ struct FontMetrics {
 
 // Characters rasterised through SDL_ttf into one single-channel texture
 // that also holds a white block, so images and text draw from one texture.
+// The image of the texture is kept only once a backend that shows textures
+// asks for it: for one that draws nothing (headless) glyphs are placed, and
+// their blocks and advances known, without a megabyte of texels behind them.
 class GlyphAtlas {
  public:
   // Faces are rasterised at most this many pixels high; larger labels scale up.
@@ -76,12 +79,14 @@ class GlyphAtlas {
   void BeginFrame();
   // The texture on this backend, with every new glyph uploaded.
   uint32_t Texture(const std::shared_ptr<RenderBackend>& backend);
+  // Bytes held for the texture's image (none until a backend that shows textures asked).
+  [[nodiscard]] size_t ImageBytes() const { return _texels.capacity(); }
 
  private:
   bool Place(int width, int height, int& x, int& y);
   void Reset();
 
-  std::vector<uint8_t> _texels;
+  std::vector<uint8_t> _texels;  // empty while no backend shows the texture
   std::map<std::pair<std::string, int>, std::unique_ptr<Face>> _faces;
   std::vector<std::string> _failedPaths;
   std::weak_ptr<RenderBackend> _backend;  // the texture dies with its backend

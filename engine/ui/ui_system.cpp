@@ -71,12 +71,22 @@ void UiSystem::SortedCanvases(std::vector<Canvas*>& out) const {
   }
 }
 
+bool UiSystem::HoldsCanvas(const Node& node) const {
+  // Canvases are few: a look through them is cheaper than a cast of every component.
+  for (const Canvas* canvas : _canvases) {
+    if (&canvas->GetNode() == &node && !canvas->IsBeingDestroyed()) return true;
+  }
+  return false;
+}
+
 template <class F>
-void UiSystem::TraverseNode(Node& node, const RectLayout& parent, float alpha, bool blocks,
-                            F& visit) const {
+void UiSystem::TraverseNode(Node& node, const Canvas& canvas, const RectLayout& parent, float alpha,
+                            bool blocks, F& visit) const {
   if (!node.ActiveInHierarchy()) return;
-  const auto* rect = node.GetComponent<RectTransform>();
-  RectLayout layout = rect && !node.GetComponent<Canvas>() ? rect->LayoutIn(parent) : parent;
+  // The canvas's own node is laid out as the whole canvas; below it, no node holds a canvas
+  // (those are drawn in their own turn).
+  const auto* rect = &node != &canvas.GetNode() ? node.GetComponent<RectTransform>() : nullptr;
+  RectLayout layout = rect ? rect->LayoutIn(parent) : parent;
   // Groups apply to their own node's graphics too, so they are read first.
   for (size_t i = 0; i < node.ComponentCount(); ++i) {
     auto* group = dynamic_cast<CanvasGroup*>(node.ComponentAt(i));
@@ -86,12 +96,13 @@ void UiSystem::TraverseNode(Node& node, const RectLayout& parent, float alpha, b
   }
   for (size_t i = 0; i < node.ComponentCount(); ++i) {
     auto* graphic = dynamic_cast<Graphic*>(node.ComponentAt(i));
-    if (graphic && graphic->IsActiveAndEnabled()) visit(Visit{graphic, layout, alpha, blocks});
+    if (graphic && graphic->IsActiveAndEnabled())
+      visit(Visit{graphic, &canvas, layout, alpha, blocks});
   }
   for (size_t i = 0; i < node.ChildCount(); ++i) {
     Node& child = *node.Child(i);
-    if (child.GetComponent<Canvas>()) continue;  // a canvas of its own is drawn in its own turn
-    TraverseNode(child, layout, alpha, blocks, visit);
+    if (HoldsCanvas(child)) continue;  // a canvas of its own is drawn in its own turn
+    TraverseNode(child, canvas, layout, alpha, blocks, visit);
   }
 }
 
@@ -101,7 +112,7 @@ void UiSystem::Traverse(F&& visit) const {
   for (Canvas* canvas : _order) {
     RectLayout root;
     root.local = {Vec2(0.0f), canvas->Size()};
-    TraverseNode(canvas->GetNode(), root, 1.0f, true, visit);
+    TraverseNode(canvas->GetNode(), *canvas, root, 1.0f, true, visit);
   }
 }
 
@@ -110,8 +121,7 @@ Graphic* UiSystem::Raycast(const Vec2& screen) const {
   // Later in draw order is on top, so the last graphic containing the point wins.
   Traverse([&](const Visit& v) {
     if (!v.blocksRaycasts || !v.graphic->RaycastTarget()) return;
-    const Canvas* canvas = v.graphic->GetNode().GetComponentInParent<Canvas>();
-    Vec2 point = canvas ? canvas->ScreenToCanvas(screen) : screen;
+    Vec2 point = v.canvas->ScreenToCanvas(screen);
     if (v.layout.CanvasRect().Contains(point)) hit = v.graphic;
   });
   return hit;
@@ -166,7 +176,7 @@ void UiSystem::Draw() {
     RectLayout root;
     root.local = {Vec2(0.0f), canvas->Size()};
     auto draw = [&](const Visit& v) { v.graphic->Populate(context, v.layout, v.alpha); };
-    TraverseNode(canvas->GetNode(), root, 1.0f, true, draw);
+    TraverseNode(canvas->GetNode(), *canvas, root, 1.0f, true, draw);
   }
   if (_vertices.empty()) return;
   _atlas->Texture(render.SharedBackend());  // uploads the glyphs added while building

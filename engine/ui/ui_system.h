@@ -64,6 +64,7 @@ class UiSystem final : public WorldSystem {
  private:
   struct Visit {
     Graphic* graphic;
+    const Canvas* canvas;  // the canvas being drawn, the graphic's nearest
     RectLayout layout;
     float alpha;
     bool blocksRaycasts;
@@ -73,7 +74,10 @@ class UiSystem final : public WorldSystem {
   template <class F>
   void Traverse(F&& visit) const;
   template <class F>
-  void TraverseNode(Node& node, const RectLayout& parent, float alpha, bool blocks, F& visit) const;
+  void TraverseNode(Node& node, const Canvas& canvas, const RectLayout& parent, float alpha,
+                    bool blocks, F& visit) const;
+  // Whether a live canvas sits on this node.
+  [[nodiscard]] bool HoldsCanvas(const Node& node) const;
   void SortedCanvases(std::vector<Canvas*>& out) const;
 
   std::unique_ptr<GlyphAtlas> _atlas;

@@ -14,6 +14,7 @@
 #include "framework/audio/audio_group_manager.h"
 #include "framework/audio/audio_settings_manager.h"
 #include "framework/audio/audio_stream_manager.h"
+#include "framework/boot_profile.h"
 #include "framework/data/data_manager.h"
 #include "framework/data/json_client.h"
 #include "framework/data/json_manager.h"
@@ -263,6 +264,43 @@ TEST_F(BootTest, WithNoLoadableServicesTheFirstSceneIsRequestedWithinCreation) {
   Step(engine::SceneLoader::kAsyncFrames);
   EXPECT_EQ(_scenes, (Names{"started Game", "ended Success Game"}));
   EXPECT_EQ(engine::SceneLoader::Of(*_world).ActiveSceneName(), "Game");
+}
+
+// --profile-boot: one line naming every phase in order, logged once the first scene is in.
+TEST_F(BootTest, AProfiledBootLogsItsPhasesInOneLineOnceTheFirstSceneHasLoaded) {
+  BootProfile::ResetForTests();
+  BootProfile::Enable();
+  PlinthSettings& settings = UseSettings();
+  settings.firstSceneToLoad = SceneName::Game;
+  settings.serviceInitializers = {Service("a")};
+  Boot();
+  Step(2);
+  FakeService::Live()["a"]->Finish();
+  Step();
+  EXPECT_EQ(BootProfile::Line(), "") << "the first scene is still loading";
+  Step(engine::SceneLoader::kAsyncFrames);
+  const std::string line = BootProfile::Line();
+  BootProfile::ResetForTests();
+  ASSERT_EQ(engine::SceneLoader::Of(*_world).ActiveSceneName(), "Game");
+  EXPECT_TRUE(_log.Contains(LogLevel::Info, line));
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+  size_t at = 0;
+  for (const char* phase :
+       {"Boot profile: Game after ", " ms: start-up ", " ms (cpu), command line ", ", InitScene ",
+        ", services ", ", service loads ", " (3 frames), Game "}) {
+    const size_t found = line.find(phase, at);
+    ASSERT_NE(found, std::string::npos) << phase << " in order in: " << line;
+    at = found;
+  }
+}
+
+TEST_F(BootTest, AnUnprofiledBootLogsNoProfile) {
+  BootProfile::ResetForTests();
+  UseSettings().firstSceneToLoad = SceneName::Game;
+  Boot();
+  Step(engine::SceneLoader::kAsyncFrames);
+  EXPECT_EQ(BootProfile::Line(), "");
+  EXPECT_FALSE(_log.ContainsSubstring(LogLevel::Info, "Boot profile"));
 }
 
 TEST_F(BootTest, AServiceLoadedAtOnceIsHandledWithoutWaiting) {

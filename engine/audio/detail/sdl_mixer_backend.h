@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +15,8 @@ namespace engine {
 // Sound through SDL2_mixer: each playing source holds one mixer channel from
 // its Play to its end (the voice number is the channel number); channels are
 // added when all are taken. Clips become mixer chunks the first time they play.
+// Opening starts a thread that makes the samples of every clip not made yet, so
+// the first play of a built-in sound seldom waits for its synthesis on the frame.
 // One device per process: a second Open fails while the first is open.
 class SdlMixerBackend final : public AudioBackend {
  public:
@@ -56,6 +59,7 @@ class SdlMixerBackend final : public AudioBackend {
   std::unordered_map<const AudioClip*, CachedChunk> _chunks;
   size_t _voiceCount = 0;
   bool _ownsAudioSubsystem;
+  std::jthread _maker;  // last: stopped and joined before the rest goes
 };
 
 }  // namespace engine

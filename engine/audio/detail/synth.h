@@ -1,8 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +11,9 @@ namespace engine::synth {
 
 // The rate every clip made in code is written at.
 inline constexpr int kRate = 44100;
+
+// Samples in a clip of this many seconds (at least one).
+[[nodiscard]] size_t SampleCount(double seconds);
 
 // Frequency of a note numbered as on a keyboard controller (69 is A4, 440 Hz).
 [[nodiscard]] double NoteFrequency(int note);
@@ -59,7 +63,14 @@ class Mix {
   bool _loop;
 };
 
-// Makes the sounds of play and hands each to add under its registry name.
-void AddSoundsOfPlay(const std::function<void(std::string_view, std::vector<float>)>& add);
+// A built-in sound: its registry name, its length, and what makes its samples at that length.
+struct Recipe {
+  std::string_view name;
+  double seconds = 0.0;
+  std::vector<float> (*make)(double seconds) = nullptr;
+};
+
+// The sounds of play, each under its registry name.
+[[nodiscard]] std::span<const Recipe> SoundsOfPlay();
 
 }  // namespace engine::synth

@@ -8,12 +8,14 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/math.h"
 #include "engine/core/node.h"
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
+#include "engine/tween/detail/float_setter.h"
 #include "engine/tween/ease.h"
 #include "engine/tween/tween_system.h"
 #include "engine/tween/tween_types.h"
@@ -160,19 +162,25 @@ struct TweenExtra {
   }
 };
 
-// Laid out so that a running float tween's update reads two cache lines: the
-// timing, the target and the start in the first, the change and the setter in the
-// second.
+// What a running tween's update reads and writes, one cache line per tween, kept apart from
+// everything else so the update loop walks 64 bytes a tween: the timing, the flags, the target,
+// a float tween's start and change, and its setter. The rest is in TweenCold (same index).
 struct alignas(64) TweenSlot {
-  // Read on every update.
-  uint32_t generation = 1;
-  uint32_t parent = kNoSlot;  // the owning sequence
-  uint32_t runPos = kNoSlot;  // index in its run list
+  // Time into the current cycle, in double like the world's clock: a float sum of
+  // frame times drifts a frame late within seconds. Before the start, minus the delay
+  // left to wait.
+  double position = 0.0;
+  ObjectId target;
+  float duration = 0.0f;
+  int loops = 1;  // -1: forever
+  int completedLoops = 0;
+  // start[0] and change[0] of the cold part, where a float tween's update reads them.
+  float start0 = 0.0f;
+  float change0 = 0.0f;
+  uint32_t self = 0;  // this slot's index, which finds its cold part
   ValueKind kind = ValueKind::Empty;
   Ease ease = Ease::OutQuad;
   LoopType loopType = LoopType::Restart;
-  UpdateKind updateKind = UpdateKind::Normal;
-  RotateMode rotateMode = RotateMode::Fast;
   uint8_t callbacks = 0;
   bool alive : 1 = false;
   bool started : 1 = false;
@@ -185,28 +193,7 @@ struct alignas(64) TweenSlot {
   bool snapping : 1 = false;
   bool clamp01 : 1 = false;
   bool pending : 1 = false;
-  int loops = 1;  // -1: forever
-  int completedLoops = 0;
-  float duration = 0.0f;
-  // Time into the current cycle, in double like the world's clock: a float sum of
-  // frame times drifts a frame late within seconds. Before the start, minus the delay
-  // left to wait.
-  double position = 0.0;
-  ObjectId target;
-  float start[4] = {0, 0, 0, 0};
-  float change[4] = {0, 0, 0, 0};
-  Accessor access;
-  // Read by the eases that take them, at start-up or when set.
-  float overshoot = kDefaultOvershoot;
-  float period = kDefaultPeriod;
-  float end[4] = {0, 0, 0, 0};
-  std::function<void()> onStart;
-  std::function<void()> onUpdate;
-  std::function<void()> onStepComplete;
-  std::function<void()> onComplete;
-  std::function<void()> onKill;
-  std::function<void()> action;  // a delayed call's action, run at the end of every cycle
-  TweenExtra* extra = nullptr;   // from the system's pool, when the kind needs one
+  FloatSetter set;  // float tweens of a value (not of a node)
 
   [[nodiscard]] bool Infinite() const { return loops < 0; }
   [[nodiscard]] double DelayLeft() const { return !started && position < 0.0 ? -position : 0.0; }
@@ -214,6 +201,32 @@ struct alignas(64) TweenSlot {
   [[nodiscard]] double TotalDuration() const {
     return static_cast<double>(duration) * (Infinite() ? 1 : loops);
   }
+};
+static_assert(sizeof(TweenSlot) == 64, "a tween's hot part is one cache line");
+
+// The rest of a tween: handles, its place in lists, the values beyond what an update reads,
+// the accessors, the callbacks.
+struct TweenCold {
+  uint32_t generation = 1;
+  uint32_t parent = kNoSlot;  // the owning sequence
+  uint32_t runPos = kNoSlot;  // index in its run list
+  UpdateKind updateKind = UpdateKind::Normal;
+  RotateMode rotateMode = RotateMode::Fast;
+  // Read by the eases that take them, at start-up or when set.
+  float overshoot = kDefaultOvershoot;
+  float period = kDefaultPeriod;
+  float start[4] = {0, 0, 0, 0};
+  float change[4] = {0, 0, 0, 0};
+  // A sequence keeps the start of its last placed item in end[0].
+  float end[4] = {0, 0, 0, 0};
+  Accessor access;
+  std::function<void()> onStart;
+  std::function<void()> onUpdate;
+  std::function<void()> onStepComplete;
+  std::function<void()> onComplete;
+  std::function<void()> onKill;
+  std::function<void()> action;  // a delayed call's action, run at the end of every cycle
+  TweenExtra* extra = nullptr;   // from the system's pool, when the kind needs one
 };
 
 }  // namespace engine::detail
@@ -224,6 +237,14 @@ inline detail::TweenSlot& TweenSystem::At(uint32_t index) const {
   return _bases[index >> kChunkShift][index & (kChunkSize - 1)];
 }
 
+inline detail::TweenCold& TweenSystem::ColdAt(uint32_t index) const {
+  return _coldBases[index >> kChunkShift][index & (kChunkSize - 1)];
+}
+
+inline detail::TweenCold& TweenSystem::Cold(const detail::TweenSlot& slot) const {
+  return ColdAt(slot.self);
+}
+
 namespace detail {
 
 // The cycle being played (the last one once complete).
@@ -231,29 +252,73 @@ inline int CurrentCycle(const TweenSlot& slot) {
   return slot.complete ? (slot.loops > 1 ? slot.loops : 1) - 1 : slot.completedLoops;
 }
 
+// The helpers below take the cold part as a function returning it (coldOf()), called only
+// where it is needed: an update of the commonest kind never reaches for it.
+
+// QuickEase with the overshoot and period read only by the eases that take them.
+template <class ColdOf>
+inline float EaseFor(Ease ease, float time, float duration, const ColdOf& coldOf) {
+  switch (ease) {
+    case Ease::Linear:
+    case Ease::OutQuad:
+    case Ease::InQuad:
+    case Ease::InOutQuad:
+      return QuickEase(ease, time, duration, kDefaultOvershoot, kDefaultPeriod);
+    default: {
+      const TweenCold& cold = coldOf();
+      return EaseValue(ease, time, duration, cold.overshoot, cold.period);
+    }
+  }
+}
+
 // The eased fraction of the current cycle, played backwards on the odd cycles of a yoyo.
-inline float EasedFraction(const TweenSlot& slot) {
+template <class ColdOf>
+inline float EasedFraction(const TweenSlot& slot, const ColdOf& coldOf) {
   bool backward = slot.loopType == LoopType::Yoyo && (CurrentCycle(slot) & 1) != 0;
   if (slot.duration <= 0.0f) return backward ? 0.0f : 1.0f;
-  double time = backward ? slot.duration - slot.position : slot.position;
-  return QuickEase(slot.ease, static_cast<float>(time), slot.duration, slot.overshoot, slot.period);
+  auto time = static_cast<float>(backward ? slot.duration - slot.position : slot.position);
+  return EaseFor(slot.ease, time, slot.duration, coldOf);
 }
 
 // How far along its change a tween is: completed increments plus the eased fraction.
-inline float Progress(const TweenSlot& slot) {
+template <class ColdOf>
+inline float Progress(const TweenSlot& slot, const ColdOf& coldOf) {
   float base =
       slot.loopType == LoopType::Incremental ? static_cast<float>(CurrentCycle(slot)) : 0.0f;
-  return base + EasedFraction(slot);
+  return base + EasedFraction(slot, coldOf);
+}
+
+// Clamped and snapped as the tween asks.
+inline float Finish(const TweenSlot& slot, float v) {
+  if (slot.clamp01) v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+  if (slot.snapping) v = std::nearbyint(v);  // default rounding: halves to even
+  return v;
 }
 
 // A numeric component at progress k, clamped and snapped as the tween asks. At the
 // end of the change it is the end value itself: start + change in float arithmetic can
 // miss it by a bit (1 + (0.2 - 1) is 0.199999988).
-inline float ValueAt(const TweenSlot& slot, int component, float k) {
-  float v = k == 1.0f ? slot.end[component] : slot.start[component] + slot.change[component] * k;
-  if (slot.clamp01) v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-  if (slot.snapping) v = std::nearbyint(v);  // default rounding: halves to even
-  return v;
+inline float ValueAt(const TweenSlot& slot, const TweenCold& cold, int component, float k) {
+  return Finish(
+      slot, k == 1.0f ? cold.end[component] : cold.start[component] + cold.change[component] * k);
+}
+
+// ValueAt(slot, cold, 0, k) from the hot copies: the cold part is read only at the very end.
+template <class ColdOf>
+inline float FirstValueAt(const TweenSlot& slot, const ColdOf& coldOf, float k) {
+  return Finish(slot, k == 1.0f ? coldOf().end[0] : slot.start0 + slot.change0 * k);
+}
+
+// The cold part at hand, as the helpers above take it.
+struct ColdIs {
+  const TweenCold& cold;
+  const TweenCold& operator()() const { return cold; }
+};
+
+// After the cold start or change moved: the copies a float update reads follow.
+inline void CopyFirstValue(TweenSlot& slot, const TweenCold& cold) {
+  slot.start0 = cold.start[0];
+  slot.change0 = cold.change[0];
 }
 
 }  // namespace detail

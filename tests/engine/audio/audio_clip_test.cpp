@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -38,6 +42,15 @@ TEST_P(BuiltInClipTest, IsRegisteredWithItsLengthAndAudibleSamplesInRange) {
     peak = std::max(peak, std::fabs(sample));
   }
   EXPECT_GT(peak, 0.1f) << "a built-in clip should be heard";
+}
+
+// The length is promised before the samples exist; what the recipe makes must keep it.
+TEST_P(BuiltInClipTest, MakesAsManySamplesAsItsLengthPromised) {
+  auto clip = AudioClips::Find(GetParam().name);
+  ASSERT_NE(clip, nullptr);
+  const size_t promised = clip->SampleCount();
+  EXPECT_EQ(clip->Samples().size(), promised);
+  EXPECT_TRUE(clip->SamplesMade());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,6 +128,39 @@ TEST(AudioClipsTest, SamplesAreClampedAndBrokenOnesSilenced) {
 TEST(AudioClipsTest, SilenceIsRoundedToWholeMillisecondsAndNeverNegative) {
   EXPECT_DOUBLE_EQ(AudioClips::AddSilence("clips-test-short", 0.0104)->LengthPrecise(), 0.010);
   EXPECT_DOUBLE_EQ(AudioClips::AddSilence("clips-test-negative", -1.0)->LengthPrecise(), 0.0);
+}
+
+TEST(AudioClipsTest, ARecipeClipKnowsItsLengthAndIsMadeOnceByItsFirstReaders) {
+  // The registry outlives the test: the recipe holds what it counts with.
+  auto made = std::make_shared<std::atomic<int>>(0);
+  auto clip = AudioClips::AddRecipe("clips-test-recipe", 8, 4, [made] {
+    ++*made;
+    return std::vector<float>{0.5f, -2.0f, 0.25f, 0.0f, 0.0f, 0.0f, 0.0f, 0.125f};
+  });
+  EXPECT_EQ(AudioClips::Find("clips-test-recipe"), clip);
+  EXPECT_EQ(clip->SampleCount(), 8u);
+  EXPECT_DOUBLE_EQ(clip->LengthPrecise(), 2.0);
+  EXPECT_FALSE(clip->SamplesMade());
+  EXPECT_EQ(*made, 0) << "registering and looking up make nothing";
+  auto notMade = AudioClips::NotYetMade();
+  EXPECT_NE(std::find(notMade.begin(), notMade.end(), clip), notMade.end());
+
+  std::vector<std::thread> readers;
+  std::atomic<int> wrong{0};
+  for (int i = 0; i < 4; ++i) {
+    readers.emplace_back([&] {
+      auto samples = clip->Samples();
+      if (samples.size() != 8 || samples[1] != -1.0f || samples[7] != 0.125f) ++wrong;
+    });
+  }
+  for (auto& reader : readers) reader.join();
+  EXPECT_EQ(*made, 1) << "readers at once share one making";
+  EXPECT_EQ(wrong, 0) << "every reader sees the whole clip, clamped";
+  EXPECT_TRUE(clip->SamplesMade());
+  (void)clip->Samples();
+  EXPECT_EQ(*made, 1);
+  notMade = AudioClips::NotYetMade();
+  EXPECT_EQ(std::find(notMade.begin(), notMade.end(), clip), notMade.end());
 }
 
 }  // namespace

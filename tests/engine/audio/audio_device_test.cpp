@@ -6,8 +6,12 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/audio_source.h"
@@ -132,6 +136,27 @@ TEST_F(AudioDeviceTest, ChannelIsHaltedWhenPlaybackEndsOnTheFrameClock) {
   EXPECT_FALSE(source.IsPlaying());
   EXPECT_EQ(Mix_Playing(channel), 0);
   EXPECT_EQ(world.GetSystem<AudioSystem>().Backend().VoiceCount(), 0u);
+}
+
+// A clip heard for the first time in play should not be synthesised on the frame: opening the
+// device hands the clips not made yet to a thread of its own.
+TEST_F(AudioDeviceTest, OpeningTheDeviceMakesUnmadeClipsAwayFromTheCaller) {
+  auto& audio = world.GetSystem<AudioSystem>();
+  audio.SetOutput(AudioOutput::Headless);
+  // The registry outlives the test: the recipe holds what it reports to.
+  auto onCaller = std::make_shared<std::atomic<bool>>(false);
+  const std::thread::id caller = std::this_thread::get_id();
+  auto clip = AudioClips::AddRecipe("device-recipe", 100, 44100, [onCaller, caller] {
+    *onCaller = std::this_thread::get_id() == caller;
+    return std::vector<float>(100, 0.25f);
+  });
+  ASSERT_EQ(audio.SetOutput(AudioOutput::Device), AudioOutput::Device);
+  // Generous: the thread only has the built-in clips ahead of it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!clip->SamplesMade() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(clip->SamplesMade());
+  EXPECT_FALSE(*onCaller);
 }
 
 TEST_F(AudioDeviceTest, EveryBuiltInClipBecomesAMixerChunk) {

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cfloat>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -68,6 +70,25 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"sum_of_float_steps_a_hair_short", 0.8, 0.02f, 40},
                       EndCase{"shorter_than_one_frame", 0.005, 0.1f, 1}),
     [](const auto& instance) { return std::string(instance.param.name); });
+
+// Headless output keeps time by the clip's length alone: a clip made by a recipe is never made.
+TEST_F(AudioSourceTest, HeadlessPlaybackNeverMakesARecipeClipsSamples) {
+  // The registry outlives the test, and a later device may make the clip: shared, not local.
+  auto made = std::make_shared<std::atomic<int>>(0);
+  auto clip = AudioClips::AddRecipe("headless-recipe", 441, 44100, [made] {
+    ++*made;
+    return std::vector<float>(441, 0.5f);
+  });
+  source.SetClip(clip);
+  source.SetLoop(true);
+  source.Play();
+  Steps(3, 1.0f / 60.0f);
+  source.SetLoop(false);
+  Steps(3, 1.0f / 60.0f);
+  EXPECT_FALSE(source.IsPlaying());
+  EXPECT_EQ(*made, 0);
+  EXPECT_FALSE(clip->SamplesMade());
+}
 
 TEST_F(AudioSourceTest, BuiltInClickEndsAfterItsTwentyMilliseconds) {
   source.SetClip("click");

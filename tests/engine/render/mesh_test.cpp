@@ -95,5 +95,22 @@ TEST(MeshTest, SharedMeshIsBuiltOnceAndMovingVerticesBumpsTheVersion) {
   EXPECT_EQ(mesh->BoundsMin(), Vec3(1.0f));
 }
 
+// Bounds are kept with the mesh, so every way of changing the vertices must move them.
+TEST(MeshTest, BoundsFollowEveryChangeOfTheVertices) {
+  Mesh mesh;
+  EXPECT_EQ(mesh.BoundsMin(), Vec3(0.0f));
+  EXPECT_EQ(mesh.BoundsMax(), Vec3(0.0f));
+  mesh.Set({{1, 2, 3}, {-1, 5, 0}, {4, -2, 1}}, {0, 1, 2});
+  EXPECT_EQ(mesh.BoundsMin(), Vec3(-1, -2, 0));
+  EXPECT_EQ(mesh.BoundsMax(), Vec3(4, 5, 3));
+  const Vec3 moved[] = {{10, 10, 10}, {11, 9, 12}, {10, 10, 10}};
+  mesh.SetPositions(moved, 3);
+  EXPECT_EQ(mesh.BoundsMin(), Vec3(10, 9, 10));
+  EXPECT_EQ(mesh.BoundsMax(), Vec3(11, 10, 12));
+  mesh.Set({}, {});
+  EXPECT_EQ(mesh.BoundsMin(), Vec3(0.0f)) << "an empty mesh has an empty box at its origin";
+  EXPECT_EQ(mesh.BoundsMax(), Vec3(0.0f));
+}
+
 }  // namespace
 }  // namespace engine::test

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
+#include <span>
+#include <vector>
 
+#include "engine/ui/glyph_atlas.h"
 #include "ui_test_support.h"
 
 namespace engine::test {
@@ -44,6 +48,40 @@ TEST_F(TextTest, OneQuadPerVisibleCharacter) {
   AddLabel("ab c", {400, 100});
   Drawn();
   EXPECT_EQ(Quads(), 3u) << "blanks take space but draw nothing";
+}
+
+// A backend that shows its textures: it keeps what was uploaded to them.
+class TextureKeeper final : public RenderBackend {
+ public:
+  void BeginFrame(int, int, const Color&, const Color&) override {}
+  void DrawMeshes(const Mat4&, const Lighting&, std::span<const DrawInstance>,
+                  std::span<const MeshBatch>) override {}
+  void DrawShadows(const Mat4&, std::span<const BlobShadow>) override {}
+  void DrawUi(std::span<const UiVertex>, std::span<const UiBatch>) override {}
+  uint32_t CreateTexture(int, int) override { return 1; }
+  void UpdateTexture(uint32_t, int, int, int width, int height, const uint8_t* texels) override {
+    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) inked += texels[i] != 0;
+  }
+  void DestroyTexture(uint32_t) override {}
+  bool ReadPixels(int&, int&, std::vector<uint8_t>&) override { return false; }
+
+  size_t inked = 0;
+};
+
+// Headless drawing needs where each glyph sits and how far it advances, never its image.
+TEST_F(TextTest, GlyphImagesAreKeptOnlyForABackendThatShowsTextures) {
+  AddLabel("Wash", {400, 100});
+  Drawn();
+  const size_t headlessQuads = Quads();
+  GlyphAtlas& atlas = UiSystem::Of(world).Atlas();
+  EXPECT_EQ(atlas.ImageBytes(), 0u) << "the null backend draws nothing";
+
+  auto keeper = std::make_shared<TextureKeeper>();
+  RenderSystem::Of(world).SetBackend(keeper);
+  Drawn();
+  EXPECT_EQ(Quads(), headlessQuads);
+  EXPECT_EQ(atlas.ImageBytes(), static_cast<size_t>(GlyphAtlas::kSize) * GlyphAtlas::kSize);
+  EXPECT_GT(keeper->inked, 16u + 100u) << "the glyphs placed headless are drawn into the image";
 }
 
 struct AlignCase {
