@@ -94,7 +94,9 @@ std::optional<std::string> TakeWindowOptions(const std::string& windowSize, Opti
 
 CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   Options options;
-  CLI::App cli{"washer: tap to fling a washing machine through the level"};
+  CLI::App cli{"washer: tap to fling a washing machine through the level", "washer"};
+  cli.set_version_flag("--version", fmt::format("washer {}", WASHER_VERSION),
+                       "Print the version and exit");
   cli.add_flag("--headless", options.headless, "Run without a window at a fixed frame step");
   cli.add_option("--frames", options.frames, "Frames to run headless, or before a screenshot")
       ->check(WholeNumber("frames", kMaxFrames));
@@ -148,6 +150,8 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
     cli.parse(reversed);
   } catch (const CLI::CallForHelp&) {
     return {std::nullopt, 0, cli.help()};
+  } catch (const CLI::CallForVersion& version) {
+    return {std::nullopt, 0, fmt::format("{}\n", version.what())};
   } catch (const CLI::ParseError& error) {
     return {std::nullopt, kUsageExitStatus, error.what()};
   }

@@ -33,6 +33,7 @@ const std::string kWindowSize =
 const Case kCases[] = {
     {{}, 0, ""},
     {{"--help"}, 0, "washer: tap to fling"},
+    {{"--version"}, 0, "washer "},
     {{"--frames", "1"}, 0, ""},
     {{"--frames", "100000000"}, 0, ""},
     {{"--frames", "0"}, 2, kFramesRange},
