@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/session_record.h"
+#include "engine/core/paths.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/template.h"
 
@@ -211,6 +212,16 @@ engine::Result<std::shared_ptr<const engine::Template>> LoadLevelFile(const std:
   }
   return engine::Error{
       fmt::format("--level: {}: the root node has no LevelSettings, so it is no level", path)};
+}
+
+engine::Result<void> CheckAssetFolder() {
+  std::filesystem::path folder = engine::AssetDirectory();
+  std::error_code error;
+  if (std::filesystem::is_directory(folder / "scenes", error)) return {};
+  return engine::Error{fmt::format(
+      "no game content in {} (it has no scenes/ folder): give --assets DIR or set WASHER_ASSETS, "
+      "or install the game so that its content is in share/washer beside its bin/",
+      folder.string())};
 }
 
 engine::Result<void> CheckContentOptions(const Options& options) {

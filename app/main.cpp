@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
 
   if (!options.dataDir.empty()) engine::SetDataDirectory(options.dataDir);
   if (!options.assetDir.empty()) engine::SetAssetDirectory(options.assetDir);
+  if (auto content = washer::CheckAssetFolder(); !content) {
+    fmt::print(stderr, "washer: {}\n", content.error());
+    return 1;
+  }
   if (!options.checkLevel.empty()) return washer::RunLevelCheck(options.checkLevel);
   if (auto checked = washer::CheckContentOptions(options); !checked) {
     fmt::print(stderr, "washer: {}\n", checked.error());

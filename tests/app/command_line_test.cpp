@@ -187,5 +187,18 @@ TEST(CommandLineValuesTest, TheWindowsSizeAndScreenshotsReachTheOptions) {
   EXPECT_EQ(line.options->windowWidth, 0) << "the default window";
 }
 
+TEST(AssetFolderTest, AFolderWithoutContentIsRefusedNamingItAndHowToGiveAnother) {
+  engine::SetAssetDirectory(WASHER_TEST_DIR "/fixtures");
+  auto refused = CheckAssetFolder();
+  engine::SetAssetDirectory(WASHER_ASSET_DIR);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find("no game content in " WASHER_TEST_DIR "/fixtures"),
+            std::string::npos)
+      << refused.error();
+  EXPECT_NE(refused.error().find("--assets"), std::string::npos);
+  EXPECT_NE(refused.error().find("WASHER_ASSETS"), std::string::npos);
+  EXPECT_TRUE(CheckAssetFolder().ok());
+}
+
 }  // namespace
 }  // namespace washer

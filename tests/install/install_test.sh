@@ -78,4 +78,19 @@ grep -q "^washer: assets $prefix/share/washer$" "$work/run.log" ||
   fail "the installed game does not read the content it installed"
 grep -q "scene Game opened" "$work/run.log" || fail "the installed game never opened Game"
 grep -qi "font" "$work/run.log" && fail "the installed game did not find its font"
+
+# A copy of the program away from its content says where it looked; given the content, it runs.
+mkdir -p "$work/copy/bin"
+cp "$prefix/bin/washer" "$work/copy/bin/"
+run_copy() {
+  env -u WASHER_ASSETS LD_LIBRARY_PATH="$prefix/lib" XDG_DATA_HOME="$work/data" \
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$@" "$work/copy/bin/washer" --headless --frames 30 \
+    >"$work/copy.log" 2>&1
+}
+status=0
+run_copy || status=$?
+[ $status = 1 ] && grep -q "no game content in $work/copy/share/washer" "$work/copy.log" ||
+  { cat "$work/copy.log"; fail "a copy without its content does not say so (status $status)"; }
+run_copy WASHER_ASSETS="$prefix/share/washer" || { cat "$work/copy.log"; fail "WASHER_ASSETS is not used"; }
+grep -q "scene Game opened" "$work/copy.log" || fail "the copy given WASHER_ASSETS never opened Game"
 echo "install_test: installed, validated and run from $prefix"
