@@ -1,10 +1,10 @@
 #include "engine/ui/font_lookup.h"
 
 #include <fontconfig/fontconfig.h>
+#include <strings.h>
 
 #include <map>
 #include <mutex>
-#include <strings.h>
 
 namespace engine {
 namespace {

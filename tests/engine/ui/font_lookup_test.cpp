@@ -16,7 +16,8 @@ TEST(FontLookupTest, AnInstalledFamilyIsFoundAndAMissingOneIsNotSubstituted) {
   EXPECT_TRUE(std::filesystem::is_regular_file(dejavu));
   // fontconfig answers every query with its closest font; another family is no answer.
   EXPECT_EQ(FindInstalledFont("No Such Family Here:bold", "No Such Family Here"), "");
-  EXPECT_EQ(FindInstalledFont("dejavu sans", "DejaVu Sans"), dejavu) << "families match in any case";
+  EXPECT_EQ(FindInstalledFont("dejavu sans", "DejaVu Sans"), dejavu)
+      << "families match in any case";
 }
 
 TEST(FontLookupTest, TheShippedFontIsInTheContentAndOpens) {
