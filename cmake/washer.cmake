@@ -11,7 +11,9 @@ function(washer_library)
   # What a program built on these needs: the headers are C++20, and components register from
   # static initialisers, so a library the program never calls must still be loaded.
   target_compile_features(${ARG_NAME} PUBLIC cxx_std_20)
-  target_link_options(${ARG_NAME} PUBLIC LINKER:--no-as-needed)
+  if(NOT EMSCRIPTEN)
+    target_link_options(${ARG_NAME} PUBLIC LINKER:--no-as-needed)
+  endif()
   string(REGEX REPLACE "^washer_" "" short ${ARG_NAME})
   string(REPLACE "_" "::" export_name ${short})
   set_target_properties(${ARG_NAME} PROPERTIES

@@ -1,6 +1,8 @@
 #include "engine/ui/font_lookup.h"
 
+#if WASHER_FONTCONFIG
 #include <fontconfig/fontconfig.h>
+#endif
 #include <strings.h>
 
 #include <map>
@@ -9,6 +11,7 @@
 namespace engine {
 namespace {
 
+#if WASHER_FONTCONFIG
 std::filesystem::path Match(const std::string& pattern, const std::string& family) {
   FcPattern* query = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
   if (!query) return {};
@@ -29,6 +32,12 @@ std::filesystem::path Match(const std::string& pattern, const std::string& famil
   FcPatternDestroy(match);
   return file;
 }
+#else
+// A build without fontconfig (the browser's) has no system fonts: the shipped font is used.
+std::filesystem::path Match(const std::string& /*pattern*/, const std::string& /*family*/) {
+  return {};
+}
+#endif
 
 }  // namespace
 
