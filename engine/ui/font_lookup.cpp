@@ -5,6 +5,7 @@
 #endif
 #include <strings.h>
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -13,6 +14,13 @@ namespace {
 
 #if WASHER_FONTCONFIG
 std::filesystem::path Match(const std::string& pattern, const std::string& family) {
+  // fontconfig's own state is released once the lookups are done, at exit.
+  static const bool initialised = [] {
+    if (FcInit() != FcTrue) return false;
+    std::atexit(FcFini);
+    return true;
+  }();
+  if (!initialised) return {};
   FcPattern* query = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
   if (!query) return {};
   FcConfigSubstitute(nullptr, query, FcMatchPattern);
