@@ -13,6 +13,7 @@
 
 #include "app/level_check.h"
 #include "app/session_record.h"
+#include "engine/core/paths.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/template.h"
 #include "framework/boot_profile.h"
@@ -100,7 +101,9 @@ std::optional<std::string> TakeWindowOptions(const std::string& windowSize, Opti
 
 CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   Options options;
-  CLI::App cli{"washer: tap to fling a washing machine through the level"};
+  CLI::App cli{"washer: tap to fling a washing machine through the level", "washer"};
+  cli.set_version_flag("--version", fmt::format("washer {}", WASHER_VERSION),
+                       "Print the version and exit");
   cli.add_flag("--headless", options.headless, "Run without a window at a fixed frame step");
   cli.add_option("--frames", options.frames, "Frames to run headless, or before a screenshot")
       ->check(WholeNumber("frames", kMaxFrames));
@@ -157,6 +160,8 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
     cli.parse(reversed);
   } catch (const CLI::CallForHelp&) {
     return {std::nullopt, 0, cli.help()};
+  } catch (const CLI::CallForVersion& version) {
+    return {std::nullopt, 0, fmt::format("{}\n", version.what())};
   } catch (const CLI::ParseError& error) {
     return {std::nullopt, kUsageExitStatus, error.what()};
   }
@@ -217,6 +222,16 @@ engine::Result<std::shared_ptr<const engine::Template>> LoadLevelFile(const std:
   }
   return engine::Error{
       fmt::format("--level: {}: the root node has no LevelSettings, so it is no level", path)};
+}
+
+engine::Result<void> CheckAssetFolder() {
+  std::filesystem::path folder = engine::AssetDirectory();
+  std::error_code error;
+  if (std::filesystem::is_directory(folder / "scenes", error)) return {};
+  return engine::Error{fmt::format(
+      "no game content in {} (it has no scenes/ folder): give --assets DIR or set WASHER_ASSETS, "
+      "or install the game so that its content is in share/washer beside its bin/",
+      folder.string())};
 }
 
 engine::Result<void> CheckContentOptions(const Options& options) {

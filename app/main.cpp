@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
 
   if (!options.dataDir.empty()) engine::SetDataDirectory(options.dataDir);
   if (!options.assetDir.empty()) engine::SetAssetDirectory(options.assetDir);
+  if (auto content = washer::CheckAssetFolder(); !content) {
+    fmt::print(stderr, "washer: {}\n", content.error());
+    return 1;
+  }
   // Before any level loads: the level list's levels are held to the same rules as --level's.
   washer::InstallLevelRules();
   if (!options.checkLevel.empty()) return washer::RunLevelCheck(options.checkLevel);

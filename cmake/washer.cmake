@@ -1,10 +1,27 @@
 # washer_library(NAME name SOURCES ... PUBLIC_DEPS ... PRIVATE_DEPS ...)
 # One library per source folder; headers are included as "engine/core/node.h".
+# The file is libwasher_<name>.so.<version>, and washer::<name with / for _> names the target
+# (washer::engine::core) here, through add_subdirectory and in the installed package.
 function(washer_library)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${ARG_NAME} ${ARG_SOURCES})
-  target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_include_directories(${ARG_NAME} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/washer>)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  # What a program built on these needs: the headers are C++20, and components register from
+  # static initialisers, so a library the program never calls must still be loaded.
+  target_compile_features(${ARG_NAME} PUBLIC cxx_std_20)
+  if(NOT EMSCRIPTEN)
+    target_link_options(${ARG_NAME} PUBLIC LINKER:--no-as-needed)
+  endif()
+  string(REGEX REPLACE "^washer_" "" short ${ARG_NAME})
+  string(REPLACE "_" "::" export_name ${short})
+  set_target_properties(${ARG_NAME} PROPERTIES
+    OUTPUT_NAME washer_${short}
+    EXPORT_NAME ${export_name}
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+  add_library(washer::${export_name} ALIAS ${ARG_NAME})
 endfunction()
 
 # washer_test(NAME name SOURCES ... DEPS ... [LABELS ...])

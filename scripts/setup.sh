@@ -10,6 +10,8 @@ packages=(
   libbox2d-dev libbullet-dev
   nlohmann-json3-dev libsqlite3-dev libssl-dev libstb-dev libcli11-dev libfmt-dev
   libtweeny-dev
+  libfontconfig1-dev
+  help2man desktop-file-utils appstream  # the manual page; checking the installed desktop files
   clang-format clang-tidy time  # clang-tidy brings run-clang-tidy (scripts/tidy.sh)
   fonts-dejavu-core fonts-quicksand xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0
   iproute2 util-linux  # the tests' own network namespace (unshare, ip)

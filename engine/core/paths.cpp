@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <system_error>
 
 namespace engine {
 namespace {
@@ -34,10 +35,20 @@ void SetDataDirectory(std::filesystem::path directory) {
   DataOverride() = std::move(directory);
 }
 
+std::filesystem::path ExecutableDirectory() {
+  std::error_code error;
+  std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || executable.empty()) return {};
+  return executable.parent_path();
+}
+
 std::filesystem::path AssetDirectory() {
   if (AssetOverride()) return *AssetOverride();
   if (auto env = FromEnvironment("WASHER_ASSETS"); !env.empty()) return env;
-  return WASHER_DEFAULT_ASSET_DIR;
+  if (auto directory = ExecutableDirectory(); !directory.empty()) {
+    return (directory / kAssetsBesideExecutable).lexically_normal();
+  }
+  return "assets";
 }
 
 void SetAssetDirectory(std::filesystem::path directory) {

@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/render/render_backend.h"
+#include "engine/ui/font_lookup.h"
 
 namespace engine {
 namespace {
@@ -54,10 +55,14 @@ void Fonts::SetDefaultPath(std::filesystem::path path) {
 std::filesystem::path Fonts::DefaultPath() {
   if (DefaultOverride()) return *DefaultOverride();
   if (const char* env = std::getenv("WASHER_FONT"); env && *env) return env;
-  // Looked up each time: cheap next to opening the face, which happens once per size.
-  std::error_code error;
-  if (std::filesystem::is_regular_file(kPreferredPath, error)) return kPreferredPath;
-  return kFallbackPath;
+  if (auto installed = FindInstalledFont("Quicksand:bold", "Quicksand"); !installed.empty()) {
+    return installed;
+  }
+  return kShippedPath;
+}
+
+std::filesystem::path Fonts::SymbolFallbackPath() {
+  return FindInstalledFont("DejaVu Sans", "DejaVu Sans");
 }
 
 std::filesystem::path Fonts::Resolve(const std::string& font) {
@@ -70,8 +75,8 @@ Result<void> Fonts::CheckDefault() {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) {
     return Error{
-        fmt::format("UI font not found: {} (install fonts-quicksand or fonts-dejavu-core, or set "
-                    "WASHER_FONT to a .ttf file)",
+        fmt::format("UI font not found: {} (install fonts-quicksand, or set WASHER_FONT to a "
+                    ".ttf file)",
                     path.string())};
   }
   if (!EnsureTtf())
@@ -143,7 +148,7 @@ GlyphAtlas::Face* GlyphAtlas::GetFace(const std::filesystem::path& path, int pix
   auto face = std::make_unique<Face>();
   face->font = font;
   face->pixelSize = pixelSize;
-  face->fallbackTried = key.first == Fonts::kFallbackPath;
+  face->fallbackTried = key.first == Fonts::SymbolFallbackPath().string();
   face->metrics = {TTF_FontHeight(font), TTF_FontLineSkip(font)};
   Face* made = face.get();
   _faces.emplace(std::move(key), std::move(face));
@@ -181,7 +186,8 @@ const Glyph& GlyphAtlas::GetGlyph(Face& face, char32_t character) {
   if (!blank && !TTF_GlyphIsProvided32(face.font, character)) {
     if (!face.fallbackTried) {
       face.fallbackTried = true;
-      face.fallback = TTF_OpenFont(Fonts::kFallbackPath, face.pixelSize);
+      auto fallback = Fonts::SymbolFallbackPath();
+      if (!fallback.empty()) face.fallback = TTF_OpenFont(fallback.c_str(), face.pixelSize);
     }
     if (face.fallback && TTF_GlyphIsProvided32(face.fallback, character)) source = face.fallback;
   }

@@ -17,13 +17,14 @@ namespace engine {
 class RenderBackend;
 
 // Where the UI finds its font: the path set here, else $WASHER_FONT, else the
-// bold rounded Quicksand from the fonts-quicksand package, else DejaVu Sans
-// from fonts-dejavu-core. A relative path is taken under the asset folder.
+// bold rounded Quicksand installed on the system (found through fontconfig),
+// else the copy shipped with the content. A relative path is taken under the
+// asset folder.
 class Fonts {
  public:
-  static constexpr const char* kPreferredPath =
-      "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf";
-  static constexpr const char* kFallbackPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  static constexpr const char* kShippedPath = "fonts/Quicksand-Bold.ttf";
+  // For characters the UI font lacks (symbols): DejaVu Sans through fontconfig, "" without it.
+  [[nodiscard]] static std::filesystem::path SymbolFallbackPath();
   // An empty path goes back to the environment and the installed fonts.
   static void SetDefaultPath(std::filesystem::path path);
   [[nodiscard]] static std::filesystem::path DefaultPath();

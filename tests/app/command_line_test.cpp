@@ -33,6 +33,7 @@ const std::string kWindowSize =
 const Case kCases[] = {
     {{}, 0, ""},
     {{"--help"}, 0, "washer: tap to fling"},
+    {{"--version"}, 0, "washer "},
     {{"--frames", "1"}, 0, ""},
     {{"--frames", "100000000"}, 0, ""},
     {{"--frames", "0"}, 2, kFramesRange},
@@ -216,6 +217,19 @@ TEST(CommandLineValuesTest, TheWindowsSizeAndScreenshotsReachTheOptions) {
   ASSERT_TRUE(line.options) << line.message;
   EXPECT_TRUE(line.options->fullscreen);
   EXPECT_EQ(line.options->windowWidth, 0) << "the default window";
+}
+
+TEST(AssetFolderTest, AFolderWithoutContentIsRefusedNamingItAndHowToGiveAnother) {
+  engine::SetAssetDirectory(WASHER_TEST_DIR "/fixtures");
+  auto refused = CheckAssetFolder();
+  engine::SetAssetDirectory(WASHER_ASSET_DIR);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find("no game content in " WASHER_TEST_DIR "/fixtures"),
+            std::string::npos)
+      << refused.error();
+  EXPECT_NE(refused.error().find("--assets"), std::string::npos);
+  EXPECT_NE(refused.error().find("WASHER_ASSETS"), std::string::npos);
+  EXPECT_TRUE(CheckAssetFolder().ok());
 }
 
 }  // namespace

@@ -56,10 +56,14 @@ TEST(PathsTest, ExplicitDataDirectoryWins) {
   EXPECT_EQ(DataDirectory(), std::filesystem::path("/tmp/washer-data"));
 }
 
-TEST(PathsTest, AssetDirectoryDefaultsToTheBuildsContentAndCanBeOverridden) {
+TEST(PathsTest, AssetDirectoryIsFoundFromTheProgramAndCanBeOverridden) {
   {
     ScopedEnv env("WASHER_ASSETS", nullptr);
-    EXPECT_EQ(AssetDirectory(), std::filesystem::path(WASHER_ASSET_DIR));
+    // No folder of the build machine is kept in the program: the content is found from the
+    // program's own folder, where the build links the source tree's content.
+    ASSERT_FALSE(ExecutableDirectory().empty());
+    EXPECT_EQ(AssetDirectory(), (ExecutableDirectory() / "../share/washer").lexically_normal());
+    EXPECT_TRUE(std::filesystem::equivalent(AssetDirectory(), WASHER_ASSET_DIR));
     ScopedEnv set("WASHER_ASSETS", "/opt/washer/assets");
     EXPECT_EQ(AssetDirectory(), std::filesystem::path("/opt/washer/assets"));
   }
