@@ -225,10 +225,8 @@ bool Physics::Impl::WorkOut(btCollisionObject& a, btCollisionObject& b,
   // objects, and a still kinematic object rests: it is woken for the while.
   const int state = a.getActivationState();
   a.forceActivationState(ACTIVE_TAG);
-  btCollisionObjectWrapper wrapA(nullptr, a.getCollisionShape(), &a, a.getWorldTransform(), -1,
-                                 -1);
-  btCollisionObjectWrapper wrapB(nullptr, b.getCollisionShape(), &b, b.getWorldTransform(), -1,
-                                 -1);
+  btCollisionObjectWrapper wrapA(nullptr, a.getCollisionShape(), &a, a.getWorldTransform(), -1, -1);
+  btCollisionObjectWrapper wrapB(nullptr, b.getCollisionShape(), &b, b.getWorldTransform(), -1, -1);
   bool touched = false;
   if (btCollisionAlgorithm* algorithm =
           dispatcher.findAlgorithm(&wrapA, &wrapB, nullptr, BT_CONTACT_POINT_ALGORITHMS)) {
