@@ -191,7 +191,7 @@ bool Physics::Impl::needBroadphaseCollision(btBroadphaseProxy* proxyA,
   if (!Still(a) || !Still(b)) return true;
   // The library asks while it adds an object; the filter is the one place that hears of
   // the pair, and this world's own state is what it updates.
-  const_cast<Impl*>(this)->MeetStill(a, b);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+  const_cast<Impl*>(this)->MeetStill(a, b);
   return false;
 }
 
@@ -298,7 +298,7 @@ void Physics::Impl::Refind(ColliderBinding& binding) {
     btOverlappingPairCache* pairs = nullptr;
     bool process(const btBroadphaseProxy* proxy) override {
       if (proxy == own) return true;
-      auto* other = const_cast<btBroadphaseProxy*>(proxy);  // NOLINT: the library's own proxy
+      auto* other = const_cast<btBroadphaseProxy*>(proxy);  // the library hands its own proxy back
       if (TestAabbAgainstAabb2(own->m_aabbMin, own->m_aabbMax, other->m_aabbMin,
                                other->m_aabbMax)) {
         pairs->addOverlappingPair(own, other);  // the filter decides; a known pair stays
