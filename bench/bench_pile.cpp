@@ -2,8 +2,9 @@
 // fixed trigger and three kinematic books, as a level holds them until one is swallowed),
 // and N loose books dropped into one another (stacks that fell apart). One iteration builds
 // the pile on a floor, runs 120 fixed steps (2 s) and throws the world away. Counters:
-// msPerStep, and peakMB, the most heap in use above what was in use before the pile was
-// built (sampled after every step). Target: time and memory grow no faster than the pile.
+// msPerStep, firstStepMs (the step that works out how the placed pile lies), and peakMB, the most
+// heap in use above what was in use before the pile was built (sampled after every step). Target:
+// time and memory grow no faster than the pile.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -69,6 +70,7 @@ template <class Build>
 void RunPile(benchmark::State& state, Build build) {
   const int count = static_cast<int>(state.range(0));
   double seconds = 0.0;
+  double first = 0.0;
   size_t peak = 0;
   for (auto _ : state) {
     const size_t before = HeapInUse();
@@ -80,6 +82,9 @@ void RunPile(benchmark::State& state, Build build) {
     const auto start = std::chrono::steady_clock::now();
     for (int step = 0; step < kSteps; ++step) {
       world->Step(Time::kFixedDelta);
+      if (step == 0) {
+        first += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      }
       peak = std::max(peak, HeapInUse() - std::min(HeapInUse(), before));
     }
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -87,6 +92,7 @@ void RunPile(benchmark::State& state, Build build) {
   }
   const double iterations = static_cast<double>(state.iterations());
   state.counters["msPerStep"] = seconds * 1000.0 / (iterations * kSteps);
+  state.counters["firstStepMs"] = first * 1000.0 / iterations;
   state.counters["peakMB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
 }
 
@@ -103,7 +109,12 @@ void BM_LooseBooksDroppedIntoOneAnother(benchmark::State& state) {
   });
 }
 
-BENCHMARK(BM_BooksPropsOnOneSpot)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BooksPropsOnOneSpot)
+    ->Arg(30)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LooseBooksDroppedIntoOneAnother)
     ->Arg(30)
     ->Arg(100)

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
+#include <utility>
 
 #include "engine/core/callback.h"
 #include "engine/core/node.h"
@@ -33,6 +35,12 @@ Side SideOf(const btCollisionObject& object) {
     return {1u << (collider->layer & 31), collider->owner};
   }
   return {};
+}
+
+// A collider's own object that has not moved since it entered the world (see stirred).
+bool Still(const btCollisionObject& object) {
+  return object.getUserIndex() == detail::kColliderObject &&
+         !static_cast<const ColliderBinding*>(object.getUserPointer())->stirred;
 }
 
 // The collider behind one side of a contact point (a child, for a compound).
@@ -95,6 +103,35 @@ void Tell(const Ref<Collider>& own, const Ref<Rigidbody>& ownBody, const Ref<Col
   }
 }
 
+// One library manifold's points as one record per collider pair, in the manifold's order:
+// the first touching point (or the first point, when none touches).
+void AddManifoldPoints(const btPersistentManifold& manifold,
+                       std::vector<detail::ContactPoint3D>& points) {
+  const btCollisionObject& objectA = *manifold.getBody0();
+  const btCollisionObject& objectB = *manifold.getBody1();
+  const size_t first = points.size();
+  for (int j = 0; j < manifold.getNumContacts(); ++j) {
+    const btManifoldPoint& point = manifold.getContactPoint(j);
+    ColliderBinding* a = ColliderAt(objectA, point.m_index0);
+    ColliderBinding* b = ColliderAt(objectB, point.m_index1);
+    if (!a || !b || a == b) continue;
+    // Points a little apart count: the solver already acts on them in this step.
+    const bool touching = point.getDistance() < manifold.getContactBreakingThreshold();
+    // Pairs are kept lower serial first; the library's normal pushes its first object.
+    const bool swap = a->serial > b->serial;
+    const uint64_t pair = detail::PairKey(a->serial, b->serial);
+    if (points.size() > first && points.back().pair == pair) {
+      detail::ContactPoint3D& record = points.back();
+      if (!record.touching && touching) {
+        record.point = &point;
+        record.touching = true;
+      }
+      continue;
+    }
+    points.push_back({pair, swap ? b : a, swap ? a : b, &point, touching, swap});
+  }
+}
+
 // The contact points the library holds, between colliders, as one record per collider
 // pair and manifold, sorted by collider pair (a manifold's order kept within a pair).
 void GatherPoints(btCollisionDispatcher& dispatcher, std::vector<detail::ContactPoint3D>& points) {
@@ -102,29 +139,7 @@ void GatherPoints(btCollisionDispatcher& dispatcher, std::vector<detail::Contact
   const int manifolds = dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
-    const btCollisionObject& objectA = *manifold.getBody0();
-    const btCollisionObject& objectB = *manifold.getBody1();
-    const size_t first = points.size();
-    for (int j = 0; j < manifold.getNumContacts(); ++j) {
-      const btManifoldPoint& point = manifold.getContactPoint(j);
-      ColliderBinding* a = ColliderAt(objectA, point.m_index0);
-      ColliderBinding* b = ColliderAt(objectB, point.m_index1);
-      if (!a || !b || a == b) continue;
-      // Points a little apart count: the solver already acts on them in this step.
-      const bool touching = point.getDistance() < manifold.getContactBreakingThreshold();
-      // Pairs are kept lower serial first; the library's normal pushes its first object.
-      const bool swap = a->serial > b->serial;
-      const uint64_t pair = detail::PairKey(a->serial, b->serial);
-      if (points.size() > first && points.back().pair == pair) {
-        detail::ContactPoint3D& record = points.back();
-        if (!record.touching && touching) {
-          record.point = &point;
-          record.touching = true;
-        }
-        continue;
-      }
-      points.push_back({pair, swap ? b : a, swap ? a : b, &point, touching, swap});
-    }
+    if (manifold.getNumContacts() > 0) AddManifoldPoints(manifold, points);
   }
   std::stable_sort(points.begin(), points.end(),
                    [](const auto& x, const auto& y) { return x.pair < y.pair; });
@@ -158,13 +173,26 @@ bool Physics::Impl::Meets(uint32_t layerBitsA, uint32_t layerBitsB) const {
   return false;
 }
 
-bool Physics::Impl::needBroadphaseCollision(btBroadphaseProxy* proxyA,
-                                            btBroadphaseProxy* proxyB) const {
-  Side a = SideOf(*static_cast<const btCollisionObject*>(proxyA->m_clientObject));
-  Side b = SideOf(*static_cast<const btCollisionObject*>(proxyB->m_clientObject));
+bool Physics::Impl::MayMeet(const btCollisionObject& objectA,
+                            const btCollisionObject& objectB) const {
+  Side a = SideOf(objectA);
+  Side b = SideOf(objectB);
   if (!a.body && !b.body) return false;  // two fixed colliders never meet
   if (a.body == b.body) return false;    // parts of one body
   return Meets(a.layerBits, b.layerBits);
+}
+
+bool Physics::Impl::needBroadphaseCollision(btBroadphaseProxy* proxyA,
+                                            btBroadphaseProxy* proxyB) const {
+  if (proxyA->m_uniqueId > proxyB->m_uniqueId) std::swap(proxyA, proxyB);  // as pairs are kept
+  auto& a = *static_cast<btCollisionObject*>(proxyA->m_clientObject);
+  auto& b = *static_cast<btCollisionObject*>(proxyB->m_clientObject);
+  if (!MayMeet(a, b)) return false;
+  if (!Still(a) || !Still(b)) return true;
+  // The library asks while it adds an object; the filter is the one place that hears of
+  // the pair, and this world's own state is what it updates.
+  const_cast<Impl*>(this)->MeetStill(a, b);
+  return false;
 }
 
 namespace {
@@ -189,6 +217,98 @@ void Physics::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& 
     return;
   }
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+bool Physics::Impl::WorkOut(btCollisionObject& a, btCollisionObject& b,
+                            const std::function<void(const detail::ContactPoint3D&)>& use) {
+  // As the library's near callback does for a new pair. It looks at no pair of two resting
+  // objects, and a still kinematic object rests: it is woken for the while.
+  const int state = a.getActivationState();
+  a.forceActivationState(ACTIVE_TAG);
+  btCollisionObjectWrapper wrapA(nullptr, a.getCollisionShape(), &a, a.getWorldTransform(), -1, -1);
+  btCollisionObjectWrapper wrapB(nullptr, b.getCollisionShape(), &b, b.getWorldTransform(), -1, -1);
+  bool touched = false;
+  if (btCollisionAlgorithm* algorithm =
+          dispatcher.findAlgorithm(&wrapA, &wrapB, nullptr, BT_CONTACT_POINT_ALGORITHMS)) {
+    btManifoldResult result(&wrapA, &wrapB);
+    algorithm->processCollision(&wrapA, &wrapB, physics.getDispatchInfo(), &result);
+    btManifoldArray manifolds;
+    algorithm->getAllContactManifolds(manifolds);
+    thread_local std::vector<detail::ContactPoint3D> records;
+    records.clear();
+    for (int i = 0; i < manifolds.size(); ++i) AddManifoldPoints(*manifolds[i], records);
+    for (const detail::ContactPoint3D& record : records) {
+      if (!record.touching) continue;
+      use(record);
+      touched = true;
+      break;
+    }
+    // Its manifold is the newest: releasing it leaves the others in their order.
+    algorithm->~btCollisionAlgorithm();
+    dispatcher.freeCollisionAlgorithm(algorithm);
+  }
+  a.forceActivationState(state);
+  return touched;
+}
+
+void Physics::Impl::MeetStill(btCollisionObject& a, btCollisionObject& b) {
+  WorkOut(a, b, [&](const detail::ContactPoint3D& p) { contacts.push_back(BeganContact(p)); });
+}
+
+void Physics::Impl::Stir(ColliderBinding& binding) {
+  if (binding.stirred) return;
+  binding.stirred = true;
+  btCollisionObject* object = binding.object.get();
+  if (!object || !object->getBroadphaseHandle()) return;
+  // The still objects it overlaps met it when the later of the two came in; those that
+  // touched began then and must not begin again once the library tracks the pair.
+  struct Near final : btBroadphaseAabbCallback {
+    std::vector<btCollisionObject*> found;
+    bool process(const btBroadphaseProxy* proxy) override {
+      found.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+      return true;
+    }
+  } near;
+  const btBroadphaseProxy& own = *object->getBroadphaseHandle();
+  broadphase.aabbTest(own.m_aabbMin, own.m_aabbMax, near);
+  const size_t before = touching.size();
+  for (btCollisionObject* other : near.found) {
+    if (other == object || !Still(*other) || !MayMeet(*object, *other)) continue;
+    const btBroadphaseProxy& theirs = *other->getBroadphaseHandle();
+    if (!TestAabbAgainstAabb2(own.m_aabbMin, own.m_aabbMax, theirs.m_aabbMin, theirs.m_aabbMax))
+      continue;
+    const bool ownFirst = own.m_uniqueId < theirs.m_uniqueId;  // as the filter met them
+    WorkOut(ownFirst ? *object : *other, ownFirst ? *other : *object,
+            [&](const detail::ContactPoint3D& p) { touching.push_back(p.pair); });
+  }
+  if (touching.size() != before) {
+    std::sort(touching.begin(), touching.end());
+    touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
+  }
+  // A kinematic object rests while it is still (the library leaves resting ones alone).
+  if (binding.owner) object->forceActivationState(DISABLE_DEACTIVATION);
+}
+
+void Physics::Impl::Refind(ColliderBinding& binding) {
+  btCollisionObject* object = binding.object.get();
+  if (!object || !object->getBroadphaseHandle()) return;
+  physics.updateSingleAabb(object);
+  struct Add final : btBroadphaseAabbCallback {
+    btBroadphaseProxy* own = nullptr;
+    btOverlappingPairCache* pairs = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+      if (proxy == own) return true;
+      auto* other = const_cast<btBroadphaseProxy*>(proxy);  // the library hands its own proxy back
+      if (TestAabbAgainstAabb2(own->m_aabbMin, own->m_aabbMax, other->m_aabbMin,
+                               other->m_aabbMax)) {
+        pairs->addOverlappingPair(own, other);  // the filter decides; a known pair stays
+      }
+      return true;
+    }
+  } add;
+  add.own = object->getBroadphaseHandle();
+  add.pairs = physics.getPairCache();
+  broadphase.aabbTest(add.own->m_aabbMin, add.own->m_aabbMax, add);
 }
 
 void Physics::Impl::CollectContacts() {

@@ -301,6 +301,7 @@ void Physics::Impl::Unregister(Rigidbody& rigidbody) {
   // unless they are on their way out too.
   for (ColliderBinding* collider : binding->attached) {
     if (collider->object) {
+      Stir(*collider);
       physics.removeCollisionObject(collider->object.get());
       collider->object.reset();
     }
@@ -375,6 +376,7 @@ void Physics::Impl::Release(ColliderBinding& binding) {
 
 void Physics::Impl::Attach(ColliderBinding& binding) {
   binding.dirty = false;
+  if (binding.object) Stir(binding);  // rebuilt: it meets the still ones again as a mover
   Release(binding);
   if (BodyBinding* old = binding.owner) {
     std::erase(old->attached, &binding);
@@ -384,6 +386,7 @@ void Physics::Impl::Attach(ColliderBinding& binding) {
   binding.owner = owner;
   binding.layer = binding.collider->GetNode().Layer();
   if (owner) owner->attached.push_back(&binding);
+  if (owner && owner->body) binding.stirred = true;  // it moves with what the solver moves
   if (owner && owner->body && !binding.collider->IsTrigger()) {
     owner->children.push_back(&binding);  // its shape is made with the compound
     owner->dirty = true;
@@ -427,6 +430,8 @@ void Physics::Impl::BuildObject(ColliderBinding& binding) {
 void Physics::Impl::AddObject(ColliderBinding& binding) {
   if (auto* body = btRigidBody::upcast(binding.object.get())) {
     physics.addRigidBody(body);
+    // A still kinematic object rests like a fixed one until it first moves (see Stir).
+    if (!binding.stirred) body->forceActivationState(ISLAND_SLEEPING);
   } else {
     physics.addCollisionObject(binding.object.get());
     // Fixed objects rest; they are refreshed by hand when their node moves.
@@ -513,6 +518,7 @@ void Physics::Impl::SyncFromNodes() {
   for (auto& binding : colliders) {
     Node& node = binding->collider->GetNode();
     if (node.Layer() != binding->layer) {
+      Stir(*binding);  // with the layer it met the others with
       binding->layer = node.Layer();
       if (binding->object) {
         // Re-entering makes the library ask again which pairs to keep.
@@ -525,6 +531,8 @@ void Physics::Impl::SyncFromNodes() {
       }
     }
     if (!binding->object || !binding->placed.Changed(node)) continue;
+    const bool wasStill = !binding->stirred;
+    Stir(*binding);  // where it was: what it touched there began when they met
     if (AbsScale(node) != binding->builtScale) {
       binding->dirty = true;
       needsResolve = true;
@@ -532,7 +540,11 @@ void Physics::Impl::SyncFromNodes() {
     }
     binding->object->setWorldTransform(ColliderPose(*binding->collider));
     binding->moved = true;
-    if (!binding->owner) physics.updateSingleAabb(binding->object.get());
+    if (wasStill) {
+      Refind(*binding);  // the pairs the library did not keep while both sides were still
+    } else if (!binding->owner) {
+      physics.updateSingleAabb(binding->object.get());
+    }
   }
   for (auto& binding : bodies) {
     btRigidBody* body = binding->body.get();

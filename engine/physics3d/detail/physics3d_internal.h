@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,11 @@ struct ColliderBinding {
   // Its own object was built or placed since the last step. Two objects that are
   // neither dynamic nor moved meet as they did at the last step (see NearCallback).
   bool moved = true;
+  // It has moved, been rebuilt or gone with a dynamic body since it entered the world.
+  // Until then it is still: two still objects are worked out once when they meet and are
+  // not tracked by the library (a pile of props lying where the level put them keeps no
+  // pair for each two of them).
+  bool stirred = false;
 };
 
 // One enabled Rigidbody. Dynamic bodies own a library body whose compound
@@ -191,6 +197,20 @@ struct Physics::Impl final : btOverlapFilterCallback {
   // The library's narrow phase for one tracked pair, skipped for a pair at rest.
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                            const btDispatcherInfo& info);
+  // The pair filter without the still rule: the two objects would meet at all.
+  [[nodiscard]] bool MayMeet(const btCollisionObject& a, const btCollisionObject& b) const;
+  // Two still objects that came to overlap: worked out once, and a contact queued when
+  // they touch.
+  void MeetStill(btCollisionObject& a, btCollisionObject& b);
+  // Works out one pair as the library's narrow phase would for a new pair and, when a
+  // point touches, passes the first touching point to `use`. True when one touched.
+  bool WorkOut(btCollisionObject& a, btCollisionObject& b,
+               const std::function<void(const detail::ContactPoint3D&)>& use);
+  // A still collider is about to move or be rebuilt: the still pairs it touches are
+  // remembered as touching (they began when they met), and it stops being still.
+  void Stir(detail::ColliderBinding& binding);
+  // Asks the library again for the pairs of a collider that stopped being still.
+  void Refind(detail::ColliderBinding& binding);
 
   World& world;
   btDefaultCollisionConfiguration configuration;

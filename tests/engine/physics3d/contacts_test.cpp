@@ -297,6 +297,55 @@ TEST(ContactsTest, PropsLyingInOneAnotherMeetOnceAndAgainOnlyAfterMovingApart) {
   EXPECT_EQ(sawLog.collisionNames, (Names{"prop", "prop"}));
 }
 
+TEST(ContactsTest, KinematicPropsLyingInOneAnotherMeetOnceAndMoveOrFallAsBefore) {
+  // Three kinematic books on one spot and a fixed trigger around them, as a pile of props
+  // lies where the level put it: each two meet once, and again only after moving apart.
+  World world;
+  MakeFloor(world);
+  auto& zone = MakeBox(world, "zone", {0.0f, 0.5f, 0.0f}, {2.0f, 1.0f, 2.0f});
+  zone.SetTrigger(true);
+  auto& zoneLog = zone.GetNode().AddComponent<ContactRecorder3D>();
+  std::vector<Node*> books;
+  std::vector<ContactRecorder3D*> logs;
+  for (int i = 0; i < 3; ++i) {
+    Node& book = MakePlayer(world, {0.05f * static_cast<float>(i), 0.6f, 0.0f});
+    book.SetName("book" + std::to_string(i));
+    book.SetLocalScale({0.8f, 0.22f, 0.6f});
+    books.push_back(&book);
+    logs.push_back(&book.AddComponent<ContactRecorder3D>());
+  }
+  StepFixed(world, 30);
+  EXPECT_EQ(zoneLog.triggers, (Names{"book0", "book1", "book2"}));
+  EXPECT_EQ(logs[0]->collisionNames, (Names{"book1", "book2"}));
+  EXPECT_EQ(logs[1]->collisionNames, (Names{"book0", "book2"}));
+  EXPECT_EQ(logs[2]->triggers, Names{"zone"});
+
+  books[1]->Translate({0.02f, 0.0f, 0.0f});  // nudged: still in the others, nothing new
+  StepFixed(world, 5);
+  EXPECT_EQ(zoneLog.triggers.size(), 3u);
+  EXPECT_EQ(logs[1]->collisionNames.size(), 2u);
+
+  for (int i = 0; i < 10; ++i) {  // book 2 out to the right and back in
+    books[2]->Translate({0.3f, 0.0f, 0.0f});
+    StepFixed(world, 1);
+  }
+  for (int i = 0; i < 10; ++i) {
+    books[2]->Translate({-0.3f, 0.0f, 0.0f});
+    StepFixed(world, 1);
+  }
+  EXPECT_EQ(zoneLog.triggers, (Names{"book0", "book1", "book2", "book2"}));
+  EXPECT_EQ(logs[0]->collisionNames, (Names{"book1", "book2", "book2"}));
+
+  // Thrown: book 0 becomes dynamic, is pushed out of the two that stay and rests on them.
+  auto& thrown = *books[0]->GetComponent<Rigidbody>();
+  thrown.SetKinematic(false);
+  thrown.SetUseGravity(true);
+  StepFixed(world, 120);
+  EXPECT_GT(books[0]->Position().y, 0.71f);  // above their tops
+  EXPECT_LT(books[0]->Position().y, 0.9f);
+  EXPECT_LT(glm::length(thrown.Velocity()), 0.05f);
+}
+
 TEST(ContactsTest, DestroyingANodeInsideItsOwnCallbackLeavesNothingBehind) {
   struct Case {
     const char* name;
