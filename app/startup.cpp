@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
 #include "framework/plinth_settings.h"
@@ -9,6 +13,16 @@
 namespace washer {
 
 void InstallStoredPreferences(const Options& options) {
+#ifdef __EMSCRIPTEN__
+  // The page keeps the data folder in IndexedDB: each commit asks it to copy the folder there
+  // (it waits a moment, so a burst of writes is one copy), so a tab closed right after a win
+  // keeps it. The page may lack the hook (the tests run under node).
+  engine::SqlitePrefsStore::SetCommitListener([] {
+    EM_ASM({
+      if (Module["requestSync"]) Module["requestSync"]();
+    });
+  });
+#endif
   engine::PrefsOpenResult opened = engine::SqlitePrefsStore::Open();
   engine::SetPrefsStore(std::move(opened.store));
   if (options.resetProgress) {
