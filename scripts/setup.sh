@@ -26,10 +26,10 @@ for arg in "$@"; do
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     # emscripten's JS tools need acorn (node-acorn); dpkg-dev and tcl unpack and generate the
     # libraries' sources (SQLite's single file is made by a Tcl script); python3 serves the
-    # page; brotli compresses it.
+    # page; brotli compresses it; fonttools cuts the fonts down to what the game draws.
     --web)
       web=1
-      packages+=(emscripten node-acorn dpkg-dev tcl python3 brotli chromium)
+      packages+=(emscripten node-acorn dpkg-dev tcl python3 brotli fonttools chromium)
       ;;
     *)
       echo "setup: unknown option $arg (--fuzz, --web)" >&2

@@ -43,7 +43,9 @@ configure() {
 }
 mkdir -p build-web
 start=$SECONDS
-configure build-web/game -DCMAKE_BUILD_TYPE=Release -DWASHER_TESTS=OFF
+# The fonts cut down to the characters the game can draw (the page downloads all of them).
+fonts=$(python3 scripts/web_fonts.py build-web/fonts)
+configure build-web/game -DCMAKE_BUILD_TYPE=Release -DWASHER_TESTS=OFF "-DWASHER_WEB_FONTS=$fonts"
 cmake --build build-web/game -j "$(nproc)" --target washer
 echo "web: game built in $((SECONDS - start)) s"
 if [ $tests = 1 ]; then

@@ -33,15 +33,6 @@
   var frameTimes = [], frameStart = 0;
   var Module = window.Module = {
     canvas: document.getElementById('canvas'),
-    arguments: (function () {
-      var args = [];
-      query.forEach(function (value, key) {
-        if (key === 'log') return;
-        args.push('--' + key);
-        if (value !== '') args.push(value);
-      });
-      return args;
-    })(),
     print: line,
     printErr: function (text) { line('ERR ' + text); },
     // "Downloading data... (loaded/total)" while the content comes, then "" when it is in.
@@ -52,6 +43,11 @@
     },
     preRun: [function () {
       ENV.WASHER_ASSETS = '/assets';  // where the content was packed (app/CMakeLists.txt)
+      // The options a page has (app/main_web.cpp): ?scene=NAME, ?mute, ?reset-progress, ?seed=N.
+      if (query.get('scene')) ENV.WASHER_SCENE = query.get('scene');
+      if (query.has('mute')) ENV.WASHER_MUTE = '1';
+      if (query.has('reset-progress')) ENV.WASHER_RESET_PROGRESS = '1';
+      if (query.get('seed')) ENV.WASHER_SEED = query.get('seed');
       FS.mkdirTree(dataDir);
       FS.mount(IDBFS, {}, dataDir);
       addRunDependency('stored-progress');
