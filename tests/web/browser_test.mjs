@@ -4,8 +4,9 @@
 // not come within 30 s, an uncaught exception or an error line appears, a screenshot is blank,
 // the sound button does not toggle, a tap does not start the level and jump the machine, the
 // audio context is not running after the first tap, a frame's game code takes more than 4 ms
-// (p95) at ratio 1, a reload loses the progress or the setting, or the page does not load
-// offline once its service worker is installed.
+// (p95) at ratio 1, a steady rhythm of taps does not win the first level, a reload soon after
+// the win loses the progress or the setting, or the page does not load offline once its service
+// worker is installed.
 // Usage: node --experimental-websocket tests/web/browser_test.mjs DIST OUTDIR
 // (scripts/web_test.sh runs it in a network namespace with only loopback.)
 import { spawn, spawnSync } from 'node:child_process';
@@ -247,7 +248,18 @@ try {
   const jumped = await compare(await shot('play_later'), play);
   if (jumped.differs < 0.02) problems.push('nothing moved in play');
 
-  // Frame times: as the phone is (the ratio capped at 2 by the page), then at ratio 1.
+  // Play on to a win, tapping a steady rhythm (as the headless run's level play does, which wins
+  // the first level), and measure the frames meanwhile: as the phone is (the ratio capped at 2
+  // by the page), then at ratio 1.
+  let playing = true;
+  const rhythm = (async () => {
+    const start = Date.now();
+    while (playing && Date.now() - start < 60000) {
+      if (lines.some((l) => l.includes('Win on level') || l.includes('Lose on level'))) break;
+      await tap(...inFrame(270, 500));
+      await sleep(770);
+    }
+  })();
   const atPhone = await measure(240);
   note({ frames: `dpr ${phoneDpr}`, ...atPhone });
   await setPhone(1);
@@ -263,16 +275,27 @@ try {
   if (!atOne.cpp || atOne.cpp.p95Ms > 4) problems.push(`game code per frame at ratio 1: p95 ${atOne.cpp?.p95Ms} ms > 4 ms`);
   await setPhone(phoneDpr);
   report.figures = { coldStartMs: report.steps[0].startScreenMs, atPhone, atOne };
+  await rhythm;
+  playing = false;
+  const won = lines.some((l) => l.includes('Win on level: 1'));
+  note({ wonTheFirstLevel: won, lost: lines.some((l) => l.includes('Lose on level')) });
+  if (!won) problems.push('the steady rhythm did not win the first level (no "Win on level: 1")');
+  await shot('won');
 
-  // A reload keeps the setting and the progress: what the store held before is there after.
-  await sleep(500);  // the store's last commit reaches IndexedDB
+  // A reload soon after the win keeps the progress and the setting: what the store held before
+  // is there after, the next level among it. (The store asks the page for a copy to IndexedDB
+  // after each commit; the page makes it 100 ms later.)
+  await sleep(400);
   const before = await storedPrefs('before the reload');
   note({ storedBeforeReload: before });
+  if (won && !(before.LevelNumber >= 2)) problems.push('the win stored no next level');
   await open('reload');
   const after = await storedPrefs('after the reload');
-  const lost = Object.keys(before).filter((k) => !(k in after));
+  note({ storedAfterReload: after });
+  const lost = Object.keys(before).filter((k) => !(k in after) || (k !== 'MasterVolume' && after[k] !== before[k]));
   if (!Object.keys(before).length) problems.push('nothing was stored before the reload');
   if (lost.length) problems.push(`the reload lost ${lost.join(', ')}`);
+  if (after.MasterVolume !== before.MasterVolume) problems.push('the reload lost the sound setting');
   const reloaded = await shot('after_reload');
   const kept = await compare(reloaded, soundOff, soundButton);
   note({ shot: 'after_reload', ...kept });
