@@ -5,8 +5,8 @@
 // the sound button does not toggle, a tap does not start the level and jump the machine, the
 // audio context is not running after the first tap, a frame's game code takes more than 4 ms
 // (p95) at ratio 1, a steady rhythm of taps does not win the first level, a reload soon after
-// the win loses the progress or the setting, or the page does not load offline once its service
-// worker is installed.
+// the win loses the progress or the setting, the page does not load offline once its service
+// worker is installed, or the first visit downloads more than 3 MB.
 // Usage: node --experimental-websocket tests/web/browser_test.mjs DIST OUTDIR
 // (scripts/web_test.sh runs it in a network namespace with only loopback.)
 import { spawn, spawnSync } from 'node:child_process';
@@ -220,6 +220,13 @@ try {
   note({ shot: 'start', ...titleLook });
   if (titleLook.colours < 20) problems.push(`start screen: only ${titleLook.colours} colours (blank?)`);
   note({ canvas: await evaluate(`[Module.canvas.width, Module.canvas.height, devicePixelRatio]`) });
+  // What the first visit downloaded, as sent (compressed): within the 3 MB budget.
+  const download = await evaluate(`(() => { const all = [...performance.getEntriesByType('navigation'),
+    ...performance.getEntriesByType('resource')];
+    return { files: all.length, bytes: all.reduce((n, e) => n + (e.encodedBodySize || 0), 0),
+             uncompressed: all.reduce((n, e) => n + (e.decodedBodySize || 0), 0) }; })()`);
+  note({ firstVisitDownload: download });
+  if (download.bytes > 3e6) problems.push(`the first visit downloads ${download.bytes} bytes (> 3 MB)`);
   note({ audioBeforeTap: await evaluate('Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"') });
 
   // The sound button: its look changes.
@@ -274,7 +281,7 @@ try {
   }
   if (!atOne.cpp || atOne.cpp.p95Ms > 4) problems.push(`game code per frame at ratio 1: p95 ${atOne.cpp?.p95Ms} ms > 4 ms`);
   await setPhone(phoneDpr);
-  report.figures = { coldStartMs: report.steps[0].startScreenMs, atPhone, atOne };
+  report.figures = { coldStartMs: report.steps[0].startScreenMs, download, atPhone, atOne };
   await rhythm;
   playing = false;
   const won = lines.some((l) => l.includes('Win on level: 1'));
