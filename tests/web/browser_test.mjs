@@ -4,8 +4,8 @@
 // not come within 30 s, an uncaught exception or an error line appears, a screenshot is blank,
 // the sound button does not toggle, a tap does not start the level and jump the machine, the
 // audio context is not running after the first tap, a frame's game code takes more than 4 ms
-// (p95) at ratio 1, a steady rhythm of taps does not win the first level, a reload soon after
-// the win loses the progress or the setting, the page does not load offline once its service
+// (p95) at ratio 1, a steady rhythm of taps does not win the first level, a tab killed soon after
+// the win (or a reload) loses the progress or the setting, the page does not load offline once its service
 // worker is installed, or the first visit downloads more than 3 MB.
 // Usage: node --experimental-websocket tests/web/browser_test.mjs DIST OUTDIR
 // (scripts/web_test.sh runs it in a network namespace with only loopback.)
@@ -113,15 +113,21 @@ listeners.push((m) => {
   }
 });
 
-const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
-session = (await send('Target.attachToTarget', { targetId, flatten: true })).sessionId;
-await send('Page.enable');
-await send('Runtime.enable');
 async function setPhone(dpr) {
   await send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: dpr, mobile: true });
 }
-await setPhone(phoneDpr);
-await send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+// A new tab, set up as the phone; the test talks to it from now on.
+async function newTab() {
+  session = undefined;
+  const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
+  session = (await send('Target.attachToTarget', { targetId, flatten: true })).sessionId;
+  await send('Page.enable');
+  await send('Runtime.enable');
+  await setPhone(phoneDpr);
+  await send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  return targetId;
+}
+let tab = await newTab();
 
 // The game's 9:16 frame as the page shows it: tap and look at points given in the frame's own
 // 540x960 units.
@@ -289,24 +295,42 @@ try {
   if (!won) problems.push('the steady rhythm did not win the first level (no "Win on level: 1")');
   await shot('won');
 
-  // A reload soon after the win keeps the progress and the setting: what the store held before
-  // is there after, the next level among it. (The store asks the page for a copy to IndexedDB
-  // after each commit; the page makes it 100 ms later.)
+  // The tab is killed soon after the win (its renderer crashes: no pagehide, no last copy by
+  // the page), and a new one keeps the progress and the setting: what the store held before is
+  // there after, the next level among it. The store asked the page for a copy to IndexedDB
+  // after each commit, which the page makes 100 ms later.
   await sleep(400);
-  const before = await storedPrefs('before the reload');
-  note({ storedBeforeReload: before });
+  const before = await storedPrefs('before the tab was killed');
+  note({ storedBeforeKill: before });
   if (won && !(before.LevelNumber >= 2)) problems.push('the win stored no next level');
-  await open('reload');
-  const after = await storedPrefs('after the reload');
-  note({ storedAfterReload: after });
+  send('Page.crash').catch(() => {});  // answered by no one: the page is gone
+  await sleep(500);
+  const crashed = session;
+  session = undefined;
+  await send('Target.closeTarget', { targetId: tab });
+  pending.clear();
+  tab = await newTab();
+  if (session === crashed) throw new Error('no new tab');
+  await open('a new tab');
+  const after = await storedPrefs('in the new tab');
+  note({ storedInTheNewTab: after });
   const lost = Object.keys(before).filter((k) => !(k in after) || (k !== 'MasterVolume' && after[k] !== before[k]));
-  if (!Object.keys(before).length) problems.push('nothing was stored before the reload');
-  if (lost.length) problems.push(`the reload lost ${lost.join(', ')}`);
-  if (after.MasterVolume !== before.MasterVolume) problems.push('the reload lost the sound setting');
+  if (!Object.keys(before).length) problems.push('nothing was stored before the tab was killed');
+  if (lost.length) problems.push(`the killed tab lost ${lost.join(', ')}`);
+  if (after.MasterVolume !== before.MasterVolume) problems.push('the killed tab lost the sound setting');
+  const reopened = await shot('new_tab');
+  const kept = await compare(reopened, soundOff, soundButton);
+  note({ shot: 'new_tab', ...kept });
+  if (kept.differs > 0.02) problems.push('the sound button shows another setting in the new tab');
+
+  // A plain reload keeps them too.
+  await open('reload');
   const reloaded = await shot('after_reload');
-  const kept = await compare(reloaded, soundOff, soundButton);
-  note({ shot: 'after_reload', ...kept });
-  if (kept.differs > 0.02) problems.push('the sound setting did not survive the reload');
+  note({ shot: 'after_reload', ...(await compare(reloaded, reopened)) });
+  const afterReload = await storedPrefs('after the reload');
+  if (afterReload.LevelNumber !== after.LevelNumber || afterReload.MasterVolume !== after.MasterVolume) {
+    problems.push('the reload lost the progress or the setting');
+  }
 
   // Offline: once the service worker runs the page, it starts with the server gone.
   const ready = await evaluate(`navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)`);
