@@ -48,7 +48,7 @@ const flags = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swi
   '--disable-quic', '--no-first-run', '--no-default-browser-check', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', '--disable-domain-reliability',
   '--disable-features=OptimizationHints,MediaRouter,Translate', '--metrics-recording-only',
-  '--autoplay-policy=user-gesture-required', `--user-data-dir=${profile}`,
+  `--user-data-dir=${profile}`,
   '--remote-debugging-port=0', `--window-size=${width},${height}`];
 // Chromium's sandbox needs user namespaces it cannot have as root.
 if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
