@@ -34,8 +34,8 @@ int main() {
     if (*end == '\0' && value <= 0xFFFFFFFFul) {
       options.seed = static_cast<unsigned>(value);
     } else {
-      engine::Log::Warning(fmt::format("washer: seed '{}' is not a number; using {}", seed,
-                                       options.seed));
+      engine::Log::Warning(
+          fmt::format("washer: seed '{}' is not a number; using {}", seed, options.seed));
     }
   }
   engine::Random::Seed(options.seed);
