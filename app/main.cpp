@@ -46,15 +46,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  auto logFile = std::make_shared<engine::FileLogSink>(engine::DataDirectory() / "washer.log");
-  if (logFile->ok()) {
-    engine::Log::AddSink(logFile);
-  } else {
-    engine::Log::Warning(
-        fmt::format("Cannot write the log file {}; logging to the console only", logFile->Error()));
-  }
-  fmt::print("washer: data folder {}\n", engine::DataDirectory().string());
-  fmt::print("washer: assets {}\n", engine::AssetDirectory().string());
+  washer::StartLogFile();
 
   // Booting the game runs on the stored progress; a scene opened by name runs on a fresh store.
   // A replay runs on the progress it was recorded with and changes nothing stored.

@@ -4,6 +4,10 @@
 
 namespace washer {
 
+// Adds the data folder's washer.log to the log (the console alone when it cannot be written, which
+// it says), and prints where the data and the content are.
+void StartLogFile();
+
 // Opens the stored preferences in the data folder and makes them the current store;
 // with --reset-progress everything stored is forgotten first.
 void InstallStoredPreferences(const Options& options);

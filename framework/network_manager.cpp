@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <memory>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/ref.h"
@@ -52,6 +56,16 @@ void NetworkManager::SetHasConnection(bool value) {
 }
 
 engine::Routine NetworkManager::ProbeCycle() {
+#ifdef __EMSCRIPTEN__
+  // A page can neither look names up nor ping: the browser's own view stands in. navigator.onLine
+  // follows its online and offline events; read once a probe interval, as a probe would be.
+  // (The probe below is never reached there.)
+  while (true) {
+    SetHasConnection(
+        EM_ASM_INT({ return typeof navigator == 'object' && navigator.onLine ? 1 : 0; }) != 0);
+    co_await engine::Seconds(kProbeInterval);
+  }
+#endif
   while (true) {
     engine::Result<std::vector<std::string>> addresses = engine::ResolveHost(_probe.probeHost);
     ReportLookup(addresses ? nullptr : &addresses.error());

@@ -78,17 +78,24 @@ Result<std::unique_ptr<SdlMixerBackend>> SdlMixerBackend::Open() {
 
 SdlMixerBackend::SdlMixerBackend(bool ownsAudioSubsystem, int channels)
     : _channels(static_cast<size_t>(std::max(channels, 0))),
-      _ownsAudioSubsystem(ownsAudioSubsystem),
+      _ownsAudioSubsystem(ownsAudioSubsystem)
+#ifndef __EMSCRIPTEN__
+      ,
       _maker([clips = AudioClips::NotYetMade()](const std::stop_token& stop) {
         for (const auto& clip : clips) {
           if (stop.stop_requested()) return;
           (void)clip->Samples();
         }
-      }) {}
+      })
+#endif
+{
+}
 
 SdlMixerBackend::~SdlMixerBackend() {
+#ifndef __EMSCRIPTEN__
   _maker.request_stop();
   if (_maker.joinable()) _maker.join();
+#endif
   Mix_HaltChannel(-1);
   for (auto& entry : _chunks) Mix_FreeChunk(entry.second.chunk);
   Mix_CloseAudio();

@@ -97,8 +97,10 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowSettings& settings) {
     SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
     window->_samples = buffers > 0 ? samples : 0;
   }
-  if (settings.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
-  if (!settings.vsync) SDL_GL_SetSwapInterval(0);
+  window->_vsync = settings.vsync;
+#ifndef __EMSCRIPTEN__
+  window->ApplySwapInterval();
+#endif
 
   auto backend = GlBackend::Create(window->_gles);
   if (!backend) return Error{fmt::format("Cannot set up drawing: {}", backend.error())};
@@ -159,15 +161,25 @@ bool Window::PollEvents(World& world) {
     if (_listener) _listener(event);
     if (event.type == SDL_QUIT) open = false;
     if (event.type != SDL_WINDOWEVENT) continue;
-    if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !_paused) {
-      _paused = true;
-      world.SetApplicationPaused(true);
-    } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && _paused) {
-      _paused = false;
-      world.SetApplicationPaused(false);
+    if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+      PauseApplication(world, true);
+    } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+      PauseApplication(world, false);
     }
   }
   return open;
+}
+
+void Window::PauseApplication(World& world, bool paused) {
+  if (paused == _paused) return;
+  _paused = paused;
+  world.SetApplicationPaused(paused);
+}
+
+void Window::ApplySwapInterval() {
+  // Adaptive vsync where the driver has it, else plain vsync.
+  if (_vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  if (!_vsync) SDL_GL_SetSwapInterval(0);
 }
 
 void Window::Swap() {

@@ -48,6 +48,12 @@ class Window {
   // closed.
   bool PollEvents(World& world);
   void Swap();
+  // Pauses or resumes the application, as losing and regaining the focus does; a repeat of the
+  // state it is in does nothing.
+  void PauseApplication(World& world, bool paused);
+  // Sets the swap interval the settings asked for (vsync or not). Open does it, except in the
+  // browser, where the interval is the page's main-loop timing: the loop sets it once it runs.
+  void ApplySwapInterval();
   // Receives every polled event (an input feed that reads SDL events).
   void SetEventListener(std::function<void(const SDL_Event&)> listener) {
     _listener = std::move(listener);
@@ -81,6 +87,7 @@ class Window {
   FrameAspect _aspect = kPortraitAspect;
   Color _barColor = Color::Black();
   bool _paused = false;
+  bool _vsync = true;
 };
 
 }  // namespace engine

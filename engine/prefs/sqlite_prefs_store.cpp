@@ -798,11 +798,27 @@ PrefsOpenResult BesideALink(const fs::path& path, const fs::path& link) {
   return PrefsOpenResult{std::move(copy), PrefsOpenOutcome::ReadOnly, std::move(error), {}};
 }
 
+#if !WASHER_PREFS_CHECKPOINT_THREAD
+// Called after every commit of a store built without the checkpoint thread.
+void (*g_commitListener)() = nullptr;
+
+// Runs after every commit of the game's connection of a store without the checkpoint thread:
+// checkpoints inline as SQLite's automatic checkpoint would (it is itself a commit hook, which
+// this one replaces), then tells the listener.
+int OnCommitInline(void* /*unused*/, sqlite3* db, const char* name, int frames) {
+  if (frames >= kCheckpointFrames) {
+    sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  }
+  if (g_commitListener) g_commitListener();
+  return SQLITE_OK;
+}
+#else
 // Runs after every commit of the game's connection, on the game's thread.
 int OnCommit(void* checkpointer, sqlite3* /*db*/, const char* /*name*/, int frames) {
   static_cast<SqlitePrefsCheckpointer*>(checkpointer)->Committed(frames);
   return SQLITE_OK;
 }
+#endif
 
 }  // namespace
 
@@ -929,7 +945,20 @@ SqlitePrefsStore::SqlitePrefsStore(fs::path path, sqlite3* db,
                                    std::unique_ptr<SqlitePrefsStatements> statements)
     : _path(std::move(path)), _db(db), _statements(std::move(statements)) {}
 
+void SqlitePrefsStore::SetCommitListener(void (*listener)()) {
+#if WASHER_PREFS_CHECKPOINT_THREAD
+  (void)listener;
+#else
+  g_commitListener = listener;
+#endif
+}
+
 void SqlitePrefsStore::StartCheckpointer() {
+#if !WASHER_PREFS_CHECKPOINT_THREAD
+  // Built without the thread (the browser's build: no threads, and a file system in memory
+  // that never waits for a disk): commits checkpoint inline.
+  sqlite3_wal_hook(_db, &OnCommitInline, nullptr);
+#else
   // A connection only checkpoints once it has read the file and found it in WAL mode.
   auto open = [this](sqlite3*& db) {
     return sqlite3_open_v2(_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
@@ -968,6 +997,7 @@ void SqlitePrefsStore::StartCheckpointer() {
   sqlite3_wal_hook(_db, &OnCommit, _checkpointer.get());
   auto guard = _checkpointer->LockForWrite();
   _checkpointer->StartWal();
+#endif
 }
 
 std::unique_lock<std::mutex> SqlitePrefsStore::LockForWrite() {

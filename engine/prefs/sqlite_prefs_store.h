@@ -74,6 +74,12 @@ class SqlitePrefsStore final : public PrefsStore {
   // The writable check Open uses: the file (when there is one) and its folder allow writing.
   [[nodiscard]] static bool CanWrite(const std::filesystem::path& path);
 
+  // Built without the checkpoint thread (WASHER_PREFS_CHECKPOINT_THREAD=0, the web build),
+  // a store checkpoints inline in the commit that grows the WAL past SQLite's usual size, and
+  // calls `listener` on the game's thread after every commit (the page copies the files to
+  // lasting storage then). Null stops the calls. Does nothing in the threaded build.
+  static void SetCommitListener(void (*listener)());
+
   ~SqlitePrefsStore() override;
 
   [[nodiscard]] const std::filesystem::path& Path() const { return _path; }

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -79,6 +83,18 @@ bool Haptics::Pulse(float strength, float seconds, int controller) {
       Uint16 level = MotorLevel(pulse.strength);
       pulse.delivered = SDL_GameControllerRumble(pad, level, level, milliseconds) == 0;
     }
+#ifdef __EMSCRIPTEN__
+    // In a phone's browser the pulse is the phone's own vibration where the page may use it
+    // (the Vibration API has no strength: only the length). Not a controller's delivery.
+    if (!pulse.delivered) {
+      const int milliseconds = static_cast<int>(std::lround(pulse.seconds * 1000.0f));
+      EM_ASM(
+          {
+            if (typeof navigator == 'object' && navigator.vibrate) navigator.vibrate($0);
+          },
+          milliseconds);
+    }
+#endif
   }
   Record& record = TheRecord();
   if (record.pulses.size() >= kRecordLimit) {

@@ -6,9 +6,21 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 namespace engine::test {
+
+// Tells this process's temporary folders from those of the test processes running beside it.
+// (Every WebAssembly process has the same pid: there a random number does it.)
+inline const std::string& ProcessTag() {
+#ifdef __EMSCRIPTEN__
+  static const std::string tag = std::to_string(std::random_device{}());
+#else
+  static const std::string tag = std::to_string(::getpid());
+#endif
+  return tag;
+}
 
 // A new empty folder under the system's temporary folder, removed with everything in it.
 class TempFolder {
@@ -16,7 +28,7 @@ class TempFolder {
   TempFolder() {
     static std::atomic<int> counter{0};
     _path = std::filesystem::temp_directory_path() /
-            ("washer-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+            ("washer-test-" + ProcessTag() + "-" + std::to_string(counter++));
     std::filesystem::remove_all(_path);
     std::filesystem::create_directories(_path);
   }

@@ -59,7 +59,11 @@ class SdlMixerBackend final : public AudioBackend {
   std::unordered_map<const AudioClip*, CachedChunk> _chunks;
   size_t _voiceCount = 0;
   bool _ownsAudioSubsystem;
+#ifndef __EMSCRIPTEN__
+  // Makes the clips not yet made ahead of play. The browser has no threads: there each clip is
+  // made when first heard.
   std::jthread _maker;  // last: stopped and joined before the rest goes
+#endif
 };
 
 }  // namespace engine

@@ -6,6 +6,9 @@
 // hash with one line from the build folder's parent:
 //   WASHER_REFRESH_GOLDEN=1 build/bin/test_engine_physics3d --gtest_filter='GoldenScenario*'
 // and commit fixtures/golden_scenario.hash with the change, saying why it moved.
+// WebAssembly's floating point comes out differently from x86-64's (its libm, its code
+// generation), so the web build keeps a hash of its own, golden_scenario.wasm.hash, refreshed
+// the same way from its test build (build-web/tests/bin/test_engine_physics3d.js under node).
 
 #include <gtest/gtest.h>
 
@@ -27,7 +30,11 @@
 namespace engine {
 namespace {
 
+#ifdef __EMSCRIPTEN__
+const char* const kHashFile = WASHER_TEST_DIR "/fixtures/golden_scenario.wasm.hash";
+#else
 const char* const kHashFile = WASHER_TEST_DIR "/fixtures/golden_scenario.hash";
+#endif
 
 using Hasher = test::BitHasher;
 

@@ -149,6 +149,24 @@ TEST_F(WindowTest, FocusLossAndReturnPauseAndResumeTheApplication) {
   EXPECT_FALSE(world.ApplicationPaused());
 }
 
+// A hidden page pauses the loop: the application pauses as on a focus loss (once, also when
+// the focus goes too), and the time it stayed hidden is not stepped when it shows again.
+TEST_F(WindowTest, APausedLoopResumesWithoutSteppingThePausedTime) {
+  FrameLoop loop(world, *window, {});
+  ASSERT_TRUE(loop.Frame());
+  loop.Pause();
+  PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+  Poll();
+  EXPECT_EQ(probe->seen, (std::vector<bool>{true}));
+  SDL_Delay(600);  // hidden
+  loop.Resume();
+  EXPECT_EQ(probe->seen, (std::vector<bool>{true, false}));
+  ASSERT_TRUE(loop.Frame());
+  // Not the 0.6 s (which the world would cut to its longest step, 1/3 s): only the moments
+  // between Resume and the frame.
+  EXPECT_LT(world.GetTime().UnscaledDelta(), 0.1f);
+}
+
 TEST_F(WindowTest, MouseIsThePointerInPixelsFromTheBottomLeft) {
   PushMouse(SDL_MOUSEBUTTONDOWN, 100, 200);
   Frame();
