@@ -15,8 +15,10 @@
 #include "app/session_record.h"
 #include "engine/core/paths.h"
 #include "engine/scene/component_registry.h"
+#include "engine/scene/content_schema.h"
 #include "engine/scene/template.h"
 #include "framework/boot_profile.h"
+#include "framework/plinth_settings.h"
 
 namespace washer {
 namespace {
@@ -126,6 +128,9 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
       "--check-level", options.checkLevel,
       "Check a level file, print its problems and exit (1 when it has any, 2 when it is no "
       "usable level)");
+  cli.add_flag("--schema", options.schema,
+               "Print the JSON Schema of the template, scene and level files (for an editor) and "
+               "exit");
   cli.add_option("--autoplay", options.autoplay, "A bot plays N attempts (with --headless)")
       ->check(WholeNumber("attempts", kMaxAutoplayAttempts));
   cli.add_flag("--census", options.census,
@@ -222,6 +227,13 @@ engine::Result<std::shared_ptr<const engine::Template>> LoadLevelFile(const std:
   }
   return engine::Error{
       fmt::format("--level: {}: the root node has no LevelSettings, so it is no level", path)};
+}
+
+std::string GameContentSchema() {
+  return engine::ContentSchema({{"PlinthSettings", [](engine::Fields& fields) {
+                                   Plinth::PlinthSettings settings;
+                                   settings.Reflect(fields);
+                                 }}});
 }
 
 engine::Result<void> CheckAssetFolder() {

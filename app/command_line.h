@@ -40,6 +40,10 @@ engine::Result<void> CheckLevelFile(const std::string& path);
 // The same, giving the level it read; its root must carry a LevelSettings.
 engine::Result<std::shared_ptr<const engine::Template>> LoadLevelFile(const std::string& path);
 
+// The JSON Schema --schema prints: every registered component type, and the PlinthSettings file
+// as $defs/PlinthSettings. assets/schema.json holds it.
+std::string GameContentSchema();
+
 // The asset folder (engine::AssetDirectory) holds the game's content; the error says where it
 // was looked for and how to give another.
 engine::Result<void> CheckAssetFolder();

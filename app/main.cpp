@@ -25,6 +25,11 @@ int main(int argc, char** argv) {
   }
   const washer::Options& options = *line.options;
 
+  // Made from the compiled-in types alone: needs no content folder.
+  if (options.schema) {
+    fmt::print("{}", washer::GameContentSchema());
+    return 0;
+  }
   if (!options.dataDir.empty()) engine::SetDataDirectory(options.dataDir);
   if (!options.assetDir.empty()) engine::SetAssetDirectory(options.assetDir);
   if (auto content = washer::CheckAssetFolder(); !content) {
