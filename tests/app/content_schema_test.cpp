@@ -57,5 +57,23 @@ TEST(ContentSchema, FindsAWrongGameFieldInALevel) {
             "/components/0/fields/maxClothes: expected type \"integer\", got \"seven\"\n");
 }
 
+// The level format's worked example shows the file the level check runs on, as it stands.
+TEST(ContentSchema, LevelDocumentShowsTheExampleFileAndItValidates) {
+  const std::filesystem::path docs = std::filesystem::path(WASHER_ASSET_DIR) / ".." / "docs";
+  const std::string text = ReadText(docs / "levels.md");
+  const size_t example = text.find("## A worked example");
+  ASSERT_NE(example, std::string::npos);
+  const size_t open = text.find("```json\n", example);
+  ASSERT_NE(open, std::string::npos);
+  const size_t start = open + std::string_view("```json\n").size();
+  const size_t close = text.find("```", start);
+  ASSERT_NE(close, std::string::npos);
+  const Json shown = Json::parse(text.substr(start, close - start));
+  const Json file = Json::parse(ReadText(docs / "example_level.json"));
+  EXPECT_EQ(shown, file);
+  engine::test::SchemaValidator validator(Json::parse(GameContentSchema()));
+  EXPECT_EQ(Join(validator.Validate(file)), "");
+}
+
 }  // namespace
 }  // namespace washer
