@@ -13,6 +13,7 @@
 
 #include "app/level_check.h"
 #include "app/session_record.h"
+#include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/content_schema.h"
@@ -227,6 +228,16 @@ engine::Result<std::shared_ptr<const engine::Template>> LoadLevelFile(const std:
   }
   return engine::Error{
       fmt::format("--level: {}: the root node has no LevelSettings, so it is no level", path)};
+}
+
+engine::TemplateRef ReloadLevelFile(const engine::TemplateRef& level) {
+  if (const engine::Template* loaded = level.Get()) engine::Templates::Forget(*loaded);
+  auto reloaded = LoadLevelFile(level.Name());
+  if (!reloaded) {
+    engine::Log::Error(fmt::format("{}; playing it as it was", reloaded.error()));
+    return level;
+  }
+  return engine::TemplateRef(level.Name(), reloaded.value());
 }
 
 std::string GameContentSchema() {

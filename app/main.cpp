@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
     // Checked above; the game plays this one level instead of its list.
     if (auto level = washer::LoadLevelFile(options.level)) {
       game::LevelController::UseLevelList({engine::TemplateRef(options.level, level.value())});
+      // A designer edits the file and presses R: each restart reads it (and its parts) again.
+      game::LevelController::ReloadLevelsWith(washer::ReloadLevelFile);
     }
   }
 
