@@ -13,10 +13,13 @@
 
 #include "app/level_check.h"
 #include "app/session_record.h"
+#include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/scene/component_registry.h"
+#include "engine/scene/content_schema.h"
 #include "engine/scene/template.h"
 #include "framework/boot_profile.h"
+#include "framework/plinth_settings.h"
 
 namespace washer {
 namespace {
@@ -126,6 +129,9 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
       "--check-level", options.checkLevel,
       "Check a level file, print its problems and exit (1 when it has any, 2 when it is no "
       "usable level)");
+  cli.add_flag("--schema", options.schema,
+               "Print the JSON Schema of the template, scene and level files (for an editor) and "
+               "exit");
   cli.add_option("--autoplay", options.autoplay, "A bot plays N attempts (with --headless)")
       ->check(WholeNumber("attempts", kMaxAutoplayAttempts));
   cli.add_flag("--census", options.census,
@@ -222,6 +228,23 @@ engine::Result<std::shared_ptr<const engine::Template>> LoadLevelFile(const std:
   }
   return engine::Error{
       fmt::format("--level: {}: the root node has no LevelSettings, so it is no level", path)};
+}
+
+engine::TemplateRef ReloadLevelFile(const engine::TemplateRef& level) {
+  if (const engine::Template* loaded = level.Get()) engine::Templates::Forget(*loaded);
+  auto reloaded = LoadLevelFile(level.Name());
+  if (!reloaded) {
+    engine::Log::Error(fmt::format("{}; playing it as it was", reloaded.error()));
+    return level;
+  }
+  return engine::TemplateRef(level.Name(), reloaded.value());
+}
+
+std::string GameContentSchema() {
+  return engine::ContentSchema({{"PlinthSettings", [](engine::Fields& fields) {
+                                   Plinth::PlinthSettings settings;
+                                   settings.Reflect(fields);
+                                 }}});
 }
 
 engine::Result<void> CheckAssetFolder() {

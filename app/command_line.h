@@ -40,6 +40,14 @@ engine::Result<void> CheckLevelFile(const std::string& path);
 // The same, giving the level it read; its root must carry a LevelSettings.
 engine::Result<std::shared_ptr<const engine::Template>> LoadLevelFile(const std::string& path);
 
+// The JSON Schema --schema prints: every registered component type, and the PlinthSettings file
+// as $defs/PlinthSettings. assets/schema.json holds it.
+std::string GameContentSchema();
+
+// The --level file read again, with the templates it uses, for a restart: the new level, or
+// (when the edited file no longer loads) the one given and an error line saying why.
+engine::TemplateRef ReloadLevelFile(const engine::TemplateRef& level);
+
 // The asset folder (engine::AssetDirectory) holds the game's content; the error says where it
 // was looked for and how to give another.
 engine::Result<void> CheckAssetFolder();

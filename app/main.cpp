@@ -25,6 +25,11 @@ int main(int argc, char** argv) {
   }
   const washer::Options& options = *line.options;
 
+  // Made from the compiled-in types alone: needs no content folder.
+  if (options.schema) {
+    fmt::print("{}", washer::GameContentSchema());
+    return 0;
+  }
   if (!options.dataDir.empty()) engine::SetDataDirectory(options.dataDir);
   if (!options.assetDir.empty()) engine::SetAssetDirectory(options.assetDir);
   if (auto content = washer::CheckAssetFolder(); !content) {
@@ -43,6 +48,8 @@ int main(int argc, char** argv) {
     // Checked above; the game plays this one level instead of its list.
     if (auto level = washer::LoadLevelFile(options.level)) {
       game::LevelController::UseLevelList({engine::TemplateRef(options.level, level.value())});
+      // A designer edits the file and presses R: each restart reads it (and its parts) again.
+      game::LevelController::ReloadLevelsWith(washer::ReloadLevelFile);
     }
   }
 

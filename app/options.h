@@ -19,6 +19,7 @@ struct Options {
   std::string record;            // write the session played to this file
   std::string level;             // a level file instead of the level list
   std::string checkLevel;        // a level file to check, and nothing else
+  bool schema = false;           // print the content files' JSON Schema, and nothing else
   std::optional<int> autoplay;   // bot attempts
   bool census = false;           // autoplay: counts back to each level's first visit at every start
   unsigned seed = 1;

@@ -205,6 +205,7 @@ void ReadTemplateRef(const Json& value, TemplateRef& field, const FieldType& typ
   auto loaded = Templates::Load(name);
   if (!loaded)
     return context.Fail(pointer, fmt::format("template {}: {}", Quote(name), loaded.error()));
+  context.Use(name);
   field = TemplateRef(name, loaded.value());
 }
 

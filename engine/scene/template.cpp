@@ -439,6 +439,7 @@ std::unique_ptr<Node> ParseInstance(const Json& json, const JsonPointer& pointer
                  fmt::format("template {}: {}", Quote(name), base.error()));
     return nullptr;
   }
+  context.Use(name);
   auto copy = CloneTree(base.value()->Prototype());
   if (!copy) {
     context.Fail(pointer.Key("template"), copy.error());
@@ -537,6 +538,7 @@ Result<std::shared_ptr<const Template>> Template::Parse(std::string_view json, s
   made->_name = std::move(name);
   made->_source = std::move(source);
   made->_root = std::move(root);
+  made->_uses = std::move(context.uses);
   return std::shared_ptr<const Template>(std::move(made));
 }
 
@@ -600,6 +602,17 @@ Result<std::shared_ptr<const Template>> Templates::Load(std::string_view name) {
 
 void Templates::ClearCache() {
   Cache().clear();
+}
+
+void Templates::Forget(const Template& source) {
+  for (const std::string& name : source.Uses()) {
+    auto found = Cache().find(name);
+    if (found == Cache().end()) continue;
+    // Held while what it names is forgotten: erasing it may free the last copy.
+    std::shared_ptr<const Template> used = found->second;
+    Cache().erase(found);
+    Forget(*used);
+  }
 }
 
 void Templates::SetRule(TemplateRule rule) {

@@ -47,6 +47,8 @@ class Template {
   [[nodiscard]] const std::string& Name() const { return _name; }
   [[nodiscard]] const std::string& Source() const { return _source; }
   [[nodiscard]] const Node& Prototype() const { return *_root; }
+  // The template files the text names (instances and template fields), each once, as read.
+  [[nodiscard]] const std::vector<std::string>& Uses() const { return _uses; }
 
  private:
   Template() = default;
@@ -55,6 +57,7 @@ class Template {
   std::string _name;
   std::string _source;
   std::unique_ptr<Node> _root;
+  std::vector<std::string> _uses;
 };
 
 // What a content rule found wrong with a parsed template: where in its file, and what.
@@ -80,6 +83,9 @@ class Templates {
   // How a file is named in errors: "assets/levels/level_02.json".
   [[nodiscard]] static std::string DisplayPath(const std::filesystem::path& path);
   static void ClearCache();
+  // Drops from the cache every template file `source` names, and what those name, so that the
+  // next Load reads them again (a level being edited while it is played).
+  static void Forget(const Template& source);
   // Runs `rule` on every template parsed from now on, by Load and Template::Parse alike; an
   // empty one runs none.
   static void SetRule(TemplateRule rule);

@@ -20,7 +20,17 @@ std::vector<engine::TemplateRef>& LevelListInUse() {
   return levels;
 }
 
+std::function<engine::TemplateRef(const engine::TemplateRef&)>& LevelReload() {
+  static std::function<engine::TemplateRef(const engine::TemplateRef&)> reload;
+  return reload;
+}
+
 }  // namespace
+
+void LevelController::ReloadLevelsWith(
+    std::function<engine::TemplateRef(const engine::TemplateRef&)> reload) {
+  LevelReload() = std::move(reload);
+}
 
 void LevelController::UseLevelList(std::vector<engine::TemplateRef> levels) {
   LevelListInUse() = std::move(levels);
@@ -55,6 +65,7 @@ void LevelController::CreateLevel() {
         levelPrefabs.size()));
     index = 0;
   }
+  if (LevelReload()) levelPrefabs[index] = LevelReload()(levelPrefabs[index]);
   const engine::Template* level = levelPrefabs[index].Get();
   if (!level) {
     engine::Log::Error(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,11 @@ class LevelController final : public engine::Component {
   // created from now on (a level author's file given on the command line, test levels);
   // an empty list goes back to the scene's own.
   static void UseLevelList(std::vector<engine::TemplateRef> levels);
+  // Each time a level is made, its entry of the list is first replaced by what `reload` gives
+  // for it (a level author's file read again on every restart, so an edit shows on R); an empty
+  // function keeps the entries as they are.
+  static void ReloadLevelsWith(
+      std::function<engine::TemplateRef(const engine::TemplateRef&)> reload);
 
  private:
   void CreateLevel();

@@ -3,6 +3,7 @@
 // Internal to engine/scene: the JSON side of reflection, shared by templates,
 // scenes and resources.
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -57,7 +58,12 @@ struct LoadContext {
   // Where each node written in the file (or each instance's root) is, for errors about the tree.
   std::vector<std::pair<const Node*, std::string>> nodePointers;
   std::vector<PendingRef> refs;
+  std::vector<std::string> uses;  // the template files the text names, in order, once each
   std::optional<std::string> error;
+
+  void Use(const std::string& name) {
+    if (std::find(uses.begin(), uses.end(), name) == uses.end()) uses.push_back(name);
+  }
 
   // Records the first error only: "file: /json/pointer: message".
   void Fail(const JsonPointer& pointer, const std::string& message);
