@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     engine::Log::Warning(
         fmt::format("Cannot write the log file {}; logging to the console only", logFile->Error()));
   }
+  washer::ApplyAnalyticsSetting();
   fmt::print("washer: data folder {}\n", engine::DataDirectory().string());
   fmt::print("washer: assets {}\n", engine::AssetDirectory().string());
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
+#include "engine/sdk/analytics.h"
 #include "framework/plinth_settings.h"
 
 namespace washer {
@@ -25,6 +26,11 @@ void MakeGameTheFirstScene() {
   }
   settings->firstSceneToLoad = Plinth::SceneName::Game;
   engine::Log::Warning("washer: the settings name InitScene as the first scene; booting into Game");
+}
+
+void ApplyAnalyticsSetting() {
+  std::shared_ptr<Plinth::PlinthSettings> settings = Plinth::PlinthSettings::Instance();
+  engine::Analytics::SetEnabled(!settings || settings->analyticsEnabled);
 }
 
 }  // namespace washer
