@@ -75,8 +75,8 @@ TEST(LogSinkTest, ARecordLineSkipsTheConsole) {
   const std::string console = testing::internal::GetCapturedStdout();
   Log::RemoveSink(sink);
   EXPECT_EQ(console, "for both\n");
-  EXPECT_EQ(sink->Lines(), (std::vector<LogLine>{{LogLevel::Info, "for the file"},
-                                                 {LogLevel::Info, "for both"}}));
+  EXPECT_EQ(sink->Lines(),
+            (std::vector<LogLine>{{LogLevel::Info, "for the file"}, {LogLevel::Info, "for both"}}));
 }
 
 TEST(LogLevelTest, LevelsHaveLowerCaseNames) {
