@@ -52,16 +52,11 @@ TEST(DisplayProbeTest, AListeningSocketAnswersAndAMissingOneDoesNot) {
     DisplayAnswer answer;
   };
   const Case cases[] = {
-      {"", DisplayAnswer::NotSet},
-      {":7", DisplayAnswer::Answered},
-      {":7.0", DisplayAnswer::Answered},
-      {"unix:7", DisplayAnswer::Answered},
-      {":8", DisplayAnswer::NoServer},
-      {":70", DisplayAnswer::NoServer},
-      {"7", DisplayAnswer::NoServer},
-      {":", DisplayAnswer::NoServer},
-      {":x", DisplayAnswer::NoServer},
-      {":-7", DisplayAnswer::NoServer},
+      {"", DisplayAnswer::NotSet},       {":7", DisplayAnswer::Answered},
+      {":7.0", DisplayAnswer::Answered}, {"unix:7", DisplayAnswer::Answered},
+      {":8", DisplayAnswer::NoServer},   {":70", DisplayAnswer::NoServer},
+      {"7", DisplayAnswer::NoServer},    {":", DisplayAnswer::NoServer},
+      {":x", DisplayAnswer::NoServer},   {":-7", DisplayAnswer::NoServer},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.display);
