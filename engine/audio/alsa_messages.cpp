@@ -64,8 +64,7 @@ bool RouteAlsaMessagesToLog() {
     // Kept open for good: closing it could unload the library and its handler with it.
     void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
     if (!library) return;
-    g_setLocal =
-        reinterpret_cast<SetAlsaLocalHandler>(dlsym(library, "snd_lib_error_set_local"));
+    g_setLocal = reinterpret_cast<SetAlsaLocalHandler>(dlsym(library, "snd_lib_error_set_local"));
     auto set = reinterpret_cast<SetAlsaErrorHandler>(dlsym(library, "snd_lib_error_set_handler"));
     routed = set && set(&ToTheLog) == 0;
   });
