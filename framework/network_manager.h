@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -27,6 +28,8 @@ class NetworkManager final : public engine::Component, public SingleInstance<Net
 
   // The probe this service uses (taken from the settings when it is created).
   [[nodiscard]] const engine::ReachabilitySettings& Probe() const { return _probe; }
+  // Points the probes from the next one on elsewhere (tools and tests).
+  void SetProbe(engine::ReachabilitySettings probe) { _probe = std::move(probe); }
 
   // Offline is a normal way to play, so a failed lookup is one information line, not an error:
   // the first failure is logged, and the next one only after a connection was made in between.

@@ -206,6 +206,29 @@ TEST_F(NetworkManagerTest, AnUnknownHostIsOneInformationLineAndNeverConnects) {
   EXPECT_EQ(_log.Count(LogLevel::Warning), 0u);
 }
 
+// Once a connection was made, the next failed lookup is worth its one line again.
+TEST_F(NetworkManagerTest, AFailedLookupIsLoggedAgainOnlyAfterAConnection) {
+  LoopbackListener listener;
+  ASSERT_TRUE(listener.ok()) << "no loopback listener";
+  _settings.reachability.probeHost = kUnknownHost;
+  NetworkManager& manager = Create();
+  Step(130);  // probes at 0, 1 and 2 s
+  EXPECT_EQ(LookupLines(), 1u);
+
+  manager.SetProbe({"localhost", listener.port()});
+  ASSERT_TRUE(StepUntil([&] { return manager.HasConnection(); }));
+  EXPECT_EQ(LookupLines(), 1u);
+
+  manager.SetProbe({kUnknownHost, listener.port()});
+  ASSERT_TRUE(StepUntil([&] { return !manager.HasConnection(); }));
+  EXPECT_EQ(LookupLines(), 2u);
+  const double until = _world->GetTime().ElapsedPrecise() + 2.5;
+  ASSERT_TRUE(StepUntil([&] { return _world->GetTime().ElapsedPrecise() >= until; }));
+  EXPECT_EQ(LookupLines(), 2u);
+  EXPECT_EQ(_changes, (std::vector<bool>{true, false}));
+  EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
+}
+
 TEST_F(NetworkManagerTest, TheSecondBetweenProbesDoesNotRunOutWhilePaused) {
   _world->CreateNode("TimeManager").AddComponent<TimeManager>();
   _settings.reachability.probeHost = kUnknownHost;
