@@ -26,7 +26,6 @@ using SetAlsaLocalHandler = AlsaLocalHandler (*)(AlsaLocalHandler handler);
 SetAlsaLocalHandler g_setLocal = nullptr;  // set once, before our handler is installed
 
 // The library calls this with a printf format, so it has to take C's variable arguments.
-// NOLINTNEXTLINE(cert-dcl50-cpp): the library's handler type is variadic
 extern "C" void ToTheLog(const char* file, int line, const char* function, int error,
                          const char* format, ...) {
   va_list arguments;
@@ -41,7 +40,6 @@ extern "C" void ToTheLog(const char* file, int line, const char* function, int e
     }
   }
   char text[512];
-  // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): started just above
   std::vsnprintf(text, sizeof text, format ? format : "", arguments);
   va_end(arguments);
   Log::Record(AlsaMessageLine(file, line, function, error, text));
