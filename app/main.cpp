@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
   }
 
   washer::StartLogFile();
+  washer::ApplyAnalyticsSetting();
 
   // Booting the game runs on the stored progress; a scene opened by name runs on a fresh store.
   // A replay runs on the progress it was recorded with and changes nothing stored.

@@ -49,6 +49,7 @@ int main() {
   // The level list's levels are held to the same rules as on the desktop.
   washer::InstallLevelRules();
   washer::StartLogFile();
+  washer::ApplyAnalyticsSetting();
 
   // As on the desktop: booting runs on the stored progress; a scene opened by name on a fresh
   // store.

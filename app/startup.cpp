@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/prefs/prefs.h"
+#include "engine/sdk/analytics.h"
 #include "framework/plinth_settings.h"
 
 namespace washer {
@@ -54,6 +55,11 @@ void MakeGameTheFirstScene() {
   }
   settings->firstSceneToLoad = Plinth::SceneName::Game;
   engine::Log::Warning("washer: the settings name InitScene as the first scene; booting into Game");
+}
+
+void ApplyAnalyticsSetting() {
+  std::shared_ptr<Plinth::PlinthSettings> settings = Plinth::PlinthSettings::Instance();
+  engine::Analytics::SetEnabled(!settings || settings->analyticsEnabled);
 }
 
 }  // namespace washer

@@ -17,4 +17,7 @@ void InstallStoredPreferences(const Options& options);
 // would only open itself again and the window would stay black, so the game goes on to Game.
 void MakeGameTheFirstScene();
 
+// Switches analytics off for the session when the settings asset says so.
+void ApplyAnalyticsSetting();
+
 }  // namespace washer

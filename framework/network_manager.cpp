@@ -1,7 +1,5 @@
 #include "framework/network_manager.h"
 
-#include <fmt/format.h>
-
 #include <cstdlib>
 #include <memory>
 
@@ -31,27 +29,23 @@ void NetworkManager::Awake() {
   StartRoutine(ProbeCycle());
 }
 
-void NetworkManager::OnDestroy() {
-  ReportLookup(nullptr);
-}
-
 void NetworkManager::ReportLookup(const std::string* error) {
-  if (error && !_lookupError.empty() && *error == _lookupError) {
+  if (!error) return;
+  if (_lookupFailureLogged) {
     ++_lookupErrorRepeats;
     return;
   }
-  if (_lookupErrorRepeats > 0) {
-    engine::Log::Info(fmt::format("{} ... repeated {} time{}", _lookupError, _lookupErrorRepeats,
-                                  _lookupErrorRepeats == 1 ? "" : "s"));
-  }
-  _lookupErrorRepeats = 0;
-  _lookupError = error ? *error : std::string();
-  if (error) engine::Log::Error(*error);
+  _lookupFailureLogged = true;
+  engine::Log::Info(*error);
 }
 
 void NetworkManager::SetHasConnection(bool value) {
   if (value == _hasConnection) return;
   _hasConnection = value;
+  if (value) {
+    _lookupFailureLogged = false;
+    _lookupErrorRepeats = 0;
+  }
   OnChangeInternetAvailability.Fire(value);
 }
 

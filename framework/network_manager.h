@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -27,14 +28,15 @@ class NetworkManager final : public engine::Component, public SingleInstance<Net
 
   // The probe this service uses (taken from the settings when it is created).
   [[nodiscard]] const engine::ReachabilitySettings& Probe() const { return _probe; }
+  // Points the probes from the next one on elsewhere (tools and tests).
+  void SetProbe(engine::ReachabilitySettings probe) { _probe = std::move(probe); }
 
-  // A lookup error is logged when it starts; while the very same error comes back probe after
-  // probe it is only counted here, and the count is logged when it ends (another result, another
-  // error, or the service going away).
+  // Offline is a normal way to play, so a failed lookup is one information line, not an error:
+  // the first failure is logged, and the next one only after a connection was made in between.
+  // Failures not logged are counted here until then.
   [[nodiscard]] int LookupErrorRepeats() const { return _lookupErrorRepeats; }
 
   void Awake() override;
-  void OnDestroy() override;
 
  private:
   void SetHasConnection(bool value);
@@ -43,7 +45,7 @@ class NetworkManager final : public engine::Component, public SingleInstance<Net
 
   bool _hasConnection = false;
   engine::ReachabilitySettings _probe;
-  std::string _lookupError;  // the error logged last, while it lasts
+  bool _lookupFailureLogged = false;  // since the last connection
   int _lookupErrorRepeats = 0;
 };
 

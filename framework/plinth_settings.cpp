@@ -31,6 +31,7 @@ void PlinthSettings::Reflect(engine::Fields& f) {
   f("sceneNames", sceneNames);
   f("customPrefsKeys", customPrefsKeys);
   f("reachability", reachability);
+  f("analyticsEnabled", analyticsEnabled);
 }
 
 std::shared_ptr<PlinthSettings> PlinthSettings::Instance() {

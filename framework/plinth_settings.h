@@ -30,6 +30,8 @@ struct PlinthSettings {
   std::vector<std::string> sceneNames;  // editor-side only
   std::vector<EditorPrefsKey> customPrefsKeys;
   engine::ReachabilitySettings reachability;  // the host the reachability service probes
+  // Whether analytics records go to the local outbox at all (WASHER_ANALYTICS=off wins).
+  bool analyticsEnabled = true;
 
   void Reflect(engine::Fields& f);
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/audio/detail/alsa_messages.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -59,6 +60,9 @@ int MixerVolume(float gain) {
 
 Result<std::unique_ptr<SdlMixerBackend>> SdlMixerBackend::Open() {
   if (g_deviceOpen) return Error{"Cannot open the audio device: it is already open"};
+  // Before SDL looks for a device: a machine without a sound card would otherwise get the
+  // ALSA library's account of its search on the console.
+  RouteAlsaMessagesToLog();
   bool ownsSubsystem = false;
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

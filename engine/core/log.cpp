@@ -52,6 +52,15 @@ void Log::Write(LogLevel level, std::string_view message) {
   for (auto& sink : sinks) sink->Write(level, message);
 }
 
+void Log::Record(std::string_view message) {
+  std::vector<std::shared_ptr<LogSink>> sinks;
+  {
+    std::lock_guard lock(State().mutex);
+    sinks = State().sinks;
+  }
+  for (auto& sink : sinks) sink->Write(LogLevel::Info, message);
+}
+
 void Log::AddSink(std::shared_ptr<LogSink> sink) {
   std::lock_guard lock(State().mutex);
   State().sinks.push_back(std::move(sink));

@@ -29,6 +29,9 @@ class Log {
   static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
   static void Error(std::string_view message) { Write(LogLevel::Error, message); }
   static void Write(LogLevel level, std::string_view message);
+  // An information line for the record only: the sinks (the log file) get it, the console
+  // does not. For routine chatter a player has no use for, such as each analytics event.
+  static void Record(std::string_view message);
 
   static void AddSink(std::shared_ptr<LogSink> sink);
   static void RemoveSink(const std::shared_ptr<LogSink>& sink);

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/display_probe.h"
 #include "engine/render/gl_backend.h"
 
 namespace engine {
@@ -31,10 +32,10 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowSettings& settings) {
   // for by name (SDL_VIDEODRIVER) may be one without a screen.
   const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
-    const char* display = SDL_getenv("DISPLAY");
+    const char* set = SDL_getenv("DISPLAY");
+    const std::string_view display = set ? set : "";
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    return Error{fmt::format("Cannot open the game window: no display answered (DISPLAY={})",
-                             display ? display : "not set")};
+    return Error{NoDisplayMessage(display, ProbeXDisplay(display))};
   }
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as fingers only
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

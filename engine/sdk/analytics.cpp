@@ -1,6 +1,10 @@
 #include "engine/sdk/analytics.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "engine/core/paths.h"
@@ -14,6 +18,7 @@ struct State {
   std::filesystem::path outboxPath;  // empty: the data folder's
   std::unique_ptr<Outbox> outbox;    // the one at OutboxPath() when it was last written
   bool initialised = false;
+  bool enabled = true;
 };
 
 State& TheState() {
@@ -34,6 +39,14 @@ void Take(AnalyticsEvent event, nlohmann::ordered_json line) {
   }
   state.events.push_back(std::move(event));
   Analytics::WriteToOutbox(line);
+}
+
+// "off", "0", "false" or "no", in any case.
+bool IsOff(std::string_view value) {
+  std::string lower(value);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower == "off" || lower == "0" || lower == "false" || lower == "no";
 }
 
 }  // namespace
@@ -101,7 +114,19 @@ void Analytics::SetOutboxPath(std::filesystem::path path) {
   TheState().outboxPath = std::move(path);
 }
 
+void Analytics::SetEnabled(bool enabled) {
+  TheState().enabled = enabled;
+}
+
+bool Analytics::Enabled() {
+  // Read on every record (cheap beside the file write), so it holds from the first event on.
+  const char* value = std::getenv(std::string(kSwitchVariable).c_str());
+  if (value && IsOff(value)) return false;
+  return TheState().enabled;
+}
+
 bool Analytics::WriteToOutbox(const nlohmann::ordered_json& record) {
+  if (!Enabled()) return false;
   State& state = TheState();
   std::filesystem::path path = OutboxPath();
   if (!state.outbox || state.outbox->Path() != path) {

@@ -58,8 +58,16 @@ class Analytics {
   [[nodiscard]] static std::filesystem::path OutboxPath();
   // Sends the outbox elsewhere (tests and tools); an empty path restores the data folder's.
   static void SetOutboxPath(std::filesystem::path path);
-  // Appends a record to the outbox at OutboxPath(). One Outbox serves every record while that
-  // path stays, so a disk that refuses them logs one error, not one per record.
+  // Whether records go to the outbox: on unless switched off here (the game's settings) or by
+  // the environment variable WASHER_ANALYTICS=off, which wins. While off, nothing is appended
+  // to the outbox; events are still kept in memory.
+  static constexpr std::string_view kSwitchVariable = "WASHER_ANALYTICS";
+  static void SetEnabled(bool enabled);
+  [[nodiscard]] static bool Enabled();
+
+  // Appends a record to the outbox at OutboxPath(), unless analytics is off (then false). One
+  // Outbox serves every record while that path stays, so a disk that refuses them logs one error,
+  // not one per record.
   static bool WriteToOutbox(const nlohmann::ordered_json& record);
 
   // Events taken since the last ClearRecord, oldest first.

@@ -47,7 +47,8 @@ bool AnalyticsManager::RunningInEditor() {
 
 void AnalyticsManager::LogSend(const std::string& what) const {
   const bool hidden = RunningInEditor() ? HideLogsInEditor : HideLogsOnDevice;
-  if (!hidden) engine::Log::Info(fmt::format("***AnalyticsManager: Send event - \"{}\"", what));
+  // The log file's, not the console's: a player has no use for a line per event.
+  if (!hidden) engine::Log::Record(fmt::format("***AnalyticsManager: Send event - \"{}\"", what));
 }
 
 void AnalyticsManager::SendGameStartEvent() {

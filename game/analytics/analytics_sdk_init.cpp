@@ -13,7 +13,7 @@ namespace game {
 
 void AnalyticsSdkInit::StartLoad(engine::Component& /*caller*/) {
   engine::Analytics::Initialise();
-  engine::Log::Info("AnalyticsSdkInit: analytics SDK initialised");
+  engine::Log::Record("AnalyticsSdkInit: analytics SDK initialised");
   if (engine::Social::Of(GetWorld()).IsInitialised()) {
     _socialSdkReady = true;
     return;
@@ -27,7 +27,7 @@ void AnalyticsSdkInit::RequestSocialInit() {
   engine::Social::Of(GetWorld()).Initialise([self = engine::Ref<AnalyticsSdkInit>(this)] {
     if (AnalyticsSdkInit* live = self.Get()) live->InitCallback();
   });
-  engine::Log::Info("AnalyticsSdkInit: social SDK initialisation requested");
+  engine::Log::Record("AnalyticsSdkInit: social SDK initialisation requested");
 }
 
 void AnalyticsSdkInit::InitCallback() {
@@ -36,7 +36,7 @@ void AnalyticsSdkInit::InitCallback() {
     if (_socialSdkReady) return;
     _socialSdkReady = true;
     social.ActivateApp();
-    engine::Log::Info("AnalyticsSdkInit: social SDK initialised");
+    engine::Log::Record("AnalyticsSdkInit: social SDK initialised");
     return;
   }
   engine::Log::Error("AnalyticsSdkInit: social SDK failed to initialise; initialising it again");

@@ -24,6 +24,19 @@ engine::Result<std::string> ReadAttributionKey() {
   return ReadAttributionKey(engine::DataDirectory());
 }
 
+bool AttributionKeyGiven() {
+  return AttributionKeyGiven(engine::DataDirectory());
+}
+
+bool AttributionKeyGiven(const std::filesystem::path& folder) {
+  if (const char* variable = std::getenv(std::string(kAttributionKeyVariable).c_str());
+      variable && *variable) {
+    return true;
+  }
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(folder / kAttributionKeyFile, ec));
+}
+
 engine::Result<std::string> ReadAttributionKey(const std::filesystem::path& folder) {
   std::string key;
   std::string source;

@@ -17,6 +17,10 @@ inline constexpr std::string_view kAttributionKeyVariable = "WASHER_ATTRIBUTION_
 inline constexpr std::string_view kAttributionKeyFile = "attribution_key";
 
 [[nodiscard]] engine::Result<std::string> ReadAttributionKey();
+// Whether a key is given at all, well formed or not: the variable set, or something in the
+// file's place in the data folder. Without one, attribution being off is the normal case.
+[[nodiscard]] bool AttributionKeyGiven();
+[[nodiscard]] bool AttributionKeyGiven(const std::filesystem::path& folder);
 // The same from a given folder instead of the data folder.
 [[nodiscard]] engine::Result<std::string> ReadAttributionKey(const std::filesystem::path& folder);
 

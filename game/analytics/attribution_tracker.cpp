@@ -32,7 +32,10 @@ void AttributionTracker::ConnectAttribution() {
     if (key) {
       _apiKey = std::move(key).value();
     } else {
-      engine::Log::Warning("AttributionTracker: " + key.error());
+      // A key given but unusable is a mistake to point out; none at all is how a build without
+      // the service runs, so that is one plain line.
+      engine::Log::Write(AttributionKeyGiven() ? engine::LogLevel::Warning : engine::LogLevel::Info,
+                         "AttributionTracker: " + key.error());
     }
   }
   if (!_apiKey) return;

@@ -113,6 +113,15 @@ class NetworkManagerTest : public test::FrameworkTest {
     return condition();
   }
 
+  // Lines that speak of the probe host failing to resolve, at any level.
+  size_t LookupLines() const {
+    size_t count = 0;
+    for (const engine::LogLine& line : _log.Lines()) {
+      if (line.message.find(kUnknownHost) != std::string::npos) ++count;
+    }
+    return count;
+  }
+
   PlinthSettings& _settings;
   std::vector<bool> _changes;
   std::optional<std::string> _probeHostFromEnvironment;
@@ -174,25 +183,50 @@ TEST_F(NetworkManagerTest, ThePingGoingUnansweredDisconnectsAndFiresOnceWithFals
   EXPECT_EQ(_changes, (std::vector<bool>{true, false}));
 }
 
-TEST_F(NetworkManagerTest, AnUnknownHostLogsTheLookupErrorOnceCountsItsRepeatsAndNeverConnects) {
+// Offline play is normal: the failed lookup is one information line for as long as it lasts,
+// never an error, and nothing more when the service goes away.
+TEST_F(NetworkManagerTest, AnUnknownHostIsOneInformationLineAndNeverConnects) {
   _settings.reachability.probeHost = kUnknownHost;
   NetworkManager& manager = Create();
-  ASSERT_EQ(_log.Count(LogLevel::Error), 1u) << "the first probe runs while the service is created";
-  EXPECT_TRUE(_log.ContainsSubstring(LogLevel::Error, std::string("\"") + kUnknownHost + "\""));
-  const std::string error = _log.Lines().back().message;
+  ASSERT_EQ(LookupLines(), 1u) << "the first probe runs while the service is created";
+  EXPECT_TRUE(_log.ContainsSubstring(LogLevel::Info, std::string("\"") + kUnknownHost + "\""));
 
   Step(54);  // 0.9 s
   EXPECT_EQ(manager.LookupErrorRepeats(), 0);
   Step(156);  // 3.5 s in all: probes at 0, 1, 2 and 3 s
   EXPECT_EQ(manager.LookupErrorRepeats(), 3);
-  EXPECT_EQ(_log.Count(LogLevel::Error), 1u) << "the same error is not logged again";
+  EXPECT_EQ(LookupLines(), 1u) << "the failure is not logged again";
   EXPECT_FALSE(manager.HasConnection());
   EXPECT_TRUE(_changes.empty());
 
-  // Its repeats are logged when it ends: here with the service.
   _world->Destroy(manager.GetNode());
   Step();
-  EXPECT_TRUE(_log.Contains(LogLevel::Info, error + " ... repeated 3 times"));
+  EXPECT_EQ(LookupLines(), 1u) << "no count of repeats at the end";
+  EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
+  EXPECT_EQ(_log.Count(LogLevel::Warning), 0u);
+}
+
+// Once a connection was made, the next failed lookup is worth its one line again.
+TEST_F(NetworkManagerTest, AFailedLookupIsLoggedAgainOnlyAfterAConnection) {
+  LoopbackListener listener;
+  ASSERT_TRUE(listener.ok()) << "no loopback listener";
+  _settings.reachability.probeHost = kUnknownHost;
+  NetworkManager& manager = Create();
+  Step(130);  // probes at 0, 1 and 2 s
+  EXPECT_EQ(LookupLines(), 1u);
+
+  manager.SetProbe({"localhost", listener.port()});
+  ASSERT_TRUE(StepUntil([&] { return manager.HasConnection(); }));
+  EXPECT_EQ(LookupLines(), 1u);
+
+  manager.SetProbe({kUnknownHost, listener.port()});
+  ASSERT_TRUE(StepUntil([&] { return !manager.HasConnection(); }));
+  EXPECT_EQ(LookupLines(), 2u);
+  const double until = _world->GetTime().ElapsedPrecise() + 2.5;
+  ASSERT_TRUE(StepUntil([&] { return _world->GetTime().ElapsedPrecise() >= until; }));
+  EXPECT_EQ(LookupLines(), 2u);
+  EXPECT_EQ(_changes, (std::vector<bool>{true, false}));
+  EXPECT_EQ(_log.Count(LogLevel::Error), 0u);
 }
 
 TEST_F(NetworkManagerTest, TheSecondBetweenProbesDoesNotRunOutWhilePaused) {
@@ -201,7 +235,7 @@ TEST_F(NetworkManagerTest, TheSecondBetweenProbesDoesNotRunOutWhilePaused) {
   Create();
   TimeManager::Instance()->SetIsPaused(true);
   Step(300);
-  EXPECT_EQ(_log.Count(LogLevel::Error), 1u);
+  EXPECT_EQ(LookupLines(), 1u);
   EXPECT_EQ(NetworkManager::Instance()->LookupErrorRepeats(), 0);
 
   TimeManager::Instance()->SetIsPaused(false);
@@ -216,7 +250,7 @@ TEST_F(NetworkManagerTest, ASecondServiceRemovesItselfAndTheFirstCycleGoesOn) {
   engine::Ref<engine::Node> secondRef(second);
   second.AddComponent<NetworkManager>();
   EXPECT_FALSE(second.ActiveSelf());
-  EXPECT_EQ(_log.Count(LogLevel::Error), 1u) << "the second service probes nothing";
+  EXPECT_EQ(LookupLines(), 1u) << "the second service probes nothing";
 
   Step();
   EXPECT_TRUE(secondRef.Expired());

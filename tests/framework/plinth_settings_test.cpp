@@ -30,6 +30,7 @@ void ExpectFresh(const PlinthSettings& settings) {
   EXPECT_TRUE(settings.customPrefsKeys.empty());
   EXPECT_EQ(settings.reachability.probeHost, engine::kDefaultProbeHost);
   EXPECT_EQ(settings.reachability.probePort, engine::kDefaultProbePort);
+  EXPECT_TRUE(settings.analyticsEnabled);
 }
 
 class PlinthSettingsTest : public test::FrameworkTest {};

@@ -64,6 +64,21 @@ TEST(LogSinkTest, RemovedSinkHearsNothingMore) {
   EXPECT_EQ(sink->Lines(), (std::vector<LogLine>{{LogLevel::Warning, "heard"}}));
 }
 
+// A line for the record reaches every sink (the log file) at information level and never the
+// console, while an ordinary line reaches both.
+TEST(LogSinkTest, ARecordLineSkipsTheConsole) {
+  auto sink = std::make_shared<MemoryLogSink>();
+  Log::AddSink(sink);
+  testing::internal::CaptureStdout();
+  Log::Record("for the file");
+  Log::Info("for both");
+  const std::string console = testing::internal::GetCapturedStdout();
+  Log::RemoveSink(sink);
+  EXPECT_EQ(console, "for both\n");
+  EXPECT_EQ(sink->Lines(),
+            (std::vector<LogLine>{{LogLevel::Info, "for the file"}, {LogLevel::Info, "for both"}}));
+}
+
 TEST(LogLevelTest, LevelsHaveLowerCaseNames) {
   EXPECT_EQ(LogLevelName(LogLevel::Info), "info");
   EXPECT_EQ(LogLevelName(LogLevel::Warning), "warning");

@@ -131,6 +131,26 @@ TEST(WindowOpenTest, ADisplayThatDoesNotAnswerIsAnErrorNamingIt) {
       << opened.error();
 }
 
+// The test's own X server holds a cookie of its own: without it the server turns the window
+// away, which is told apart from no display at all.
+TEST(WindowOpenTest, ADisplayThatRefusesTheConnectionIsReportedAsRefused) {
+  const char* display = std::getenv("DISPLAY");
+  ASSERT_NE(display, nullptr) << "run under the test's X server";
+  const char* was = std::getenv("XAUTHORITY");
+  const std::string saved = was ? was : "";
+  ASSERT_EQ(setenv("XAUTHORITY", "/nonexistent/washer-test-xauthority", 1), 0);
+  auto opened = Window::Open({"washer test", 540, 960, false});
+  if (was) {
+    setenv("XAUTHORITY", saved.c_str(), 1);
+  } else {
+    unsetenv("XAUTHORITY");
+  }
+  ASSERT_FALSE(opened.ok()) << "opened with the video driver " << SDL_GetCurrentVideoDriver();
+  EXPECT_NE(opened.error().find(std::string("the display ") + display + " refused the connection"),
+            std::string::npos)
+      << opened.error();
+}
+
 TEST_F(WindowTest, OpensAPortraitDrawableWithAContext) {
   EXPECT_EQ(window->DrawableWidth(), 540);
   EXPECT_EQ(window->DrawableHeight(), 960);

@@ -123,6 +123,53 @@ TEST(OutboxTest, AnOutboxThatCannotBeWrittenSaysSoOnceAndCountsTheRest) {
 
 // Links planted as the outbox or as its temporary file would have the game write (and make files)
 // wherever they point: neither is followed, and the outbox says so once.
+// Analytics switched off, by the setting or by WASHER_ANALYTICS, appends nothing at all: no
+// event, no connect record, not even an empty file. Switched on again, records go out as before.
+TEST(OutboxTest, AnalyticsSwitchedOffAppendsNothing) {
+  struct Case {
+    const char* what;
+    bool enabled;
+    const char* variable;  // nullptr: not set
+    bool written;
+  };
+  const Case cases[] = {
+      {"on by default", true, nullptr, true},
+      {"the setting off", false, nullptr, false},
+      {"the variable off", true, "off", false},
+      {"the variable OFF", true, "OFF", false},
+      {"the variable 0", true, "0", false},
+      {"the variable wins over the setting", true, "false", false},
+      {"the variable on leaves the setting", false, "on", false},
+      {"the variable on", true, "on", true},
+  };
+  const std::string variable(Analytics::kSwitchVariable);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempFolder folder;
+    const fs::path path = folder / "outbox.jsonl";
+    Analytics::SetOutboxPath(path);
+    Analytics::SetEnabled(c.enabled);
+    if (c.variable) {
+      setenv(variable.c_str(), c.variable, 1);
+    } else {
+      unsetenv(variable.c_str());
+    }
+    Analytics::CustomEvent("game_start");
+    Analytics::ProgressionEvent(ProgressionStatus::Start, "level_1");
+    EXPECT_EQ(Analytics::WriteToOutbox(OutboxRecord("attribution_connect")), c.written);
+    EXPECT_EQ(Analytics::Enabled(), c.written);
+    if (c.written) {
+      EXPECT_EQ(Outbox::Read(path).records.size(), 3u);
+    } else {
+      EXPECT_FALSE(fs::exists(path));
+    }
+  }
+  unsetenv(variable.c_str());
+  Analytics::SetEnabled(true);
+  Analytics::SetOutboxPath({});
+  Analytics::ClearRecord();
+}
+
 TEST(OutboxTest, ALinkInTheOutboxsPlaceIsNotFollowed) {
   test::TempFolder folder;
   test::TempFolder outside;

@@ -97,20 +97,25 @@ TEST_F(AttributionTrackerTest, OneTrackerSurvivesSceneLoadsAndALaterCopyRemovesI
   EXPECT_EQ(engine::Attribution::ConnectCount(), 1) << "the copy never connects";
 }
 
-TEST_F(AttributionTrackerTest, AMissingOrMalformedKeyWarnsOnceAndNeverConnects) {
+// No key at all is how a build without the service runs: one information line. A key given
+// but unusable is one warning. Either way the line comes once, however often the game resumes.
+TEST_F(AttributionTrackerTest, AMissingOrMalformedKeyIsOneLineAndNeverConnects) {
   struct Case {
     const char* what;
     const char* variable;  // nullptr: not set
     const char* file;      // nullptr: no file
-    const char* warning;   // a part of the one warning
+    const char* warning;   // a part of the one line
+    LogLevel level;
   };
   const Case cases[] = {
-      {"nothing configured", nullptr, nullptr, "no install-attribution key is configured"},
-      {"too short", "ABC123", nullptr, "malformed"},
-      {"lowercase", "k3y0f32uppercaselettersanddigit5", nullptr, "malformed"},
-      {"a symbol", "K3Y0F32UPPERCASELETTERSANDDIGIT-", nullptr, "malformed"},
-      {"too long in the file", nullptr, "K3Y0F32UPPERCASELETTERSANDDIGIT55\n", "malformed"},
-      {"empty file", nullptr, "\n", "malformed"},
+      {"nothing configured", nullptr, nullptr, "no install-attribution key is configured",
+       LogLevel::Info},
+      {"too short", "ABC123", nullptr, "malformed", LogLevel::Warning},
+      {"lowercase", "k3y0f32uppercaselettersanddigit5", nullptr, "malformed", LogLevel::Warning},
+      {"a symbol", "K3Y0F32UPPERCASELETTERSANDDIGIT-", nullptr, "malformed", LogLevel::Warning},
+      {"too long in the file", nullptr, "K3Y0F32UPPERCASELETTERSANDDIGIT55\n", "malformed",
+       LogLevel::Warning},
+      {"empty file", nullptr, "\n", "malformed", LogLevel::Warning},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -127,14 +132,17 @@ TEST_F(AttributionTrackerTest, AMissingOrMalformedKeyWarnsOnceAndNeverConnects) 
       engine::World world;
       world.CreateNode("AttributionTracker").AddComponent<AttributionTracker>();
       world.Step(1.0f / 60.0f);
-      world.SetApplicationPaused(true);
-      world.SetApplicationPaused(false);
-      world.Step(1.0f / 60.0f);
+      for (int resume = 0; resume < 3; ++resume) {
+        world.SetApplicationPaused(true);
+        world.SetApplicationPaused(false);
+        world.Step(1.0f / 60.0f);
+      }
     }
     EXPECT_EQ(engine::Attribution::ConnectCount(), 0);
-    ASSERT_EQ(_log.Count(LogLevel::Warning), 1u);
-    EXPECT_TRUE(_log.ContainsSubstring(LogLevel::Warning, c.warning));
-    EXPECT_TRUE(_log.ContainsSubstring(LogLevel::Warning, "attribution is off"));
+    ASSERT_EQ(_log.Lines().size(), 1u);
+    EXPECT_EQ(_log.Lines().front().level, c.level);
+    EXPECT_TRUE(_log.ContainsSubstring(c.level, c.warning));
+    EXPECT_TRUE(_log.ContainsSubstring(c.level, "attribution is off"));
     ExpectKeyNowhere(c.variable ? c.variable : "");
     std::string fileKey = c.file ? c.file : "";
     while (!fileKey.empty() && fileKey.back() == '\n') fileKey.pop_back();
