@@ -59,6 +59,10 @@ bool RouteAlsaMessagesToLog() {
   static std::once_flag once;
   static bool routed = false;
   std::call_once(once, [] {
+#ifdef __EMSCRIPTEN__
+    // The browser has no ALSA, and its build cannot load a library at run time at all.
+    return;
+#endif
     // Kept open for good: closing it could unload the library and its handler with it.
     void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
     if (!library) return;
