@@ -6,6 +6,8 @@
 #include "engine/core/node.h"
 #include "engine/core/world.h"
 #include "engine/physics2d/rigidbody2d.h"
+#include "engine/physics3d/collider.h"
+#include "engine/physics3d/physics_world.h"
 #include "game/flow/game_controller.h"
 #include "game/machine/obstacles.h"
 #include "game/machine/washing_machine_controller.h"
@@ -15,9 +17,11 @@ namespace {
 
 constexpr float kFramesPerSecond = 60.0f;
 // How far ahead of the machine a saw or spikes catch the reactive player's eye.
-constexpr float kSight = 2.0f;
+constexpr float kSight = 2.5f;
 // Standing on the ground with nothing decided for this long, the reactive player looks again.
 constexpr int64_t kLookAgain = 30;
+// The spacing of the points looked at ahead, and their reach.
+constexpr float kLookStep = 0.5f;
 
 int64_t Frames(float seconds) {
   return static_cast<int64_t>(std::lround(seconds * kFramesPerSecond));
@@ -90,18 +94,21 @@ bool ReactiveTapper::React(bool cue) {
   return true;
 }
 
-bool ReactiveTapper::SeesHazardAhead(engine::World& world, float machineX) {
+bool ReactiveTapper::SeesHazardAhead(engine::World& world, engine::Vec2 machine) {
+  // Looks along the way ahead at the machine's height and at the ground's, so a wide hazard is
+  // seen by its near edge.
+  engine::Physics& physics = engine::Physics::Of(world);
   bool seen = false;
-  auto look = [&](const engine::Node& node) {
-    const float ahead = node.Position().x - machineX;
-    if (ahead > 0.0f && ahead <= kSight && _seen.insert(&node).second) seen = true;
-  };
-  for (engine::Node* root : world.Roots()) {
-    for (const auto* saw : root->GetComponentsInChildren<game::CircularSaw>()) {
-      look(saw->GetNode());
-    }
-    for (const auto* spikes : root->GetComponentsInChildren<game::Spikes>()) {
-      look(spikes->GetNode());
+  for (float ahead = kLookStep; ahead <= kSight; ahead += kLookStep) {
+    for (const float y : {machine.y, _ground}) {
+      physics.OverlapSphere(engine::Vec3(machine.x + ahead, y, 0.0f), kLookStep,
+                            engine::Physics::kAllLayers, _found);
+      for (engine::Collider* collider : _found) {
+        const engine::Node& node = collider->GetNode();
+        const engine::Component* hazard = node.GetComponentInParent<game::CircularSaw>();
+        if (!hazard) hazard = node.GetComponentInParent<game::Spikes>();
+        if (hazard && _seen.insert(&hazard->GetNode()).second) seen = true;
+      }
     }
   }
   return seen;
@@ -116,8 +123,12 @@ bool ReactiveTapper::ShouldTap(engine::World& world) {
   const bool landed = onGround && !_wasOnGround;
   _wasOnGround = onGround;
   const bool standing = onGround && _tapAt < 0 && _frame + 1 - _lastCue >= kLookAgain;
-  const bool hazard = SeesHazardAhead(world, body.Position().x);
-  return React(landed || standing || hazard);
+  if (onGround) _ground = body.Position().y;
+  const bool hazard = SeesHazardAhead(world, body.Position());
+  const bool tap = React(landed || standing || hazard);
+  // After each tap the way ahead is looked at afresh: a hazard still there calls for another.
+  if (tap) _seen.clear();
+  return tap;
 }
 
 }  // namespace washer

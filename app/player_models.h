@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/autoplay_bot.h"
+#include "engine/core/math.h"
 
 namespace engine {
+class Collider;
 class Node;
 class World;
 }  // namespace engine
@@ -79,8 +81,9 @@ class RhythmTapper final : public Player {
   int64_t _nextTap = 0;
 };
 
-// Taps on seeing the machine land (or stand still) and on seeing a saw or spikes come near
-// ahead, a human reaction time later; now and then it misses what it saw.
+// Taps on seeing the machine land (or stand still) and on seeing a saw or spikes come within
+// 2.5 units ahead (looked at afresh after each tap, so a hazard still ahead gets a second tap
+// in the air), a human reaction time later; now and then it misses what it saw.
 class ReactiveTapper final : public Player {
  public:
   static constexpr float kShortestReaction = 0.18f;
@@ -96,13 +99,15 @@ class ReactiveTapper final : public Player {
   [[nodiscard]] int Missed() const { return _missed; }
 
  private:
-  [[nodiscard]] bool SeesHazardAhead(engine::World& world, float machineX);
+  [[nodiscard]] bool SeesHazardAhead(engine::World& world, engine::Vec2 machine);
 
   PlayerDice _dice;
   int64_t _frame = 0;
   int64_t _tapAt = -1;  // the frame of the tap decided on; -1 for none
   int64_t _lastCue = 0;
   bool _wasOnGround = false;
+  float _ground = 0.0f;  // the height the machine last stood at
+  std::vector<engine::Collider*> _found;
   std::unordered_set<const engine::Node*> _seen;  // hazards already reacted to this attempt
   int _cues = 0;
   int _missed = 0;

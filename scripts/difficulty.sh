@@ -101,7 +101,8 @@ with open(out, "w") as doc:
     doc.write("Models: `perfect` looks ahead through the physics; `eager`, `steady` and "
               "`hesitant` tap a rhythm with pauses of 0.4–0.9 s, 0.85–1.15 s and 0.6–1.2 s; "
               "`reactive` taps 180–300 ms after it sees the machine land or a saw or spikes "
-              "ahead, and misses some.\n\n")
+              "within 2.5 units ahead (again in the air while one is still ahead), and misses "
+              "about one in eight.\n\n")
     doc.write(f"## Players who win, out of {seeds} · their median tries to the first win\n\n")
     doc.write("| # | level | " + " | ".join(models) + " |\n")
     doc.write("|---|---|" + "---|" * len(models) + "\n")
