@@ -75,6 +75,24 @@ AutoplayBot::Arc AutoplayBot::Follow(engine::World& world, engine::Vec2 position
   return Arc::Flies;
 }
 
+bool AutoplayBot::TapFromGround(bool jumpSafe) {
+  if (jumpSafe) {
+    if (_delay < 0) {
+      _delay = _dice ? static_cast<int>(_dice->Uniform(0.0f, kMostDelay + 0.999f)) : 0;
+    }
+    if (_delay > 0) {
+      --_delay;
+      return false;
+    }
+  }
+  if (jumpSafe || ++_waited > kPatience) {
+    _waited = 0;
+    _delay = -1;
+    return true;
+  }
+  return false;
+}
+
 bool AutoplayBot::ShouldTap(engine::World& world) {
   game::GameController* game = game::GameController::Instance();
   game::WashingMachineController* machine = game ? game->WashingMachine() : nullptr;
@@ -93,23 +111,7 @@ bool AutoplayBot::ShouldTap(engine::World& world) {
   const Arc jumpArc = Follow(world, position, machine->TapVelocity(), kJumpHorizon, jumpWhen);
   const bool jumpSafe = jumpArc == Arc::Lands || jumpArc == Arc::Flies;
 
-  if (onGround) {
-    if (jumpSafe) {
-      if (_delay < 0) {
-        _delay = _dice ? static_cast<int>(_dice->Uniform(0.0f, kMostDelay + 0.999f)) : 0;
-      }
-      if (_delay > 0) {
-        --_delay;
-        return false;
-      }
-    }
-    if (jumpSafe || ++_waited > kPatience) {
-      _waited = 0;
-      _delay = -1;
-      return true;
-    }
-    return false;
-  }
+  if (onGround) return TapFromGround(jumpSafe);
   _waited = 0;
   _delay = -1;
   float fallWhen = 0.0f;

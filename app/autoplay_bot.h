@@ -32,6 +32,9 @@ class AutoplayBot {
   Arc Follow(engine::World& world, engine::Vec2 position, engine::Vec2 velocity, float seconds,
              float& when);
 
+  // On the ground: whether to jump now, given whether the jump is safe.
+  bool TapFromGround(bool jumpSafe);
+
   std::vector<engine::Collider*> _found;
   float _floor = 0.0f;  // the lowest ground the machine has stood on
   bool _hasFloor = false;
