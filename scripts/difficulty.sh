@@ -115,11 +115,14 @@ with open(out, "w") as doc:
         doc.write(f"| {number} | {level} | " +
                   " | ".join(str(rows[m, level][0].count(1)) for m in models) + " |\n")
     doc.write("\n## Attempts that did not end (given up after two minutes)\n\n")
-    doc.write("| model | attempts played | did not end |\n|---|---|---|\n")
-    for model in models:
-        played = sum(rows[model, level][2] for level in levels)
-        unended = sum(rows[model, level][1] for level in levels)
-        doc.write(f"| {model} | {played} | {unended} |\n")
+    doc.write("| # | level | " + " | ".join(models) + " |\n")
+    doc.write("|---|---|" + "---|" * len(models) + "\n")
+    for number, level in enumerate(levels, 1):
+        doc.write(f"| {number} | {level} | " +
+                  " | ".join(str(rows[m, level][1]) for m in models) + " |\n")
+    doc.write("| | all, of the attempts played | " + " | ".join(
+        f"{sum(rows[m, l][1] for l in levels)} of {sum(rows[m, l][2] for l in levels)}"
+        for m in models) + " |\n")
     if broken:
         doc.write("\n## Runs that gave no result\n\n")
         for run in broken:
