@@ -1,7 +1,9 @@
 #include "app/autoplay_bot.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "app/player_models.h"
 #include "engine/core/node.h"
 #include "engine/core/world.h"
 #include "engine/physics2d/collider2d.h"
@@ -26,6 +28,9 @@ constexpr float kFallHorizon = 0.3f;
 constexpr float kDropDepth = 1.0f;
 // Frames to wait on the ground for a moving hazard to clear before jumping anyway.
 constexpr int kPatience = 90;
+// The most frames the seeded bot lets pass, once a jump from the ground is safe, before it jumps.
+// Kept short: moving saws, which the look-ahead sees only where they are now, punish more.
+constexpr int kMostDelay = 2;
 
 bool IsHazard(const engine::Node& node) {
   return node.GetComponentInParent<game::CircularSaw>() ||
@@ -70,6 +75,24 @@ AutoplayBot::Arc AutoplayBot::Follow(engine::World& world, engine::Vec2 position
   return Arc::Flies;
 }
 
+bool AutoplayBot::TapFromGround(bool jumpSafe) {
+  if (jumpSafe) {
+    if (_delay < 0) {
+      _delay = _dice ? static_cast<int>(_dice->Uniform(0.0f, kMostDelay + 0.999f)) : 0;
+    }
+    if (_delay > 0) {
+      --_delay;
+      return false;
+    }
+  }
+  if (jumpSafe || ++_waited > kPatience) {
+    _waited = 0;
+    _delay = -1;
+    return true;
+  }
+  return false;
+}
+
 bool AutoplayBot::ShouldTap(engine::World& world) {
   game::GameController* game = game::GameController::Instance();
   game::WashingMachineController* machine = game ? game->WashingMachine() : nullptr;
@@ -88,14 +111,9 @@ bool AutoplayBot::ShouldTap(engine::World& world) {
   const Arc jumpArc = Follow(world, position, machine->TapVelocity(), kJumpHorizon, jumpWhen);
   const bool jumpSafe = jumpArc == Arc::Lands || jumpArc == Arc::Flies;
 
-  if (onGround) {
-    if (jumpSafe || ++_waited > kPatience) {
-      _waited = 0;
-      return true;
-    }
-    return false;
-  }
+  if (onGround) return TapFromGround(jumpSafe);
   _waited = 0;
+  _delay = -1;
   float fallWhen = 0.0f;
   const Arc fallArc = Follow(world, position, velocity, kFallHorizon, fallWhen);
   if (fallArc == Arc::Hits || fallArc == Arc::Drops) {

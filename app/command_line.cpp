@@ -1,8 +1,10 @@
 #include "app/command_line.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <utility>
 
 #include "app/level_check.h"
+#include "app/player_models.h"
 #include "app/session_record.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -134,6 +137,18 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
                "exit");
   cli.add_option("--autoplay", options.autoplay, "A bot plays N attempts (with --headless)")
       ->check(WholeNumber("attempts", kMaxAutoplayAttempts));
+  CLI::Option* player =
+      cli.add_option("--player", options.player,
+                     "With --autoplay: who plays, the look-ahead bot (perfect, the default) or a "
+                     "human-like model, seeded by --seed")
+          ->check(CLI::Validator(
+              [](std::string& text) -> std::string {
+                const std::vector<std::string>& models = PlayerModelNames();
+                if (std::find(models.begin(), models.end(), text) != models.end()) return {};
+                return fmt::format("no player model {}; the models are {}", text,
+                                   fmt::join(models, ", "));
+              },
+              "MODEL"));
   cli.add_flag("--census", options.census,
                "With --autoplay: at every start screen, nodes, tweens, routines and pooled copies "
                "must be back to that level's first count (exit 1 when not)");
@@ -177,6 +192,9 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   };
   if (options.census && !options.autoplay) {
     return refuse("--census: counts what the bot's attempts leave behind; give --autoplay");
+  }
+  if (player->count() > 0 && !options.autoplay) {
+    return refuse("--player: picks who plays the --autoplay attempts; give --autoplay");
   }
   if (!options.replay.empty() && !options.headless) {
     return refuse("--replay: a session is played back --headless");

@@ -21,7 +21,9 @@ struct Options {
   std::string checkLevel;        // a level file to check, and nothing else
   bool schema = false;           // print the content files' JSON Schema, and nothing else
   std::optional<int> autoplay;   // bot attempts
-  bool census = false;           // autoplay: counts back to each level's first visit at every start
+  // autoplay: the player model that plays
+  std::string player = "perfect";
+  bool census = false;  // autoplay: counts back to each level's first visit at every start
   unsigned seed = 1;
   bool mute = false;
   bool resetProgress = false;

@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/attempt_watcher.h"
-#include "app/autoplay_bot.h"
 #include "app/command_line.h"
 #include "app/headless.h"
+#include "app/player_models.h"
 #include "app/session_record.h"
 #include "engine/core/core.h"
 #include "engine/input/input_system.h"
@@ -76,23 +76,36 @@ std::optional<engine::Vec2> ButtonToPress(engine::World& world) {
   return rect->GetCanvas()->CanvasToScreen((area.min + area.max) * 0.5f);
 }
 
+// How a level file went: its attempts, the wins among them, the try that first won it (0 for
+// none yet) and the attempts given up because they did not end.
+struct LevelTally {
+  int attempts = 0;
+  int wins = 0;
+  int firstWin = 0;
+  int givenUp = 0;
+};
+
 struct Summary {
   int attempts = 0;
   int won = 0;
   int lost = 0;
   int restarted = 0;
   int64_t gems = 0;
-  std::map<std::string, int> winsByLevel;
+  std::map<std::string, LevelTally> levels;
 
   void Add(const AttemptResult& result) {
     ++attempts;
+    LevelTally& level = levels[result.levelFile];
+    ++level.attempts;
     if (result.outcome == "won") {
       ++won;
-      ++winsByLevel[result.levelFile];
+      ++level.wins;
+      if (level.firstWin == 0) level.firstWin = level.attempts;
     } else if (result.outcome == "lost") {
       ++lost;
     } else {
       ++restarted;
+      ++level.givenUp;
     }
     gems += result.gems;
   }
@@ -176,7 +189,11 @@ int RunAutoplay(const Options& options) {
 
   const int wanted = options.autoplay.value_or(1);
   AttemptWatcher watcher;
-  AutoplayBot bot;
+  std::unique_ptr<Player> player = MakePlayer(options.player, options.seed);
+  if (!player) {
+    engine::Log::Error(fmt::format("autoplay: no player model {}", options.player));
+    return kUsageExitStatus;
+  }
   Summary summary;
   int64_t lastButtonTap = -kButtonPause;
   int64_t lastActivity = 0;
@@ -195,7 +212,7 @@ int RunAutoplay(const Options& options) {
           if (auto at = ButtonToPress(world)) feed.Tap(next, *at, 1);
           lastButtonTap = next;
         }
-      } else if (bot.ShouldTap(world)) {
+      } else if (player->ShouldTap(world)) {
         feed.KeyPress(next, engine::Key::Space);
         feed.KeyRelease(next, engine::Key::Space);
       }
@@ -242,7 +259,7 @@ int RunAutoplay(const Options& options) {
       lastActivity = frame;
       summary.Add(*ended);
       fmt::print("{}\n", Describe(*ended));
-      bot = AutoplayBot{};
+      player->NewAttempt();
     }
     if (frame - lastActivity > kMostIdleFrames) {
       engine::Log::Error(fmt::format(
@@ -259,8 +276,12 @@ int RunAutoplay(const Options& options) {
   fmt::print("autoplay: {} attempts: {} won, {} lost, {} given up; {} gems earned; {} frames\n",
              summary.attempts, summary.won, summary.lost, summary.restarted, summary.gems,
              world.GetTime().FrameCount());
-  for (const auto& [file, wins] : summary.winsByLevel) {
-    fmt::print("autoplay: {} won {} times\n", file, wins);
+  fmt::print("autoplay: player {}, seed {}\n", options.player, options.seed);
+  for (const auto& [file, level] : summary.levels) {
+    const std::string first =
+        level.firstWin ? fmt::format("first on try {}", level.firstWin) : "never won";
+    fmt::print("autoplay: {} won {} times in {} attempts ({}); {} given up\n", file, level.wins,
+               level.attempts, first, level.givenUp);
   }
   fmt::print("autoplay: {:.1f} s of game time in {:.2f} s ({:.0f}x real time)\n", game, wall,
              wall > 0.0 ? game / wall : 0.0);

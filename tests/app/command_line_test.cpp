@@ -48,6 +48,14 @@ const Case kCases[] = {
     {{"--autoplay", "10"}, 2, "--autoplay: the bot plays --headless"},
     {{"--headless", "--autoplay", "10"}, 0, ""},
     {{"--headless", "--autoplay", "10", "--census"}, 0, ""},
+    {{"--headless", "--autoplay", "10", "--player", "reactive"}, 0, ""},
+    {{"--headless", "--autoplay", "10", "--player", "lucky"},
+     2,
+     "--player: no player model lucky; the models are perfect, eager, steady, hesitant, "
+     "reactive"},
+    {{"--headless", "--player", "steady"},
+     2,
+     "--player: picks who plays the --autoplay attempts; give --autoplay"},
     {{"--headless", "--census"},
      2,
      "--census: counts what the bot's attempts leave behind; give --autoplay"},
@@ -202,6 +210,16 @@ TEST(CommandLineValuesTest, EveryAcceptedOptionReachesTheOptions) {
   EXPECT_EQ(options.seed, 42u);
   EXPECT_TRUE(options.mute);
   EXPECT_TRUE(options.resetProgress);
+}
+
+TEST(CommandLineValuesTest, ThePlayerModelReachesTheOptionsAndTheBotIsTheDefault) {
+  CommandLine bot = ReadCommandLine({"washer", "--headless", "--autoplay", "2"});
+  ASSERT_TRUE(bot.options) << bot.message;
+  EXPECT_EQ(bot.options->player, "perfect");
+  CommandLine tapper =
+      ReadCommandLine({"washer", "--headless", "--autoplay", "2", "--player", "hesitant"});
+  ASSERT_TRUE(tapper.options) << tapper.message;
+  EXPECT_EQ(tapper.options->player, "hesitant");
 }
 
 TEST(CommandLineValuesTest, TheWindowsSizeAndScreenshotsReachTheOptions) {

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "app/player_models.h"
 #include "app/session_record.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -69,12 +70,13 @@ class PlayTest : public ::testing::Test {
   }
   void TearDown() override { ResetProcess(); }
 
-  // Plays `attempts` attempts with the bot and returns the session it wrote.
-  SessionRecord Autoplay(int attempts) {
+  // Plays `attempts` attempts with the player and returns the session it wrote.
+  SessionRecord Autoplay(int attempts, const std::string& player = "perfect", unsigned seed = 7) {
     Options options;
     options.headless = true;
     options.autoplay = attempts;
-    options.seed = 7;
+    options.player = player;
+    options.seed = seed;
     options.record = (_data.Path() / "session.json").string();
     EXPECT_EQ(RunAutoplay(options), 0);
     auto session = ReadSession(options.record);
@@ -109,6 +111,35 @@ TEST_F(PlayTest, TheBotWinsEveryLevelOfTheListAndItsSessionReplaysTheSame) {
   EXPECT_FALSE(session.input.empty());
 
   EXPECT_EQ(Replay(session), 0);
+}
+
+// What a run came to, attempt by attempt, and the frames of its input.
+std::vector<std::string> RunOf(const SessionRecord& session) {
+  std::vector<std::string> run;
+  for (const AttemptResult& attempt : session.attempts) run.push_back(Describe(attempt));
+  for (const auto& entry : session.input) run.push_back(std::to_string(entry.frame));
+  return run;
+}
+
+// Every model plays the same for a seed, run after run; the bot's run changes with the seed.
+TEST_F(PlayTest, APlayersRunIsTheSameForASeedAndTheBotsChangesWithIt) {
+  for (const std::string& model : PlayerModelNames()) {
+    SCOPED_TRACE(model);
+    std::vector<std::vector<std::string>> runs;
+    for (int run = 0; run < 2; ++run) {
+      ResetProcess();
+      engine::Random::Seed(5);
+      runs.push_back(RunOf(Autoplay(2, model, 5)));
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_GT(runs[0].size(), 2u);
+  }
+  ResetProcess();
+  engine::Random::Seed(6);
+  const std::vector<std::string> otherSeed = RunOf(Autoplay(2, "perfect", 6));
+  ResetProcess();
+  engine::Random::Seed(5);
+  EXPECT_NE(RunOf(Autoplay(2, "perfect", 5)), otherSeed);
 }
 
 TEST_F(PlayTest, ASessionThatWasChangedDoesNotComeOutAsRecorded) {
