@@ -50,7 +50,9 @@ for file in "$prefix/bin/washer" "${libraries[@]}"; do
   [ -L "$file" ] && continue
   readelf -d "$file" | grep -E 'RPATH|RUNPATH' | grep -qE "$build|$source" &&
     fail "$file: run path into the build: $(readelf -d "$file" | grep -E 'RPATH|RUNPATH')"
-  # Debug information names the sources by design; the program itself must not.
+  # Debug information names the sources by design; the program itself must not (but a sanitizer
+  # build's checks do, see CMakeLists.txt).
+  [ "${WASHER_INSTALL_SANITIZED:-0}" = 1 ] && continue
   objcopy --strip-debug "$file" "$work/stripped"
   if grep -a -o -E "($build|$source)[^[:cntrl:]]*" "$work/stripped" | head -3 >"$work/found" &&
     [ -s "$work/found" ]; then
