@@ -9,6 +9,7 @@
 #include "engine/core/node.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
+#include "engine/physics2d/collision2d.h"
 #include "engine/physics2d/physics_world2d.h"
 #include "engine/physics2d/rigidbody2d.h"
 #include "engine/physics2d/rigidbody2d_tweens.h"
@@ -28,6 +29,9 @@ ENGINE_REGISTER_COMPONENT(game::WashingMachineBody)
 
 namespace game {
 namespace {
+
+// A contact whose normal leans less than this towards the vertical touches the machine's side.
+constexpr float kWallNormal = 0.5f;
 
 void Pulse(Plinth::TapticType type) {
   if (Plinth::TapticManager* haptics = Plinth::TapticManager::Instance()) haptics->Call(type);
@@ -172,7 +176,13 @@ void WashingMachineController::ResetWashingMachineState(const engine::Vec3& star
   machineRigidbody = made.GetComponent<engine::Rigidbody2D>();
 }
 
-void WashingMachineBody::OnCollisionEnter2D(const engine::Collision2D& /*collision*/) {
+void WashingMachineBody::OnCollisionEnter2D(const engine::Collision2D& collision) {
+  // A wall beside a machine that is taking off is not a landing: stopping there would leave a
+  // machine resting against a step's side stuck for good, each jump stopped by the corner its
+  // flip turns into the wall. The physics keeps it out of the wall; it climbs past the edge.
+  const engine::Rigidbody2D* body = collision.ownRigidbody.Get();
+  const bool beside = std::abs(collision.normal.y) < kWallNormal;
+  if (beside && body && body->Velocity().y > 0.0f) return;
   if (auto* controller = GetComponentInParent<WashingMachineController>()) {
     controller->OnMachineCollision();
   }
