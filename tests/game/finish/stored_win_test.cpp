@@ -97,7 +97,7 @@ TEST_F(StoredWinTest, TheLevelNumberAndTheBalanceStopAtTheLargestCount) {
     Saved afterTwoWins;
   };
   const Case cases[] = {
-      // The numbers: one below the largest balance, the largest level number.
+      // Near the top: one below the largest balance, the largest level number.
       {{kLargest, 2147483600, 0}, 12, 5, {kLargest, kLargest, 0}},
       // Just below: the first win still counts, the second stops.
       {{kLargest - 1, kLargest - 60, 0}, 12, 5, {kLargest, kLargest, 0}},
