@@ -20,12 +20,4 @@ cmake --build "$build" -j "$jobs"
 
 # The long soak (label "soak") is scripts/soak.sh's, not part of the test run.
 ctest_command=(ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 -LE soak)
-# Inside the namespace: bring loopback up, say the network is isolated, run the tests.
-isolated='ip link set lo up && WASHER_NET_ISOLATED=1 exec "$@"'
-if unshare --net true 2>/dev/null; then
-  exec unshare --net sh -c "$isolated" sh "${ctest_command[@]}"
-elif unshare --user --map-root-user --net true 2>/dev/null; then
-  exec unshare --user --map-root-user --net sh -c "$isolated" sh "${ctest_command[@]}"
-fi
-echo "test: WARNING: cannot make a network namespace here; the tests run on this machine's network" >&2
-exec "${ctest_command[@]}"
+exec scripts/loopback_only.sh "${ctest_command[@]}"

@@ -9,12 +9,4 @@ out=build-web/browser-test
 rm -rf "$out"
 # Node 20 has its WebSocket behind a flag (22 has it built in).
 test_command=(node --experimental-websocket --no-warnings tests/web/browser_test.mjs build-web/dist "$out")
-isolated='ip link set lo up && exec "$@"'
-if unshare --net true 2>/dev/null; then
-  unshare --net sh -c "$isolated" sh "${test_command[@]}"
-elif unshare --user --map-root-user --net true 2>/dev/null; then
-  unshare --user --map-root-user --net sh -c "$isolated" sh "${test_command[@]}"
-else
-  echo "web_test: WARNING: cannot make a network namespace here; the test runs on this machine's network" >&2
-  "${test_command[@]}"
-fi
+scripts/loopback_only.sh "${test_command[@]}"

@@ -16,11 +16,4 @@ exclude=$(grep -v '^\s*\(#\|$\)' tests/web/node_unsupported.txt |
   sed 's/[][\.^$*+?(){}|]/\\&/g; s/.*/^&$|^&  #/' | paste -sd '|')
 ctest_command=(ctest --test-dir build-web/tests --output-on-failure -j "$(nproc)" --timeout 300
   -LE soak -E "$exclude")
-isolated='ip link set lo up && WASHER_NET_ISOLATED=1 exec "$@"'
-if unshare --net true 2>/dev/null; then
-  exec unshare --net sh -c "$isolated" sh "${ctest_command[@]}"
-elif unshare --user --map-root-user --net true 2>/dev/null; then
-  exec unshare --user --map-root-user --net sh -c "$isolated" sh "${ctest_command[@]}"
-fi
-echo "web_unit_test: WARNING: cannot make a network namespace here; the tests run on this machine's network" >&2
-exec "${ctest_command[@]}"
+exec scripts/loopback_only.sh "${ctest_command[@]}"
